@@ -1,0 +1,46 @@
+// Vector3d: the one 3-component float vector (positions, directions, normals, quad corners).
+// Right-handed, z up. Plain value type; every operation returns a new vector.
+#pragma once
+
+#include "persistence/Serializable.h"
+
+namespace towerloom {
+
+struct Vector3d {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+
+    friend bool operator==(const Vector3d&, const Vector3d&) = default;
+};
+
+Vector3d add(const Vector3d& a, const Vector3d& b);
+Vector3d subtract(const Vector3d& a, const Vector3d& b);
+Vector3d negate(const Vector3d& a);
+Vector3d scale(const Vector3d& a, float s);
+Vector3d divide(const Vector3d& a, float s);  // no test for s == 0
+Vector3d cross(const Vector3d& a, const Vector3d& b);
+float dot(const Vector3d& a, const Vector3d& b);
+float length(const Vector3d& a);                  // sqrt of the float-rounded sum of squares
+Vector3d normalise(const Vector3d& a);            // zero vector when the length is exactly 0
+Vector3d setLength(const Vector3d& a, float s);   // scale(normalise(a), s)
+// m: 16 floats, column-major (as glGetFloatv returns); bottom row ignored, no division by w.
+Vector3d transformPoint(const float m[16], const Vector3d& p);
+
+// Scene-file form of a vector: attributes x, y, z ("%f"); a missing or non-numeric
+// component keeps its value.
+void readVectorXml(const XmlElement& element, Vector3d& v);
+void writeVectorXml(XmlElement& element, const Vector3d& v);
+
+// Adapter so a vector can be written through writeChildElement / read like any Serializable.
+class VectorXml : public Serializable {
+public:
+    explicit VectorXml(Vector3d& v) : v_(v) {}
+    void readXml(const XmlElement& element) override { readVectorXml(element, v_); }
+    void writeXml(XmlElement& element) const override { writeVectorXml(element, v_); }
+
+private:
+    Vector3d& v_;
+};
+
+}  // namespace towerloom

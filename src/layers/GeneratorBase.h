@@ -1,0 +1,47 @@
+// GeneratorBase: what every layer has: up to ten variables, a process-unique id, its type id
+// and, for an input layer, the layer whose variable owns it.
+#pragma once
+
+#include <array>
+
+#include "layers/LayerTypes.h"
+#include "layers/LayerVariable.h"
+#include "persistence/Serializable.h"
+
+namespace towerloom {
+
+constexpr int kMaxVariables = 10;
+
+class GeneratorBase : public Serializable {
+public:
+    explicit GeneratorBase(int type);  // takes the next id of the process-wide counter (first layer: 1)
+    ~GeneratorBase() override;         // destroys the variables and every input layer below this one
+    GeneratorBase(const GeneratorBase&) = delete;
+    GeneratorBase& operator=(const GeneratorBase&) = delete;
+
+    // Reads the first Variables child by position: k-th child element into the k-th variable;
+    // surplus elements ignored, variables without an element keep their values. TypeID is the creator's.
+    void readXml(const XmlElement& element) override;
+    // Writes TypeID, then Variables with one Variable per declared variable.
+    void writeXml(XmlElement& element) const override;
+
+    virtual void setVariable(int index, float value);    // clamps to [min, max]; ignores index outside [0, variable_count)
+    virtual void changeVariable(int index, float delta); // setVariable(index, value + delta)
+    virtual void prepare();                              // called once by the factories right after construction
+    virtual void declareVariables() = 0;                 // names, ranges, defaults and owner of the used variables
+
+    const LayerTypeInfo& typeInfo() const { return layerTypes[type]; }
+    bool isInputLayer() const { return typeInfo().category == 0; }
+
+    int variable_count = 0;                              // declared variables, 0..10
+    std::array<LayerVariable, kMaxVariables> variables;  // only the first variable_count are in use
+    int id;                                              // process-unique, never reused, not saved
+    int type;                                            // row of layerTypes
+    GeneratorBase* parent = nullptr;                     // input layer: layer whose variable owns it (not owned)
+
+protected:
+    // Declares variable `index` (name, range, default value, owner = this); input left untouched.
+    void declare(int index, const char* name, float min, float max, float value);
+};
+
+}  // namespace towerloom

@@ -1,0 +1,43 @@
+// LayerVariable: one named numeric variable of a layer. Either the constant `value` or fed by
+// an input layer it owns; evaluated at a point with a caller-chosen threshold.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "persistence/Serializable.h"
+
+namespace towerloom {
+
+class GeneratorBase;
+class SubGenerator;
+
+class LayerVariable : public Serializable {
+public:
+    LayerVariable();
+    ~LayerVariable() override;  // destroys the input layer and its subtree
+    LayerVariable(const LayerVariable&) = delete;
+    LayerVariable& operator=(const LayerVariable&) = delete;
+
+    // Reads OverrideValue if numeric, then a SubLayer child as a new input layer (an element
+    // whose TypeID names no input type is skipped and the input stays as it was). name is not read.
+    void readXml(const XmlElement& element) override;
+    // Writes name, OverrideValue and, with an input, its SubLayer child.
+    void writeXml(XmlElement& element) const override;
+
+    // Value at a point: `value` unchanged without input; with input s = sampleInput(x, y, z):
+    // 0 when s < threshold, else min + ((s - threshold) / (1 - threshold)) * (max - min).
+    float valueAt(float x, float y, float z, float threshold) const;
+
+    // Destroys the old input (with its subtree), takes `layer` (may be null) and sets its parent to `owner`.
+    void attachInput(std::unique_ptr<SubGenerator> layer);
+
+    float min = -1.0f;                    // lower end of the range (setVariable clamps to it)
+    float max = 1.0f;                     // upper end
+    std::string name;                     // display name, up to 99 characters
+    std::unique_ptr<SubGenerator> input;  // owned input layer; null: the variable is the constant `value`
+    GeneratorBase* owner = nullptr;       // layer that declared the variable (not owned)
+    float value = 0.0f;                   // the constant ("override") value; loaded values are not clamped
+};
+
+}  // namespace towerloom

@@ -1,0 +1,134 @@
+// LevelGrid: the layout of one storey. A fixed 30 x 30 array of cells, each empty or part of a
+// feature placed by a base layer, the links between touching features, a disjoint set that
+// keeps those links free of cycles, the collision shapes recorded per cell, and the storey's
+// entities (elevator cars), which the grid owns.
+//
+// A grid is several megabytes: allocate it on the heap (std::make_unique<LevelGrid>()), once,
+// and clear it in place for every storey.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "entities/CollisionShape.h"
+#include "entities/ScriptableEntity.h"
+#include "layers/GridMapping.h"
+
+namespace towerloom {
+
+constexpr int kGridSide = 30;                       // cells along x and along y
+constexpr int kGridCellCount = kGridSide * kGridSide;
+constexpr int kMaxEntities = 100;                   // entities (cars) per grid
+constexpr int kCellParams = 10;                     // shape parameters per cell
+
+// What occupies a cell.
+enum CellKind : int {
+    Empty = 0,    // nothing
+    Node = 1,     // a box or junction node
+    Block = 2,    // a plain block
+    Shaft = 3,    // an elevator shaft
+    Covered = 4,  // inside a multi-cell feature, not its centre; `owner` is the centre
+};
+
+// ---- links: bit d of a links value means "linked towards direction d" ----
+constexpr unsigned kLinkPlusY = 1;   // d = 0, neighbour (0, +1)
+constexpr unsigned kLinkPlusX = 2;   // d = 1, neighbour (+1, 0)
+constexpr unsigned kLinkMinusY = 4;  // d = 2, neighbour (0, -1)
+constexpr unsigned kLinkMinusX = 8;  // d = 3, neighbour (-1, 0)
+constexpr unsigned kAllLinks = 15;
+
+struct Direction {
+    int di;
+    int dj;
+};
+constexpr std::array<Direction, 4> kDirections{{{0, 1}, {1, 0}, {0, -1}, {-1, 0}}};
+
+constexpr int oppositeDirection(int d) { return (d + 2) % 4; }
+constexpr unsigned linkBit(int d) { return 1u << d; }  // d in 0..3
+constexpr bool hasLink(unsigned links, int d) { return (links & linkBit(d)) != 0; }
+constexpr unsigned setLink(unsigned links, int d, bool on) {
+    return on ? (links | linkBit(d)) : (links & ~linkBit(d));
+}
+
+struct GridCell {
+    GridCell();  // takes the next serial of the process-wide cell counter (first 0)
+
+    unsigned links = 0;        // requested and established links (low four bits)
+    CellKind kind = Empty;
+    float center_x = 0.0f;     // world x of the feature's centre cell (kept by clear)
+    float center_y = 0.0f;     // world y of the feature's centre cell (kept by clear)
+    int size_x = 1;            // feature extent in cells along x
+    int size_y = 1;            // along y
+    int size_z = 1;            // extent in storeys (magnitude of what the layer asked)
+    std::array<float, kCellParams> params{};  // [0] node height, [1] bevel; others never set by a layer
+    int layer_id = -1;         // id of the base layer that placed the feature; -1 when empty
+    GridCell* owner = nullptr; // centre cell of the feature for a Covered cell, else null (not owned)
+    ShapeStore shapes;         // collision shapes recorded by the mesh builder (count reset by clear)
+    bool record_shapes = false;// set per pass by the mesh builder: record this cell instead of drawing it
+    int serial;                // never changes; tells features apart in the collision gather
+
+    float& node_height() { return params[0]; }
+    float node_height() const { return params[0]; }
+    float& bevel() { return params[1]; }
+    float bevel() const { return params[1]; }
+};
+
+class LevelGrid {
+public:
+    LevelGrid();   // cells constructed in cell order (serials ascending), then clear()
+    ~LevelGrid();  // destroys the listed entities
+    LevelGrid(const LevelGrid&) = delete;
+    LevelGrid& operator=(const LevelGrid&) = delete;
+
+    // Empties every cell (kind Empty, layer_id -1, sizes 1, params 0, no owner, no shapes),
+    // resets the disjoint set (900 groups), destroys all entities and clears `ready`.
+    void clear();
+
+    // Places a feature centred on cell (i, j) (0 <= i, j < 30, sizes >= 1: the caller's duty).
+    // Refuses (false, nothing written) a centre whose rounded world x / y is not a multiple of
+    // size_x / size_y, or an area holding any non-empty cell. Area cells other than the centre
+    // become Covered cells owned by the centre; `links` is what the layer requests.
+    bool placeFeature(const GridMapping& mapping, int layer_id, CellKind kind, int i, int j,
+                      unsigned links, int size_x, int size_y, int size_z);
+
+    // Directions (bits) in which the feature centred on (i, j) may link to the neighbouring
+    // feature. Non-strict: a neighbour that requested the opposite direction or no links at
+    // all accepts. Strict: only one that requested the opposite direction and is not a Shaft.
+    unsigned neighbourLinks(int i, int j, bool strict) const;
+
+    // Links touching occupied cells of different groups into a spanning forest (scan order
+    // i outer, j inner; neighbours -x, +x, -y, +y).
+    void connectNeighbours();
+
+    // Disjoint-set queries over the cells (both cells must belong to this grid).
+    bool sameGroup(const GridCell& a, const GridCell& b);
+    void join(const GridCell& a, const GridCell& b);  // on equal ranks a's root goes under b's
+
+    GridCell& cell(int i, int j) { return cells[i][j]; }  // i along x, j along y, both 0..29
+    const GridCell& cell(int i, int j) const { return cells[i][j]; }
+    bool contains(int i, int j) const { return i >= 0 && i < kGridSide && j >= 0 && j < kGridSide; }
+
+    // Entities: the grid owns them. Refuses (destroying the offer) when 100 are listed; sets entity->level.
+    bool addEntity(std::unique_ptr<ScriptableEntity> entity);
+    ScriptableEntity& entity(int k) { return *entities[k]; }  // k in [0, entity_count)
+    const ScriptableEntity& entity(int k) const { return *entities[k]; }
+    void destroyEntities();                     // deletes every listed entity; entity_count = 0
+    void updateEntities(std::int64_t timeMs);   // update(timeMs) on each listed entity (GL state is the caller's)
+
+    int link_count = kGridCellCount;  // disjoint-set elements, always 900
+    int link_groups = kGridCellCount; // distinct groups; one less after each successful join
+    bool ready = false;               // set by the mesh builder once lists and shapes are built
+    std::array<std::array<GridCell, kGridSide>, kGridSide> cells;  // cells[i][j]
+    std::array<std::unique_ptr<ScriptableEntity>, kMaxEntities> entities;  // first entity_count in use
+    int entity_count = 0;
+
+private:
+    int indexOf(const GridCell& c) const;
+    int findRoot(int index);
+
+    std::array<int, kGridCellCount> set_parent_{};  // parent index, -1 for a root
+    std::array<int, kGridCellCount> set_rank_{};
+};
+
+}  // namespace towerloom

@@ -1,0 +1,52 @@
+// SubGenerator: an input layer, a 2D pattern that maps a point of its plane (and the storey as
+// a third coordinate) to a number in 0..1 and feeds the variables of other layers. It keeps a
+// greyscale preview of itself; filling that buffer is GL-free, uploading it is the viewer's job.
+#pragma once
+
+#include <vector>
+
+#include "layers/GeneratorBase.h"
+#include "layers/Transform.h"
+#include "layers/ViewRect.h"
+
+namespace towerloom {
+
+constexpr unsigned char kEmptyPreviewGrey = 51;  // the single texel shown when there is no preview buffer
+
+// Releases a preview texture name; installed by the GL side so that layers can stay GL-free.
+using TextureReleaser = void (*)(unsigned texture);
+void setPreviewTextureReleaser(TextureReleaser releaser);  // null: names are left alone
+
+class SubGenerator : public GeneratorBase {
+public:
+    using GeneratorBase::GeneratorBase;
+    ~SubGenerator() override;  // releases `texture` through the installed releaser, if any
+
+    // Reads inverse if present; then, only with a Transform child, the transform and the variables.
+    void readXml(const XmlElement& element) override;
+    // Writes inverse, TypeID, the Transform child, then Variables.
+    void writeXml(XmlElement& element) const override;
+
+    void prepare() override;  // declares the variables and drops any preview buffer
+
+    // The raw pattern in the layer's own plane, before transform and inverse.
+    virtual float sample(float x, float y, float z) const = 0;
+
+    // The value other layers use: sample at the transformed point, then 1 - v when inverse is set.
+    float sampleInput(float x, float y, float z) const;
+
+    // Fills `preview` with view.width x view.height bytes, byte j * width + i holding
+    // (int)(255 * sampleInput(originX + i / samplesX * extentX, originY + j / samplesY * extentY, 0)).
+    // A view of zero or negative size leaves no buffer (the uploader then shows kEmptyPreviewGrey).
+    void fillPreview(const ViewRect& view);
+    bool hasPreview() const { return !preview.empty(); }
+
+    bool inverse = false;                // every sample becomes 1 - sample
+    Transform transform;                 // maps a caller's point into the layer's plane
+    std::vector<unsigned char> preview;  // preview_width * preview_height bytes, rows of preview_width
+    int preview_width = 0;               // pixels
+    int preview_height = 0;
+    unsigned texture = 0;                // GL texture name holding the uploaded preview; 0 = none yet (GL side creates it)
+};
+
+}  // namespace towerloom

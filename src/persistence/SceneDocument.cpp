@@ -1,0 +1,66 @@
+#include "persistence/SceneDocument.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace towerloom {
+
+void buildSceneDocument(tinyxml2::XMLDocument& doc, const Serializable& world, const Serializable& layers) {
+    doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\""));
+    XmlElement* root = doc.NewElement(kSceneRootName);
+    doc.InsertEndChild(root);
+    writeInt(*root, kMajorVersionName, kFormatMajorVersion);
+    writeInt(*root, kMinorVersionName, kFormatMinorVersion);
+    writeChildElement(*root, kWorldElementName, world);
+    writeChildElement(*root, kLayerManagerElementName, layers);
+}
+
+std::string printSceneDocument(const tinyxml2::XMLDocument& doc) {
+    tinyxml2::XMLPrinter printer;  // not compact: the indented, one-element-per-line layout
+    doc.Print(&printer);
+    // CStrSize counts the terminating zero.
+    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+}
+
+bool parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return false;
+    // Read in chunks instead of trusting a size from seeking: directories and devices give none.
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        text.append(chunk, got);
+        if (static_cast<long>(text.size()) > kMaxSceneFileBytes) return false;
+        if (got < sizeof chunk) break;
+    }
+    if (std::ferror(file.get())) return false;
+    return doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS;
+}
+
+SceneVersion readSceneVersion(const XmlElement& root) {
+    SceneVersion version;
+    readInt(root, kMajorVersionName, version.major);
+    readInt(root, kMinorVersionName, version.minor);
+    if (version.major == 0 || version.minor == 0) version = {kFormatMajorVersion, kUnversionedMinor};
+    return version;
+}
+
+VersionVerdict judgeVersion(SceneVersion version) {
+    if (version.major < kFormatMajorVersion) return VersionVerdict::TooOld;
+    if (version.major > kFormatMajorVersion) return VersionVerdict::Newer;
+    if (version.minor > kFormatMinorVersion) return VersionVerdict::Newer;
+    if (version.minor < kFormatMinorVersion) return VersionVerdict::Older;
+    return VersionVerdict::Current;
+}
+
+SceneParts findSceneParts(const tinyxml2::XMLDocument& doc) {
+    SceneParts parts;
+    parts.root = doc.FirstChildElement(kSceneRootName);
+    if (parts.root == nullptr) return parts;
+    parts.world = findChild(*parts.root, kWorldElementName);
+    parts.layers = findChild(*parts.root, kLayerManagerElementName);
+    return parts;
+}
+
+}  // namespace towerloom

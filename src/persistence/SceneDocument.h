@@ -1,0 +1,64 @@
+// SceneDocument: the scene file as a whole. A declaration, the root element carrying the format
+// version, and under it the World's element followed by the LayerManager's. What each object
+// writes inside its own element is that object's business.
+#pragma once
+
+#include <string>
+
+#include <tinyxml2.h>
+
+#include "persistence/Serializable.h"
+
+namespace towerloom {
+
+inline constexpr const char* kSceneRootName = "VezezArevor";
+inline constexpr const char* kWorldElementName = "World";
+inline constexpr const char* kLayerManagerElementName = "LayerManager";
+inline constexpr const char* kMajorVersionName = "MajorVersion";
+inline constexpr const char* kMinorVersionName = "MinorVersion";
+
+inline constexpr int kFormatMajorVersion = 1;   // written into every saved scene
+inline constexpr int kFormatMinorVersion = 88;
+inline constexpr int kUnversionedMinor = 81;    // a file without (or with zero) version numbers counts as 1.81
+
+// Scene files are a few kilobytes; anything larger than this is refused as malformed.
+inline constexpr long kMaxSceneFileBytes = 16L * 1024 * 1024;
+
+// Fills the empty `doc`: declaration (version "1.0" only), root with the current version, then
+// World and LayerManager written through writeChildElement.
+void buildSceneDocument(tinyxml2::XMLDocument& doc, const Serializable& world, const Serializable& layers);
+
+// The document as saved: declaration on the first line, one element per line, four spaces of
+// indentation per level, attributes in the order added.
+std::string printSceneDocument(const tinyxml2::XMLDocument& doc);
+
+// Reads the file at `path` whole and parses it into `doc`. False when the file cannot be read,
+// is larger than kMaxSceneFileBytes, or is not well-formed XML.
+bool parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc);
+
+struct SceneVersion {
+    int major = 0;
+    int minor = 0;
+};
+
+// Version numbers on the root; 1.81 when either is absent, not a number or zero.
+SceneVersion readSceneVersion(const XmlElement& root);
+
+enum class VersionVerdict {
+    Current,  // 1.88: nothing to say
+    TooOld,   // major below 1: the file is refused
+    Newer,    // saved by a newer program: warn, then load
+    Older,    // saved by an older 1.x program: warn, then load
+};
+VersionVerdict judgeVersion(SceneVersion version);
+
+// The elements a load needs; any of them may be null. `world` and `layers` are looked up only
+// under a present root.
+struct SceneParts {
+    const XmlElement* root = nullptr;
+    const XmlElement* world = nullptr;
+    const XmlElement* layers = nullptr;
+};
+SceneParts findSceneParts(const tinyxml2::XMLDocument& doc);
+
+}  // namespace towerloom

@@ -1,0 +1,141 @@
+#include "persistence/SceneWorkflows.h"
+
+#include <memory>
+#include <utility>
+
+#include "layers/LayerFactory.h"
+#include "layers/LayerManager.h"
+#include "persistence/SceneDocument.h"
+#include "persistence/SceneFileWrite.h"
+
+namespace towerloom {
+namespace {
+
+constexpr const char* kReadFailurePrefix = "XML reading failed: ";
+constexpr const char* kWriteFailureText = "XML writing failed: could not write the file.";
+
+constexpr const char* kTooOldCaption = "Old XML";
+constexpr const char* kTooOldText =
+    "This XML file was saved by a very old version of Towerloom. Aborting operation.";
+constexpr const char* kNewerCaption = "More recent version available";
+constexpr const char* kNewerText = "This XML file was saved by a newer version of Towerloom. Please upgrade.";
+constexpr const char* kOlderCaption = "Older version";
+constexpr const char* kOlderText =
+    "This XML file was saved by an older version of Towerloom. Compatibility not guaranteed.";
+
+constexpr const char* kXmlExtension = ".xml";
+
+// The built-in scene's two noise inputs: a fine one and a coarse one.
+constexpr float kFineNoiseScale = 0.99f;
+constexpr float kCoarseNoiseScale = 6.0f;
+
+}  // namespace
+
+std::string loadFailureText(int code) {
+    const char* reason = "Could not read XML file.";
+    switch (code) {
+        case kLoadMissingElement: reason = "One or more XML elements are missing."; break;
+        case kLoadNoFile: reason = "Could not find specified XML file."; break;
+        case kLoadMalformed: reason = "File is malformed."; break;
+        case kLoadTooOld: reason = "The XML file was created by too old a version of Towerloom."; break;
+        default: break;
+    }
+    return std::string(kReadFailurePrefix) + reason;
+}
+
+std::string withXmlExtension(const std::string& path) {
+    const std::string extension = kXmlExtension;
+    const bool hasExtension = path.size() >= extension.size() &&
+                              path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+    return hasExtension ? path : path + extension;
+}
+
+SceneWorkflows::SceneWorkflows(SceneHost& host, Dialogs& dialogs, std::string defaultDirectory)
+    : host_(host), dialogs_(dialogs), defaultScenePath_(std::move(defaultDirectory) + kDefaultSceneName) {}
+
+SaveResult SceneWorkflows::saveScene() {
+    const std::string chosen = dialogs_.chooseSaveFile();
+    if (chosen.empty()) return SaveResult::Cancelled;
+
+    tinyxml2::XMLDocument doc;
+    buildSceneDocument(doc, host_.world(), host_.layers());
+    if (!replaceFileContents(withXmlExtension(chosen), printSceneDocument(doc))) {
+        dialogs_.showMessage(kWriteFailureText, kXmlFailureCaption);
+        return SaveResult::Failed;
+    }
+    return SaveResult::Saved;
+}
+
+int SceneWorkflows::loadScene(const std::string& path) {
+    const std::string chosen = path.empty() ? dialogs_.chooseOpenFile() : path;
+    if (chosen.empty()) return kLoadNoFile;
+
+    tinyxml2::XMLDocument doc;
+    if (!parseSceneFile(chosen, doc)) return kLoadMalformed;
+    return loadSceneDocument(doc);
+}
+
+int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc) {
+    const SceneParts parts = findSceneParts(doc);
+    if (parts.root == nullptr) return kLoadMissingElement;
+
+    switch (judgeVersion(readSceneVersion(*parts.root))) {
+        case VersionVerdict::TooOld:
+            dialogs_.showMessage(kTooOldText, kTooOldCaption);
+            return kLoadTooOld;
+        case VersionVerdict::Newer: dialogs_.showMessage(kNewerText, kNewerCaption); break;
+        case VersionVerdict::Older: dialogs_.showMessage(kOlderText, kOlderCaption); break;
+        case VersionVerdict::Current: break;
+    }
+
+    // Both parts are looked for before either is applied, so a file without a LayerManager
+    // leaves the World as it was too.
+    if (parts.world == nullptr || parts.layers == nullptr) return kLoadMissingElement;
+
+    LayerManager& layers = host_.layers();
+    layers.removeAllBaseLayers();
+    host_.world().readXml(*parts.world);
+    layers.readXml(*parts.layers);
+    layers.rebuildParts();
+    host_.sceneChanged();
+    return kLoadOk;
+}
+
+int SceneWorkflows::loadSceneWithReport() {
+    const int code = loadScene(std::string());
+    if (code != kLoadOk) dialogs_.showMessage(loadFailureText(code), kXmlFailureCaption);
+    return code;
+}
+
+void SceneWorkflows::resetToDefaults() {
+    host_.layers().removeAllBaseLayers();
+    if (canOpenForReading(defaultScenePath_) && loadScene(defaultScenePath_) == kLoadOk) return;
+    buildDefaultScene();
+}
+
+void SceneWorkflows::buildDefaultScene() {
+    LayerManager& layers = host_.layers();
+    layers.removeAllBaseLayers();
+
+    std::unique_ptr<Generator> junctions = createBaseLayer(kTypeJunctionBoxes);
+    std::unique_ptr<SubGenerator> fine = createInputLayer(kTypeNoise);
+    std::unique_ptr<SubGenerator> coarse = createInputLayer(kTypeNoise);
+    fine->transform.scale_x *= kFineNoiseScale;
+    fine->transform.scale_y *= kFineNoiseScale;
+    coarse->transform.scale_x *= kCoarseNoiseScale;
+    coarse->transform.scale_y *= kCoarseNoiseScale;
+    // A noise layer that finds no variable to feed is dropped with its unique_ptr.
+    if (junctions->variable_count >= 1) junctions->variables[0].attachInput(std::move(fine));
+    if (junctions->variable_count >= 2) junctions->variables[1].attachInput(std::move(coarse));
+
+    host_.setDefaultWorldSettings();
+
+    if (layers.base_count < kPanelBaseLayers) {
+        GeneratorBase* added = junctions.get();
+        if (layers.appendBaseLayer(std::move(junctions))) layers.current = added;
+    }
+    layers.rebuildParts();
+    host_.sceneChanged();
+}
+
+}  // namespace towerloom

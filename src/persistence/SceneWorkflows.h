@@ -1,0 +1,81 @@
+// SceneWorkflows: saving the scene to a file the user picks, loading one with the version rules
+// and the user-facing messages, and resetting to default.xml or the built-in scene.
+//
+// A load checks everything it can before the scene changes: a cancelled dialog, an unreadable
+// or malformed file, a missing root, World or LayerManager element and a too old version all
+// leave the scene exactly as it was. Only a file known good replaces the base layers.
+#pragma once
+
+#include <string>
+
+#include <tinyxml2.h>
+
+#include "persistence/SceneHost.h"
+#include "platform/Dialogs.h"
+
+namespace towerloom {
+
+// Result codes of loadScene.
+enum LoadResult : int {
+    kLoadOk = 0,
+    kLoadMissingElement = 1,  // no root, World or LayerManager element
+    kLoadNoFile = 2,          // the open dialog was cancelled
+    kLoadMalformed = 3,       // unreadable, missing or not well-formed file
+    kLoadTooOld = 4,          // major version below 1
+};
+
+enum class SaveResult {
+    Saved,
+    Cancelled,  // the save dialog was cancelled: nothing written, nothing shown
+    Failed,     // the file could not be written: the old file is intact and the user was told
+};
+
+inline constexpr const char* kDefaultSceneName = "default.xml";
+inline constexpr const char* kXmlFailureCaption = "XML Failure";
+
+// "XML reading failed: " followed by the text for `code` (any unknown code has its own text).
+std::string loadFailureText(int code);
+
+// `path` as saved: ".xml" appended unless it already ends in exactly ".xml" (case-sensitive).
+std::string withXmlExtension(const std::string& path);
+
+class SceneWorkflows {
+public:
+    // `defaultDirectory` is where default.xml is looked for, ending with '/' (or empty: the
+    // working directory); normally executableDirectory(). Host and dialogs must outlive this.
+    SceneWorkflows(SceneHost& host, Dialogs& dialogs, std::string defaultDirectory);
+
+    // The "Save to XML" action: asks for a path, writes the whole scene there.
+    SaveResult saveScene();
+
+    // Loads from `path`, or from a file the user picks when `path` is empty; returns a LoadResult.
+    // Shows the version messages itself; failures are only returned.
+    int loadScene(const std::string& path);
+
+    // The checks and the apply step of loadScene for an already parsed document.
+    int loadSceneDocument(const tinyxml2::XMLDocument& doc);
+
+    // loadScene with a dialog, then the "XML Failure" message when it did not load.
+    int loadSceneWithReport();
+
+    // The "l" key and the "Load from XML" button. The base layers are not removed up front:
+    // the load replaces them once the chosen file is known good.
+    int loadFromUser() { return loadSceneWithReport(); }
+
+    // Start-up and "Reload defaults": default.xml beside the program if it loads, else the
+    // built-in scene (without any "XML Failure" message).
+    void resetToDefaults();
+
+    // The built-in scene: one JunctionBoxes layer, current, whose first two variables are fed
+    // by Noise layers scaled by 0.99 and by 6; default World settings.
+    void buildDefaultScene();
+
+    const std::string& defaultScenePath() const { return defaultScenePath_; }
+
+private:
+    SceneHost& host_;
+    Dialogs& dialogs_;
+    std::string defaultScenePath_;
+};
+
+}  // namespace towerloom

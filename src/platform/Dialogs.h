@@ -1,0 +1,17 @@
+// Dialogs: the modal file choosers and message box the scene workflows talk to the user with.
+// Every call blocks until the user has answered; the frame loop waits meanwhile.
+#pragma once
+
+#include <string>
+
+namespace towerloom {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual std::string chooseOpenFile() = 0;  // full path of the chosen file; empty when cancelled (the file need not exist)
+    virtual std::string chooseSaveFile() = 0;  // full path to save to, overwrite already confirmed; empty when cancelled
+    virtual void showMessage(const std::string& text, const std::string& caption) = 0;  // information box with an OK button
+};
+
+}  // namespace towerloom

@@ -1,0 +1,119 @@
+#include "platform/DialogsZenity.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <utility>
+
+extern char** environ;
+
+namespace towerloom {
+namespace {
+
+constexpr const char* kTitle = "RUVAVA";
+// zenity's filter syntax is "NAME | PATTERN ..."; the first filter is the one selected.
+constexpr const char* kXmlFilter = "--file-filter=XML Files (*.xml) | *.xml";
+constexpr const char* kAllFilter = "--file-filter=All Files | *";
+// A shell that cannot execute a program exits with 127; posix_spawnp may report it the same way.
+constexpr int kExecFailedStatus = 127;
+
+}  // namespace
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    ProgramRun run;
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+
+    std::vector<std::string> argvStore;
+    argvStore.reserve(arguments.size() + 1);
+    argvStore.push_back(program);
+    argvStore.insert(argvStore.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    // zenity chatters toolkit warnings on stderr; they are not the program's business.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        return run;
+    }
+
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = read(pipeEnds[0], chunk, sizeof chunk);
+        if (got > 0) {
+            run.output.append(chunk, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(pipeEnds[0]);
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            // Reaped elsewhere (SIGCHLD ignored): it ran, its answer is unknown.
+            run.started = true;
+            return run;
+        }
+    }
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.started = run.exitStatus != kExecFailedStatus;
+    return run;
+}
+
+ZenityDialogs::ZenityDialogs(MessageSink fallback, std::string program)
+    : fallback_(std::move(fallback)), program_(std::move(program)) {}
+
+std::vector<std::string> ZenityDialogs::openArguments() {
+    return {"--file-selection", std::string("--title=") + kTitle, kXmlFilter, kAllFilter};
+}
+
+std::vector<std::string> ZenityDialogs::saveArguments() {
+    return {"--file-selection", "--save", "--confirm-overwrite", std::string("--title=") + kTitle,
+            kXmlFilter, kAllFilter};
+}
+
+std::vector<std::string> ZenityDialogs::messageArguments(const std::string& text, const std::string& caption) {
+    return {"--info", "--no-markup", "--title=" + caption, "--text=" + text};
+}
+
+std::string ZenityDialogs::chooseOpenFile() { return chooseFile(openArguments()); }
+
+std::string ZenityDialogs::chooseSaveFile() { return chooseFile(saveArguments()); }
+
+std::string ZenityDialogs::chooseFile(const std::vector<std::string>& arguments) {
+    ProgramRun run = runProgram(program_, arguments);
+    if (!run.started) {
+        tellFallback(std::string(kNotFound) + ": no file dialog can be shown; install zenity.");
+        return std::string();
+    }
+    // 0 is a choice; 1 is Cancel or a closed window; anything else is no answer either.
+    if (run.exitStatus != 0) return std::string();
+    if (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
+    return run.output;
+}
+
+void ZenityDialogs::showMessage(const std::string& text, const std::string& caption) {
+    const ProgramRun run = runProgram(program_, messageArguments(text, caption));
+    if (!run.started) tellFallback(std::string(kNotFound) + ". " + caption + ": " + text);
+}
+
+void ZenityDialogs::tellFallback(const std::string& text) const {
+    if (fallback_) fallback_(text);
+}
+
+}  // namespace towerloom

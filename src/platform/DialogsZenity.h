@@ -1,0 +1,51 @@
+// ZenityDialogs: the desktop's own file choosers and message boxes, by running the zenity program
+// with an argument vector (never through a shell) and waiting for it to exit.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+namespace towerloom {
+
+// Receives a one-line notice the application shows in its window (used when zenity is missing).
+using MessageSink = std::function<void(const std::string& text)>;
+
+class ZenityDialogs : public Dialogs {
+public:
+    // `fallback` may be empty (notices are then dropped); `program` is looked up on PATH.
+    explicit ZenityDialogs(MessageSink fallback, std::string program = "zenity");
+
+    std::string chooseOpenFile() override;  // "" on cancel or when zenity cannot run (fallback told)
+    std::string chooseSaveFile() override;  // "" on cancel or when zenity cannot run (fallback told)
+    void showMessage(const std::string& text, const std::string& caption) override;  // fallback gets "caption: text" without zenity
+
+    // The argument vectors (without the program name) of the three dialogs.
+    static std::vector<std::string> openArguments();
+    static std::vector<std::string> saveArguments();
+    static std::vector<std::string> messageArguments(const std::string& text, const std::string& caption);
+
+    static constexpr const char* kNotFound = "zenity not found";  // start of every fallback notice
+
+private:
+    std::string chooseFile(const std::vector<std::string>& arguments);
+    void tellFallback(const std::string& text) const;
+
+    MessageSink fallback_;
+    std::string program_;
+};
+
+// Result of running a program to completion.
+struct ProgramRun {
+    bool started = false;  // false when the program could not be found or executed
+    int exitStatus = -1;   // exit code; -1 when it ended by a signal
+    std::string output;    // everything it wrote to standard output
+};
+
+// Runs `program` (searched on PATH) with `arguments`, stdin and stderr on /dev/null, collects
+// its standard output and waits for it to end. No shell is involved.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace towerloom

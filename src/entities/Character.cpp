@@ -1,0 +1,152 @@
+#include "entities/Character.h"
+
+#include <cmath>
+
+#include "entities/GeometrySink.h"
+#include "layers/LevelGrid.h"
+
+namespace towerloom {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kStoreyHeight = 2.0f;
+constexpr float kMinMotion = 0.00001f;  // shorter motions are no motion at all
+
+// Floor of the storey nearest to z, plus the eye height; halves of z / 2 round away from zero.
+// Non-finite or enormous heights are left alone rather than pushed through an integer cast.
+float snappedEyeHeight(float z) {
+    const float storeys = std::round(z / kStoreyHeight);
+    if (!std::isfinite(storeys)) return z;
+    return kStoreyHeight * storeys + kEyeAboveFloor;
+}
+
+}  // namespace
+
+Character::Character(CharacterObservers* observers) : observers_(observers) {
+    reset();
+    lastNotified = Position;
+    markerTexture = -1;
+    boardingRadius = kBoardingRadius;
+}
+
+void Character::reset() {
+    Position = {0.0f, 0.0f, kEyeAboveFloor};
+    leave();
+    TurnAngle = 0.0f;
+    UpAngle = kLevelUpAngle;
+    aim();
+}
+
+void Character::aim() {
+    const float s = std::sin(UpAngle);
+    const Vector3d direction{std::cos(TurnAngle) * s, std::sin(TurnAngle) * s, std::cos(UpAngle)};
+    Lookat = add(Position, direction);
+}
+
+void Character::move(int forward, int strafe, int rise, bool snap, int elapsedMs, const CollisionWorld& world) {
+    forgetVanishedRide(world);
+
+    const float t = TurnAngle;
+    const float right = t - kPi / 2.0f;
+    Vector3d v = add(scale(Vector3d{std::cos(t), std::sin(t), 0.0f}, static_cast<float>(forward)),
+                     scale(Vector3d{std::cos(right), std::sin(right), 0.0f}, static_cast<float>(strafe)));
+    if (!snap) v = add(v, Vector3d{0.0f, 0.0f, static_cast<float>(rise)});
+    // Same speed in every direction, diagonals included.
+    v = scale(scale(normalise(v), static_cast<float>(elapsedMs)), kWalkUnitsPerMs);
+
+    const bool moving = length(v) > kMinMotion;
+    if (moving) collideMove(world, Position, v);
+    if (snap) Position.z = snappedEyeHeight(Position.z);
+    if (moving || snap) {
+        notifyMoved();
+        aim();
+    }
+}
+
+void Character::look(float dTurn, float dUp) {
+    TurnAngle += dTurn;
+    UpAngle -= dUp;
+    if (UpAngle < kMinUpAngle) UpAngle = kMinUpAngle;
+    if (UpAngle > kMaxUpAngle) UpAngle = kMaxUpAngle;
+    aim();
+}
+
+void Character::notifyMoved() {
+    lastNotified = Position;
+    const Vector3d p = Position;
+    if (observers_ != nullptr) observers_->forEach([p](CharacterObserver& o) { o.characterMoved(p); });
+}
+
+void Character::drawMarker(GeometrySink& sink, float z) const {
+    sink.push();
+    sink.translate(Position.x, Position.y, z);
+    sink.scale(1.0f, 1.0f, 0.2f);
+    sink.rotate(-90.0f, 1.0f, 0.0f, 0.0f);
+    sink.rotate(-TurnAngle / kPi * 180.0f + 90.0f, 0.0f, 1.0f, 0.0f);
+    sink.translate(0.0f, 0.0f, -1.0f / 6.0f);
+    sink.solidCone(0.125f, 1.0f / 3.0f, 20, 5);
+    sink.pop();
+}
+
+void Character::board(const Vehicle& car) {
+    // A different car starts a new ride: the previous car's heights mean nothing for it.
+    if (rideIdentity_ != car.identity()) rideHeight_.reset();
+    rideIdentity_ = car.identity();
+}
+
+void Character::leave() {
+    rideIdentity_ = 0;
+    rideHeight_.reset();
+}
+
+void Character::vehicleStopped(Vehicle* car) {
+    if (car == nullptr || !riding() || car->identity() != rideIdentity_) return;
+    leave();
+    Position.z = std::floor(Position.z) + kEyeAboveFloor;
+    notifyMoved();
+}
+
+void Character::vehicleDeparted(Vehicle* car) {
+    if (car != nullptr && car->containsPoint(lastNotified, boardingRadius)) board(*car);
+}
+
+void Character::vehicleMoved(Vehicle* car) {
+    if (car == nullptr) return;
+    if (!riding() || car->identity() != rideIdentity_) {
+        if (car->atRest || !car->containsPoint(lastNotified, boardingRadius)) return;
+        board(*car);
+    }
+    float h = car->position.z;
+    // The car wrapped from the top of its cycle to the bottom: keep climbing into the storey above.
+    if (rideHeight_.has_value() && *rideHeight_ > h) h += kStoreyHeight;
+    Position.z = h + kEyeAboveFloor;
+    notifyMoved();
+    rideHeight_ = h;
+    aim();
+}
+
+void Character::forgetVanishedRide(const CollisionWorld& world) {
+    if (!riding()) return;
+    for (const LevelGrid* grid : {world.lower, world.upper}) {
+        if (grid == nullptr) continue;
+        for (int k = 0; k < grid->entity_count; ++k)
+            if (grid->entity(k).identity() == rideIdentity_) return;
+    }
+    leave();
+}
+
+void Character::readXml(const XmlElement& element) {
+    Camera::readXml(element);
+    readReal(element, "TurnAngle", TurnAngle);
+    readReal(element, "UpAngle", UpAngle);
+    aim();
+}
+
+void Character::writeXml(XmlElement& element) const {
+    writeReal(element, "TurnAngle", TurnAngle);
+    writeReal(element, "UpAngle", UpAngle);
+    Camera::writeXml(element);
+}
+
+}  // namespace towerloom

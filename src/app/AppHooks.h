@@ -1,0 +1,27 @@
+// AppHooks: the places where other parts of the program plug into the shell. Every hook may be
+// left empty; an empty hook does nothing (or yields the default stated beside it).
+#pragma once
+
+#include <functional>
+
+namespace towerloom {
+
+struct AppHooks {
+    // Draws the control panel's widgets inside the panel's ImGui window, once per panel frame.
+    // Runs on the GLUT thread with the shared GL context current; may edit layers and refresh views.
+    std::function<void()> drawPanel;
+    // Start-up step after the views are sized: reset the scene to its defaults.
+    std::function<void()> resetScene;
+    // Key "l": load a scene chosen in a file dialog.
+    std::function<void()> loadScene;
+    // F9: write a screenshot of the view area of the given size in pixels (beside the panel).
+    std::function<void(int width, int height)> screenshot;
+    // Index of the variable selected in the panel, adjusted by Shift+drag; empty -> 0.
+    std::function<int()> selectedVariable;
+    // After a Shift+drag changed the selected variable: show its new value in the panel.
+    std::function<void()> refreshValueField;
+    // Makes the main window current and asks GLUT to redraw it (installed by the GLUT shell).
+    std::function<void()> postRedisplay;
+};
+
+}  // namespace towerloom

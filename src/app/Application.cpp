@@ -1,0 +1,37 @@
+#include "app/Application.h"
+
+#include "layers/GeneratorBase.h"
+#include "layers/LayerTypes.h"
+#include "viewer2d/Viewer2d.h"
+
+namespace towerloom {
+
+Application::Application(const ClockSource& clockSource)
+    : clock(clockSource), viewer2d_(std::make_unique<Viewer2d>(layers)) {
+    views = {&world, viewer2d_.get()};
+}
+
+Application::~Application() = default;
+
+ViewPort* Application::activeView() {
+    const GeneratorBase* current = layers.current;
+    if (current != nullptr && isLayerType(current->type) && layerTypes[current->type].is_2d == 0) {
+        return views[0];
+    }
+    return views[1];
+}
+
+void Application::resize(int viewWidth, int viewHeight) {
+    views[0]->setSize(viewWidth, viewHeight);
+    views[1]->setSize(viewWidth, viewHeight);
+    width = viewWidth;
+    height = viewHeight;
+}
+
+void Application::toggleViewMode() {
+    // Widened so that a mode read from a scene file cannot overflow.
+    world.viewMode = static_cast<int>((static_cast<std::int64_t>(world.viewMode) + 1) % 2);
+    activeView()->refresh(true);
+}
+
+}  // namespace towerloom

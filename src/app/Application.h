@@ -1,0 +1,55 @@
+// Application: the state of the whole run: frame clock, held keys, the two views, the World and
+// the LayerManager, the view area size, and the hooks other parts of the program plug into.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "app/AppHooks.h"
+#include "app/FrameClock.h"
+#include "app/ViewPort.h"
+#include "layers/LayerManager.h"
+#include "world/World.h"
+
+namespace towerloom {
+
+class ClockSource;
+class Viewer2d;
+
+constexpr int kKeyCount = 256;    // held-key table: one entry per character code (unsigned byte)
+constexpr int kFrameMs = 16;      // an idle tick's own work is paced to take at least this long
+
+class Application {
+public:
+    // Builds, in order, the clock (running time starts now), the World, the empty LayerManager
+    // and the heap Viewer2d. `clockSource` must outlive the Application.
+    explicit Application(const ClockSource& clockSource);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The World when the current layer is a base layer (is_2d 0); otherwise the Viewer2d.
+    // Chosen afresh at every call, never cached.
+    ViewPort* activeView();
+    // setSize on both views (World first), then stores the size of the view area in pixels.
+    void resize(int viewWidth, int viewHeight);
+    // World view mode: top-down (0) <-> character (1), then refresh(true) on the active view.
+    void toggleViewMode();
+
+    FrameClock clock;
+    World world;          // the 3D view; views[0] points at it
+    LayerManager layers;  // base layers and the current layer
+    std::array<int, kKeyCount> keyDown{};  // 1 while the key with that code is held, else 0; case-sensitive
+    int lastFrameMs = 0;  // duration credited to the previous idle tick's work, >= 16 after the first tick
+    int window = 0;       // GLUT id of the main window; 0 until the window exists
+    int width = 0;        // view area beside the panel, pixels
+    int height = 0;
+    std::array<ViewPort*, 2> views{};  // [0] &world (not owned), [1] the Viewer2d (owned below)
+    AppHooks hooks;
+
+private:
+    std::unique_ptr<Viewer2d> viewer2d_;
+};
+
+}  // namespace towerloom

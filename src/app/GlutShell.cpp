@@ -1,0 +1,128 @@
+#include "app/GlutShell.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include "app/FrameLoop.h"
+#include "app/Input.h"
+#include "app/PanelHost.h"
+#include "app/PanelLayout.h"
+#include "app/Registry.h"
+#include "app/Shell.h"
+#include "platform/Sleep.h"
+
+namespace towerloom {
+
+static_assert(kButtonLeft == GLUT_LEFT_BUTTON && kButtonMiddle == GLUT_MIDDLE_BUTTON &&
+              kButtonRight == GLUT_RIGHT_BUTTON);
+static_assert(kButtonDown == GLUT_DOWN && kButtonUp == GLUT_UP);
+static_assert(kModifierShift == GLUT_ACTIVE_SHIFT && kModifierCtrl == GLUT_ACTIVE_CTRL &&
+              kModifierAlt == GLUT_ACTIVE_ALT);
+static_assert(kSpecialKeyF9 == GLUT_KEY_F9);
+
+namespace {
+
+FrameLoop& frameLoop() {
+    static FrameLoop loop(sleepMilliseconds);
+    return loop;
+}
+
+// Callbacks only run inside runShell, while the registry holds the Shell.
+Shell& shell() { return *theShell(); }
+
+void onDisplay() {
+    Application& app = shell().app;
+    glViewport(0, 0, app.width, app.height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    app.activeView()->beginFrame();
+    app.activeView()->render();
+    glFlush();
+    glutSwapBuffers();
+}
+
+void onIdle() {
+    Application& app = shell().app;
+    panel_host::postRedisplay();
+    // Views may build display lists and textures while updating: do it in the main window.
+    glutSetWindow(app.window);
+    frameLoop().tick(app);
+}
+
+void onReshape(int windowWidth, int windowHeight) {
+    Shell& s = shell();
+    const PanelLayout layout = layoutPanel(windowWidth, windowHeight);
+    s.viewportWidth = layout.viewWidth;
+    s.viewportHeight = layout.viewHeight;
+    panel_host::place(windowWidth, windowHeight);
+    glViewport(0, 0, layout.viewWidth, layout.viewHeight);
+    s.app.resize(layout.viewWidth, layout.viewHeight);
+}
+
+void onKeyDown(unsigned char key, int, int) { shell().keyDown(key); }
+void onKeyUp(unsigned char key, int, int) { shell().keyUp(key); }
+void onSpecialKey(int key, int, int) { shell().specialKey(key); }
+
+void onMouseButton(int button, int state, int x, int y) {
+    // The modifier state is only defined inside input callbacks, and only read at a press.
+    const int modifiers = state == GLUT_DOWN ? glutGetModifiers() : 0;
+    shell().mouseButton(button, state, x, y, modifiers);
+}
+
+void onMouseMotion(int x, int y) { shell().mouseMotion(x, y); }
+
+void setInitialGlState() {
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glShadeModel(GL_SMOOTH);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_NORMALIZE);
+}
+
+}  // namespace
+
+int runShell(Shell& s) {
+    Application& app = s.app;
+    int argc = 0;
+    char* argv[] = {nullptr};
+    glutInit(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(kInitialWindowWidth, kInitialWindowHeight);
+    const int mainWindow = glutCreateWindow(kWindowTitle);
+
+    setInitialGlState();
+    glutIgnoreKeyRepeat(1);
+
+    glutKeyboardFunc(onKeyDown);
+    glutKeyboardUpFunc(onKeyUp);
+    glutSpecialFunc(onSpecialKey);
+    glutMouseFunc(onMouseButton);
+    glutReshapeFunc(onReshape);
+    glutMotionFunc(onMouseMotion);
+    glutDisplayFunc(onDisplay);
+
+    panel_host::create(mainWindow, s);
+    glutIdleFunc(onIdle);
+
+    app.window = mainWindow;
+    app.hooks.postRedisplay = [mainWindow] {
+        glutSetWindow(mainWindow);
+        glutPostRedisplay();
+    };
+
+    const PanelLayout layout = layoutPanel(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    s.viewportWidth = layout.viewWidth;
+    s.viewportHeight = layout.viewHeight;
+    glViewport(0, 0, layout.viewWidth, layout.viewHeight);
+    app.resize(layout.viewWidth, layout.viewHeight);
+
+    if (app.hooks.resetScene) app.hooks.resetScene();
+
+    glutMainLoop();
+    return 0;
+}
+
+}  // namespace towerloom

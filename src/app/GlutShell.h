@@ -1,0 +1,15 @@
+// GlutShell: opens the main window with its OpenGL state, wires the GLUT callbacks to the Shell,
+// attaches the control panel, sizes the views, resets the scene and runs the GLUT main loop.
+#pragma once
+
+namespace towerloom {
+
+struct Shell;
+
+inline constexpr char kWindowTitle[] = "Towerloom v1.88";
+
+// Runs the program on `shell` (published in the registry by the caller). Closing the main window
+// ends the process inside the main loop; returns 0 only if the loop ever returns.
+int runShell(Shell& shell);
+
+}  // namespace towerloom

@@ -1,0 +1,33 @@
+// Input decisions without GLUT: drag modes from a button press and the variable-adjust amount
+// (the World decodes the walking keys itself, walkKeysFrom). Button, state, modifier and key codes have GLUT's values.
+#pragma once
+
+namespace towerloom {
+
+enum DragMode : int {
+    kDragNone = 0,       // no drag; set by any release
+    kDragPrimary = 1,    // left button alone -> dragPrimary
+    kDragSecondary = 2,  // right button, or left with Ctrl -> dragSecondary
+    kDragVariable = 3,   // left with Shift (Ctrl may be held too) -> adjusts the selected variable
+};
+
+// GLUT's codes, repeated here so that the decisions need no GLUT header.
+constexpr int kButtonLeft = 0;
+constexpr int kButtonMiddle = 1;
+constexpr int kButtonRight = 2;
+constexpr int kButtonDown = 0;
+constexpr int kButtonUp = 1;
+constexpr int kModifierShift = 1;
+constexpr int kModifierCtrl = 2;
+constexpr int kModifierAlt = 4;
+constexpr int kSpecialKeyF9 = 9;
+
+// Drag mode after a press of `button` with `modifiers` held; buttons other than left and right
+// (middle, wheel) keep `currentMode`.
+int dragModeOnPress(int button, int modifiers, int currentMode);
+
+// Variable change for a vertical drag of `dy` pixels (previous minus current y): dy / 100,
+// divided in double and narrowed to float, so one pixel upwards adds 0.01.
+float variableAdjustAmount(int dy);
+
+}  // namespace towerloom

@@ -1,0 +1,119 @@
+#include "app/PanelHost.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glut.h>
+#include <backends/imgui_impl_opengl2.h>
+
+#include "app/PanelLayout.h"
+#include "app/Shell.h"
+
+namespace towerloom::panel_host {
+
+namespace {
+
+int gMainWindow = 0;
+int gPanelWindow = 0;
+Shell* gShell = nullptr;
+
+// Panel background: a light grey like the rest of the panel's light theme.
+constexpr float kPanelClear[4] = {0.86f, 0.86f, 0.86f, 1.0f};
+
+void display() {
+    ImGuiIO& io = ImGui::GetIO();
+    const int width = glutGet(GLUT_WINDOW_WIDTH);
+    const int height = glutGet(GLUT_WINDOW_HEIGHT);
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+
+    ImGui_ImplOpenGL2_NewFrame();
+    const int frameBefore = ImGui::GetFrameCount();
+    ImGui_ImplGLUT_NewFrame();
+    if (ImGui::GetFrameCount() == frameBefore) ImGui::NewFrame();  // backends differ on who starts the frame
+
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGui::Begin("##panel", nullptr, kFlags);
+    if (gShell != nullptr && gShell->app.hooks.drawPanel) gShell->app.hooks.drawPanel();
+    ImGui::End();
+    ImGui::Render();
+
+    // The context is shared with the views: leave their viewport and clear colour as found.
+    glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, width, height);
+    glClearColor(kPanelClear[0], kPanelClear[1], kPanelClear[2], kPanelClear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    glPopAttrib();
+    glutSwapBuffers();
+}
+
+// Keys typed over the panel reach the views unless an ImGui widget is taking text; releases
+// always do, so that no key stays held in the walking table.
+void keyboard(unsigned char key, int x, int y) {
+    ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+    if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->keyDown(key);
+}
+
+void keyboardUp(unsigned char key, int x, int y) {
+    ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
+    if (gShell != nullptr) gShell->keyUp(key);
+}
+
+void special(int key, int x, int y) {
+    ImGui_ImplGLUT_SpecialFunc(key, x, y);
+    if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->specialKey(key);
+}
+
+}  // namespace
+
+void create(int mainWindow, Shell& shell) {
+    gMainWindow = mainWindow;
+    gShell = &shell;
+    glutSetWindow(mainWindow);
+    const PanelLayout layout = layoutPanel(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+
+    // One GL context for the views and the panel: panel actions that rebuild a view's display
+    // lists or textures run while the panel is current, and must land in the views' context.
+    glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
+    gPanelWindow = glutCreateSubWindow(mainWindow, layout.panelX, 0, kPanelWidth, layout.panelHeight);
+    glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the panel's layout is fixed; write no imgui.ini
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    ImGui_ImplGLUT_Init();
+    ImGui_ImplGLUT_InstallFuncs();
+    ImGui_ImplOpenGL2_Init();
+    glutDisplayFunc(display);
+    glutKeyboardFunc(keyboard);
+    glutKeyboardUpFunc(keyboardUp);
+    glutSpecialFunc(special);
+    io.DisplaySize = ImVec2(static_cast<float>(kPanelWidth), static_cast<float>(layout.panelHeight));
+
+    glutSetWindow(mainWindow);
+}
+
+void place(int windowWidth, int windowHeight) {
+    if (gPanelWindow == 0) return;
+    const PanelLayout layout = layoutPanel(windowWidth, windowHeight);
+    glutSetWindow(gPanelWindow);
+    glutPositionWindow(layout.panelX, 0);
+    glutReshapeWindow(kPanelWidth, layout.panelHeight);
+    glutSetWindow(gMainWindow);
+}
+
+void postRedisplay() {
+    if (gPanelWindow == 0) return;
+    glutPostWindowRedisplay(gPanelWindow);
+}
+
+int window() { return gPanelWindow; }
+
+}  // namespace towerloom::panel_host

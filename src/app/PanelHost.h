@@ -1,0 +1,25 @@
+// PanelHost: the control panel's GLUT subwindow on the right of the main window, running Dear
+// ImGui (GLUT + OpenGL2 backends, installed on the subwindow only) with one window filling it.
+// The panel's contents come from AppHooks::drawPanel. GLUT thread only; one panel per process.
+#pragma once
+
+namespace towerloom {
+
+struct Shell;
+
+namespace panel_host {
+
+// Creates the subwindow on `mainWindow` (sized for its current size), sharing the main window's
+// GL context, and installs ImGui on it. Keys the panel does not use go on to `shell`, which must
+// outlive the panel. Leaves the main window current.
+void create(int mainWindow, Shell& shell);
+// Moves and resizes the subwindow for a main window of the given size; leaves the main window current.
+void place(int windowWidth, int windowHeight);
+// Asks GLUT to redraw the panel; leaves the main window current.
+void postRedisplay();
+// GLUT id of the subwindow; 0 before create.
+int window();
+
+}  // namespace panel_host
+
+}  // namespace towerloom

@@ -1,0 +1,90 @@
+#include "app/Shell.h"
+
+#include <algorithm>
+
+#include "app/Input.h"
+#include "layers/GeneratorBase.h"
+
+namespace towerloom {
+
+namespace {
+
+// previous - current. Window coordinates are small, but a grabbed pointer may report any int:
+// computed wide and clamped so that no input overflows.
+int pixelDelta(int previous, int current) {
+    constexpr long long kLimit = 1'000'000;
+    return static_cast<int>(std::clamp(static_cast<long long>(previous) - current, -kLimit, kLimit));
+}
+
+}  // namespace
+
+void Shell::keyDown(unsigned char key) {
+    app.keyDown[key] = 1;
+    switch (key) {
+    case '-':
+        app.clock.paused = !app.clock.paused;
+        break;
+    case 'g':
+        app.toggleViewMode();
+        break;
+    case 'l':
+        if (app.hooks.loadScene) app.hooks.loadScene();
+        break;
+    default:
+        break;
+    }
+}
+
+void Shell::keyUp(unsigned char key) { app.keyDown[key] = 0; }
+
+void Shell::specialKey(int key) {
+    if (key == kSpecialKeyF9 && app.hooks.screenshot) app.hooks.screenshot(app.width, app.height);
+}
+
+void Shell::mouseButton(int button, int state, int x, int y, int modifiers) {
+    if (state == kButtonUp) {
+        dragMode = kDragNone;
+        return;
+    }
+    if (state != kButtonDown) return;
+    lastX = x;
+    lastY = y;
+    dragMode = dragModeOnPress(button, modifiers, dragMode);
+}
+
+void Shell::mouseMotion(int x, int y) {
+    if (dragMode == kDragNone) return;
+    const int dx = pixelDelta(lastX, x);
+    const int dy = pixelDelta(lastY, y);
+    lastX = x;
+    lastY = y;
+    if (dragMode == kDragPrimary || dragMode == kDragSecondary) {
+        forwardDrag(dragMode, dx, dy);
+    } else if (dragMode == kDragVariable) {
+        adjustVariable(dy);
+    }
+}
+
+void Shell::forwardDrag(int mode, int dx, int dy) {
+    if (app.width <= 0 || app.height <= 0) return;
+    const float fx = static_cast<float>(dx) / static_cast<float>(app.width);
+    const float fy = static_cast<float>(dy) / static_cast<float>(app.height);
+    ViewPort* view = app.activeView();
+    if (mode == kDragPrimary) {
+        view->dragPrimary(fx, fy);
+    } else {
+        view->dragSecondary(fx, fy);
+    }
+    if (app.hooks.postRedisplay) app.hooks.postRedisplay();
+}
+
+void Shell::adjustVariable(int dy) {
+    GeneratorBase* current = app.layers.current;
+    if (current == nullptr) return;
+    const int index = app.hooks.selectedVariable ? app.hooks.selectedVariable() : 0;
+    current->changeVariable(index, variableAdjustAmount(dy));
+    if (app.hooks.refreshValueField) app.hooks.refreshValueField();
+    app.activeView()->refresh(true);
+}
+
+}  // namespace towerloom

@@ -1,0 +1,42 @@
+// Shell: the mouse-drag state and the application, plus the keyboard and mouse handling of the
+// main window. GLUT-free: the GLUT callbacks pass their arguments (and the modifier state read at
+// a button press) to these operations.
+#pragma once
+
+#include "app/Application.h"
+
+namespace towerloom {
+
+class ClockSource;
+
+struct Shell {
+    // Constructs the application with the given clock source (must outlive the Shell).
+    explicit Shell(const ClockSource& clockSource) : app(clockSource) {}
+
+    // Sets the held entry of `key`; "-" toggles pause, "g" the World's view mode, "l" loads.
+    void keyDown(unsigned char key);
+    // Clears the held entry of `key`.
+    void keyUp(unsigned char key);
+    // F9: screenshot of the view area (app.width x app.height); other keys do nothing.
+    void specialKey(int key);
+    // Any release ends the drag; a press records the pointer and picks the drag mode
+    // (`modifiers`: GLUT's modifier bits at the moment of the press).
+    void mouseButton(int button, int state, int x, int y, int modifiers);
+    // Motion with a button held: forwards (previous - current) pixel deltas as the drag mode says.
+    void mouseMotion(int x, int y);
+    // dragPrimary / dragSecondary on the active view with the deltas as fractions of the view
+    // size, then a redisplay. Ignored while the view area has no width or height.
+    void forwardDrag(int mode, int dx, int dy);
+    // Adds dy / 100 to the panel's selected variable of the current layer (if any), refreshes the
+    // panel's value field and forces a refresh of the active view.
+    void adjustVariable(int dy);
+
+    int dragMode = 0;        // DragMode: 0 none, 1 primary, 2 secondary, 3 variable adjust
+    int lastX = 0;           // last pointer position seen by a press or a drag motion, window pixels
+    int lastY = 0;
+    int viewportWidth = 0;   // view area beside the panel, pixels (same as app.width/height)
+    int viewportHeight = 0;
+    Application app;
+};
+
+}  // namespace towerloom

@@ -42,6 +42,8 @@ public:
 protected:
     // Declares variable `index` (name, range, default value, owner = this); input left untouched.
     void declare(int index, const char* name, float min, float max, float value);
+    // Appends the Variables child with one Variable per declared variable.
+    void writeVariables(XmlElement& element) const;
 };
 
 }  // namespace towerloom

@@ -1,0 +1,60 @@
+#include "layers/GeneratorBase.h"
+
+#include <cmath>
+
+#include "layers/SubGenerator.h"
+
+namespace towerloom {
+
+namespace {
+int lastLayerId = 0;  // process-wide; ids are never reused so panel lists and part tables stay unambiguous
+}
+
+GeneratorBase::GeneratorBase(int type) : id(++lastLayerId), type(type) {}
+
+GeneratorBase::~GeneratorBase() = default;
+
+void GeneratorBase::prepare() { declareVariables(); }
+
+void GeneratorBase::declare(int index, const char* name, float min, float max, float value) {
+    LayerVariable& v = variables[index];
+    v.name = name;
+    v.min = min;
+    v.max = max;
+    v.value = value;
+    v.owner = this;
+}
+
+void GeneratorBase::setVariable(int index, float value) {
+    if (index < 0 || index >= variable_count || std::isnan(value)) return;
+    LayerVariable& v = variables[index];
+    v.value = value < v.min ? v.min : (value > v.max ? v.max : value);
+}
+
+void GeneratorBase::changeVariable(int index, float delta) {
+    if (index < 0 || index >= variable_count) return;
+    setVariable(index, variables[index].value + delta);
+}
+
+void GeneratorBase::readXml(const XmlElement& element) {
+    const XmlElement* list = findChild(element, "Variables");
+    if (list == nullptr) return;
+    int k = 0;
+    for (const XmlElement* child = list->FirstChildElement(); child != nullptr && k < variable_count;
+         child = child->NextSiblingElement(), ++k) {
+        variables[k].readXml(*child);
+    }
+}
+
+void GeneratorBase::writeXml(XmlElement& element) const {
+    writeInt(element, "TypeID", type);
+    writeVariables(element);
+}
+
+void GeneratorBase::writeVariables(XmlElement& element) const {
+    XmlElement* list = element.GetDocument()->NewElement("Variables");
+    element.InsertEndChild(list);
+    for (int k = 0; k < variable_count; ++k) writeChildElement(*list, "Variable", variables[k]);
+}
+
+}  // namespace towerloom

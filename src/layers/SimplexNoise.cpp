@@ -1,0 +1,137 @@
+#include "layers/SimplexNoise.h"
+
+#include <array>
+#include <cmath>
+
+namespace towerloom {
+
+namespace {
+
+// The reference permutation of improved gradient noise, written twice so that an index of
+// up to 511 needs no wrapping.
+constexpr std::array<unsigned char, 256> kPermutation{
+    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
+    8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
+    117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
+    71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
+    55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
+    18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
+    124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
+    28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
+    129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
+    242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
+    181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
+    67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
+
+constexpr std::array<unsigned char, 512> makePerm() {
+    std::array<unsigned char, 512> perm{};
+    for (int n = 0; n < 512; ++n) perm[n] = kPermutation[n % 256];
+    return perm;
+}
+
+// Row c, indexed by the six comparison bits of the corner offsets (32 x>y, 16 x>z, 8 y>z,
+// 4 x>w, 2 y>w, 1 z>w), gives for x, y, z, w how many of the other three that coordinate
+// exceeds. Rows whose bits describe no consistent ordering stay zero.
+constexpr std::array<std::array<unsigned char, 4>, 64> makeSimplexTable() {
+    std::array<std::array<unsigned char, 4>, 64> table{};
+    for (int c = 0; c < 64; ++c) {
+        const int xy = (c >> 5) & 1, xz = (c >> 4) & 1, yz = (c >> 3) & 1;
+        const int xw = (c >> 2) & 1, yw = (c >> 1) & 1, zw = c & 1;
+        const int rank[4] = {xy + xz + xw, (1 - xy) + yz + yw, (1 - xz) + (1 - yz) + zw,
+                             (1 - xw) + (1 - yw) + (1 - zw)};
+        bool seen[4] = {false, false, false, false};
+        bool consistent = true;
+        for (int r : rank) {
+            if (seen[r]) consistent = false;
+            seen[r] = true;
+        }
+        if (!consistent) continue;
+        for (int a = 0; a < 4; ++a) table[c][a] = static_cast<unsigned char>(rank[a]);
+    }
+    return table;
+}
+
+constexpr auto perm = makePerm();
+constexpr auto simplex = makeSimplexTable();
+
+static_assert(simplex[0][0] == 0 && simplex[0][1] == 1 && simplex[0][2] == 2 && simplex[0][3] == 3);
+static_assert(simplex[1][2] == 3 && simplex[1][3] == 2);
+static_assert(simplex[2][0] == 0 && simplex[2][1] == 0 && simplex[2][2] == 0 && simplex[2][3] == 0);
+static_assert(simplex[3][1] == 2 && simplex[3][2] == 3 && simplex[3][3] == 1);
+
+constexpr float F4 = 0.309017f;
+constexpr float G4 = 0.1381966f;
+constexpr float G4x2 = 0.2763932f;
+constexpr float G4x3 = 0.41458982f;
+constexpr float G4x4 = 0.5527864f;
+
+// Lattice coordinates beyond this cannot be summed in an int; the noise is 0 out there.
+constexpr float kLatticeLimit = 268435456.0f;  // 2^28
+
+// Truncation minus one at and below zero: fastfloor(0) is -1, fastfloor(-2) is -3. The noise
+// depends on this choice. v must be finite and within kLatticeLimit.
+int fastfloor(float v) {
+    return v > 0.0f ? static_cast<int>(v) : static_cast<int>(v) - 1;
+}
+
+float grad4(int hash, float x, float y, float z, float w) {
+    const int h = hash & 31;
+    const float a = h < 24 ? x : y;
+    const float b = h < 16 ? y : z;
+    const float e = h < 8 ? z : w;
+    return ((h & 1) ? -a : a) + ((h & 2) ? -b : b) + ((h & 4) ? -e : e);
+}
+
+float contribution(int hash, float x, float y, float z, float w) {
+    float r = 0.6f - x * x - y * y - z * z - w * w;
+    if (r < 0.0f) return 0.0f;
+    r *= r;
+    return r * r * grad4(hash, x, y, z, w);
+}
+
+bool usable(float v) { return std::isfinite(v) && std::fabs(v) < kLatticeLimit; }
+
+}  // namespace
+
+float noise4(float x, float y, float z, float w) {
+    if (!usable(x) || !usable(y) || !usable(z) || !usable(w)) return 0.0f;
+    const float s = (x + y + z + w) * F4;
+    const float xs = x + s, ys = y + s, zs = z + s, ws = w + s;
+    if (!usable(xs) || !usable(ys) || !usable(zs) || !usable(ws)) return 0.0f;
+    const int i = fastfloor(xs);
+    const int j = fastfloor(ys);
+    const int k = fastfloor(zs);
+    const int l = fastfloor(ws);
+
+    const float t = static_cast<float>(i + j + k + l) * G4;
+    const float x0 = x - (static_cast<float>(i) - t);
+    const float y0 = y - (static_cast<float>(j) - t);
+    const float z0 = z - (static_cast<float>(k) - t);
+    const float w0 = w - (static_cast<float>(l) - t);
+
+    const int c = (x0 > y0 ? 32 : 0) + (x0 > z0 ? 16 : 0) + (y0 > z0 ? 8 : 0) + (x0 > w0 ? 4 : 0) +
+                  (y0 > w0 ? 2 : 0) + (z0 > w0 ? 1 : 0);
+    const auto& row = simplex[c];
+    const int i1 = row[0] >= 3, j1 = row[1] >= 3, k1 = row[2] >= 3, l1 = row[3] >= 3;
+    const int i2 = row[0] >= 2, j2 = row[1] >= 2, k2 = row[2] >= 2, l2 = row[3] >= 2;
+    const int i3 = row[0] >= 1, j3 = row[1] >= 1, k3 = row[2] >= 1, l3 = row[3] >= 1;
+
+    const float x1 = x0 - i1 + G4, y1 = y0 - j1 + G4, z1 = z0 - k1 + G4, w1 = w0 - l1 + G4;
+    const float x2 = x0 - i2 + G4x2, y2 = y0 - j2 + G4x2, z2 = z0 - k2 + G4x2, w2 = w0 - l2 + G4x2;
+    const float x3 = x0 - i3 + G4x3, y3 = y0 - j3 + G4x3, z3 = z0 - k3 + G4x3, w3 = w0 - l3 + G4x3;
+    const float x4 = x0 - 1.0f + G4x4, y4 = y0 - 1.0f + G4x4, z4 = z0 - 1.0f + G4x4, w4 = w0 - 1.0f + G4x4;
+
+    const int ii = i & 255, jj = j & 255, kk = k & 255, ll = l & 255;
+    const auto hash = [&](int p, int q, int r, int u) {
+        return perm[ii + p + perm[jj + q + perm[kk + r + perm[ll + u]]]];
+    };
+
+    const float n0 = contribution(hash(0, 0, 0, 0), x0, y0, z0, w0);
+    const float n1 = contribution(hash(i1, j1, k1, l1), x1, y1, z1, w1);
+    const float n2 = contribution(hash(i2, j2, k2, l2), x2, y2, z2, w2);
+    const float n3 = contribution(hash(i3, j3, k3, l3), x3, y3, z3, w3);
+    const float n4 = contribution(hash(1, 1, 1, 1), x4, y4, z4, w4);
+    return 27.0f * (n0 + n1 + n2 + n3 + n4);
+}
+
+}  // namespace towerloom

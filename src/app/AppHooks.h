@@ -10,7 +10,10 @@ struct AppHooks {
     // Draws the control panel's widgets inside the panel's ImGui window, once per panel frame.
     // Runs on the GLUT thread with the shared GL context current; may edit layers and refresh views.
     std::function<void()> drawPanel;
-    // Start-up step after the views are sized: reset the scene to its defaults.
+    // Start-up, once the main window, its GL context and the panel subwindow exist (main window
+    // current) and before the views are sized: build the control panel.
+    std::function<void()> buildPanel;
+    // Start-up, after the views are sized: reset the scene to its defaults.
     std::function<void()> resetScene;
     // Key "l": load a scene chosen in a file dialog.
     std::function<void()> loadScene;

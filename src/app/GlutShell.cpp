@@ -5,7 +5,7 @@
 
 #include "app/FrameLoop.h"
 #include "app/Input.h"
-#include "app/PanelHost.h"
+#include "app/PanelWindow.h"
 #include "app/PanelLayout.h"
 #include "app/Registry.h"
 #include "app/Shell.h"
@@ -42,7 +42,7 @@ void onDisplay() {
 
 void onIdle() {
     Application& app = shell().app;
-    panel_host::postRedisplay();
+    panel_window::postRedisplay();
     // Views may build display lists and textures while updating: do it in the main window.
     glutSetWindow(app.window);
     frameLoop().tick(app);
@@ -53,7 +53,7 @@ void onReshape(int windowWidth, int windowHeight) {
     const PanelLayout layout = layoutPanel(windowWidth, windowHeight);
     s.viewportWidth = layout.viewWidth;
     s.viewportHeight = layout.viewHeight;
-    panel_host::place(windowWidth, windowHeight);
+    panel_window::place(windowWidth, windowHeight);
     glViewport(0, 0, layout.viewWidth, layout.viewHeight);
     s.app.resize(layout.viewWidth, layout.viewHeight);
 }
@@ -104,7 +104,7 @@ int runShell(Shell& s) {
     glutMotionFunc(onMouseMotion);
     glutDisplayFunc(onDisplay);
 
-    panel_host::create(mainWindow, s);
+    panel_window::create(mainWindow, s);
     glutIdleFunc(onIdle);
 
     app.window = mainWindow;
@@ -112,6 +112,8 @@ int runShell(Shell& s) {
         glutSetWindow(mainWindow);
         glutPostRedisplay();
     };
+    if (app.hooks.buildPanel) app.hooks.buildPanel();
+    glutSetWindow(mainWindow);
 
     const PanelLayout layout = layoutPanel(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     s.viewportWidth = layout.viewWidth;

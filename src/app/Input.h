@@ -1,5 +1,5 @@
-// Input decisions without GLUT: drag modes from a button press and the variable-adjust amount
-// (the World decodes the walking keys itself, walkKeysFrom). Button, state, modifier and key codes have GLUT's values.
+// Input decisions without GLUT: the drag mode a button press starts and the variable-adjust
+// amount of a drag. Codes have GLUT's values. (The World decodes the walking keys: walkKeysFrom.)
 #pragma once
 
 namespace towerloom {

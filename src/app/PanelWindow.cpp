@@ -1,4 +1,4 @@
-#include "app/PanelHost.h"
+#include "app/PanelWindow.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -9,7 +9,7 @@
 #include "app/PanelLayout.h"
 #include "app/Shell.h"
 
-namespace towerloom::panel_host {
+namespace towerloom::panel_window {
 
 namespace {
 
@@ -116,4 +116,4 @@ void postRedisplay() {
 
 int window() { return gPanelWindow; }
 
-}  // namespace towerloom::panel_host
+}  // namespace towerloom::panel_window

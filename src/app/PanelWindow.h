@@ -1,4 +1,4 @@
-// PanelHost: the control panel's GLUT subwindow on the right of the main window, running Dear
+// PanelWindow: the control panel's GLUT subwindow on the right of the main window, running Dear
 // ImGui (GLUT + OpenGL2 backends, installed on the subwindow only) with one window filling it.
 // The panel's contents come from AppHooks::drawPanel. GLUT thread only; one panel per process.
 #pragma once
@@ -7,7 +7,7 @@ namespace towerloom {
 
 struct Shell;
 
-namespace panel_host {
+namespace panel_window {
 
 // Creates the subwindow on `mainWindow` (sized for its current size), sharing the main window's
 // GL context, and installs ImGui on it. Keys the panel does not use go on to `shell`, which must
@@ -20,6 +20,6 @@ void postRedisplay();
 // GLUT id of the subwindow; 0 before create.
 int window();
 
-}  // namespace panel_host
+}  // namespace panel_window
 
 }  // namespace towerloom

@@ -1,17 +1,200 @@
 #include "world/World.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/Registry.h"
+#include "layers/LevelGrid.h"
+#include "world/GlSink.h"
 
 namespace towerloom {
 
-World::World() = default;
+WalkKeys walkKeysFrom(const int* keyDown) {
+    auto held = [keyDown](char key) { return keyDown[static_cast<unsigned char>(key)] != 0; };
+    WalkKeys keys;
+    keys.forward = held('w') ? 1 : (held('s') ? -1 : 0);
+    keys.strafe = held('d') ? 1 : (held('a') ? -1 : 0);
+    keys.snap = held('p');
+    if (!keys.snap) keys.rise = held(' ') ? 1 : (held('c') ? -1 : 0);
+    return keys;
+}
+
+World::World() : World(nullptr) {}
+
+World::World(std::unique_ptr<StoreyCompiler> compiler)
+    : character(&characterObservers), levelCache(std::move(compiler)) {
+    vehicleObservers.add(&character);
+    characterObservers.add(this);
+    characterObservers.add(&topDownCamera);
+    levelCache.setVehicleObservers(&vehicleObservers);
+}
+
 World::~World() = default;
+
+const LayerManager* World::layersInUse() const { return layers_ ? layers_ : theLayers(); }
+
+float World::aspect() const {
+    if (width > 0 && height > 0) lastAspect_ = static_cast<float>(width) / static_cast<float>(height);
+    return lastAspect_;
+}
+
+CacheFocus World::cacheFocus() const {
+    const Vector3d& f = viewMode == kCharacterView ? character.Position : topDownCamera.Lookat;
+    return CacheFocus{focusCoordinate(f.x), focusCoordinate(f.y), storeyPosition(character.Position.z)};
+}
+
+CollisionWorld World::collisionWorld() const {
+    CollisionWorld w;
+    w.mapping = &levelCache.mapping();
+    w.lower = levelCache.lowerGrid().ready ? &levelCache.lowerGrid() : nullptr;
+    w.upper = levelCache.upperGrid().ready ? &levelCache.upperGrid() : nullptr;
+    return w;
+}
 
 void World::beginFrame() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    gluPerspective(kFieldOfViewDeg, aspect(), kNearPlane, kFarPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+
+    const Camera* camera = viewMode == kTopDownView     ? static_cast<const Camera*>(&topDownCamera)
+                           : viewMode == kCharacterView ? static_cast<const Camera*>(&character)
+                                                        : nullptr;
+    if (camera)
+        gluLookAt(camera->Position.x, camera->Position.y, camera->Position.z, camera->Lookat.x,
+                  camera->Lookat.y, camera->Lookat.z, 0.0, 0.0, 1.0);
+
+    if (renderMode == kSolidRender) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (renderMode == kWireRender) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+
+    setupLights();
+}
+
+void World::setupLights() {
+    // Positions are given after the camera, so the lights stay fixed in the world.
+    const bool firstPerson = viewMode == kCharacterView;
+    const GLfloat black[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat half[] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat* sunDiffuse = firstPerson ? half : white;  // the carried lamp lights the first-person view
+
+    glEnable(GL_LIGHTING);
+    const GLfloat sun0[] = {-1.0f, -4.0f, -10.0f, 0.0f};
+    const GLfloat sun1[] = {10.0f, 5.0f, 3.0f, 0.0f};
+    const GLenum suns[] = {GL_LIGHT0, GL_LIGHT1};
+    const GLfloat* sunPositions[] = {sun0, sun1};
+    for (int k = 0; k < 2; ++k) {
+        glEnable(suns[k]);
+        glLightfv(suns[k], GL_POSITION, sunPositions[k]);
+        glLightfv(suns[k], GL_AMBIENT, black);
+        glLightfv(suns[k], GL_DIFFUSE, sunDiffuse);
+        glLightfv(suns[k], GL_SPECULAR, black);
+    }
+
+    if (!firstPerson) {
+        glDisable(GL_LIGHT2);
+        return;
+    }
+    // The lamp carried just above the character's eye; its light falls off with the squared distance.
+    const GLfloat here[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glEnable(GL_LIGHT2);
+    glPushMatrix();
+    glTranslatef(character.Position.x, character.Position.y, character.Position.z + 0.1f);
+    glLightfv(GL_LIGHT2, GL_POSITION, here);
+    glLightfv(GL_LIGHT2, GL_AMBIENT, half);
+    glLightfv(GL_LIGHT2, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT2, GL_SPECULAR, white);
+    glLightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0.4f);
+    glPopMatrix();
+}
+
+void World::update(int elapsedMs, std::int64_t timeMs, Application& app) {
+    runningTime = timeMs;
+    levelCache.updateEntities(runningTime);
+    if (viewMode == kCharacterView) walk(walkKeysFrom(app.keyDown.data()), elapsedMs);
+}
+
+void World::walk(const WalkKeys& keys, int elapsedMs) {
+    character.forgetVanishedRide(collisionWorld());
+    character.move(keys.forward, keys.strafe, keys.rise, keys.snap, elapsedMs, collisionWorld());
+}
+
+void World::refresh(bool force) {
+    levelCache.setLayers(layersInUse());
+    // The mesh builder draws relative to GL's model-view: lists must be compiled under the identity.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPushMatrix();
+    const bool rebuilt = levelCache.update(force, cacheFocus());
+    glPopMatrix();
+    // A rebuild deletes the storeys' cars; a ride on one of them ends there.
+    if (rebuilt) character.forgetVanishedRide(collisionWorld());
+}
+
+void World::render() {
+    glClearColor(kBackgroundColour[0], kBackgroundColour[1], kBackgroundColour[2], kBackgroundColour[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPushMatrix();
+    levelCache.draw();
+    glPopMatrix();
+    if (viewMode == kTopDownView) drawMarker();
+}
+
+void World::drawMarker() {
+    if (character.markerTexture < 0) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        GLint oldAlignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &oldAlignment);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, kMarkerTexel.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
+        character.markerTexture = static_cast<int>(name);
+    }
+    // The marker stands at the height of the node under the character, without a storey offset.
+    const float z = levelCache.cellHeightAt(std::floor(character.Position.x + 0.5f),
+                                            std::floor(character.Position.y + 0.5f));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(character.markerTexture));
+    GlSink sink;
+    character.drawMarker(sink, z);
+}
+
+void World::dragPrimary(float dx, float dy) {
+    if (viewMode == kTopDownView)
+        topDownCamera.pan(dx, dy);
+    else if (viewMode == kCharacterView)
+        character.look(4.0f * dx, dy);
+}
+
+void World::dragSecondary(float dx, float dy) {
+    if (viewMode == kTopDownView) topDownCamera.zoom(dy);
+}
+
+void World::characterMoved(Vector3d) { refresh(false); }
+
+void World::readXml(const XmlElement& element) {
+    if (const XmlElement* camera = findChild(element, "Camera")) topDownCamera.readXml(*camera);
+    if (const XmlElement* walker = findChild(element, "Character")) character.readXml(*walker);
+    readInt(element, "VisualMode", viewMode);
+    readInt(element, "RenderMode", renderMode);
+    readInt(element, "WindowSizeX", levelCache.WindowSizeX);
+    readInt(element, "WindowSizeY", levelCache.WindowSizeY);
+}
+
+void World::writeXml(XmlElement& element) const {
+    writeChildElement(element, "Camera", topDownCamera);
+    writeChildElement(element, "Character", character);
+    writeInt(element, "VisualMode", viewMode);
+    writeInt(element, "RenderMode", renderMode);
+    writeInt(element, "WindowSizeX", levelCache.WindowSizeX);
+    writeInt(element, "WindowSizeY", levelCache.WindowSizeY);
 }
 
 }  // namespace towerloom

@@ -1,28 +1,102 @@
-// World: the 3D view of the generated structure. (Placeholder until the 3D view lands:
-// it only clears to the background colour.)
+// World: the 3D view of the generated structure. Owns the overview camera, the walking
+// character, the cache of the two storeys around the viewer and the two observer lists through
+// which the character and the cars report; sets up projection, camera and lights each frame,
+// draws the storeys (and the character's marker in the overview), advances cars and character
+// every tick and forwards drags to the camera or the character.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "app/ViewPort.h"
+#include "entities/Camera.h"
+#include "entities/Character.h"
+#include "entities/Collision.h"
+#include "entities/TopDownCamera.h"
+#include "entities/Vehicle.h"
 #include "persistence/Serializable.h"
+#include "world/LevelCache.h"
 
 namespace towerloom {
 
-class World : public ViewPort, public Serializable {
+class LayerManager;
+
+constexpr int kTopDownView = 0;    // viewMode: through the TopDownCamera
+constexpr int kCharacterView = 1;  // viewMode: first person through the Character
+constexpr int kSolidRender = 0;    // renderMode: filled polygons
+constexpr int kWireRender = 1;     // renderMode: lines
+
+constexpr float kFieldOfViewDeg = 60.0f;  // vertical
+constexpr float kNearPlane = 0.01f;
+constexpr float kFarPlane = 100.0f;
+constexpr std::array<float, 4> kBackgroundColour{0.35f, 0.35f, 0.5f, 1.0f};
+constexpr std::array<unsigned char, 3> kMarkerTexel{128, 255, 255};
+
+// The held keys that walk the character, decoded from the held-key table (indexed by character code).
+struct WalkKeys {
+    int forward = 0;  // +1 "w", else -1 "s", else 0
+    int strafe = 0;   // +1 "d", else -1 "a", else 0
+    int rise = 0;     // 0 while "p" is held; else +1 space, else -1 "c", else 0
+    bool snap = false;  // "p" held
+};
+WalkKeys walkKeysFrom(const int* keyDown);  // keyDown: 256 entries, 1 while held
+
+class World : public ViewPort, public Serializable, public CharacterObserver {
 public:
+    // No GL call: the cache's GL objects appear with the first refresh. `compiler` null: real GL lists.
     World();
+    explicit World(std::unique_ptr<StoreyCompiler> compiler);
     ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
 
+    // The layers that fill the storeys (not owned). Without it the program-wide LayerManager is used.
+    void setLayers(const LayerManager* layers) { layers_ = layers; }
+
+    // Perspective (60 deg, aspect width/height; a zero height keeps the last aspect), camera,
+    // polygon mode and the three lights; leaves the matrix mode at modelview.
     void beginFrame() override;
-    void refresh(bool force) override {}
-    void render() override {}
-    void dragPrimary(float dx, float dy) override {}
-    void dragSecondary(float dx, float dy) override {}
+    // Stores the running time, advances the cars, then in the character view walks from the held keys.
+    void update(int elapsedMs, std::int64_t timeMs, Application& app) override;
+    // Identity modelview, then the level cache's update(force) for the current focus and storey.
+    void refresh(bool force) override;
+    // Background, the cached storeys and, in the overview, the character's marker.
+    void render() override;
+    void dragPrimary(float dx, float dy) override;    // overview: pan the camera; first person: look(4 dx, dy)
+    void dragSecondary(float dx, float dy) override;  // overview only: zoom by dy
 
-    void readXml(const XmlElement& element) override {}
-    void writeXml(XmlElement& element) const override {}
+    void characterMoved(Vector3d position) override;  // refresh(false): the cache follows the character
 
-    int viewMode = 0;    // 0 top-down camera, 1 character
-    int renderMode = 0;  // 0 solid, 1 wireframe
+    // Children Camera, Character if present; then VisualMode, RenderMode, WindowSizeX, WindowSizeY if present.
+    void readXml(const XmlElement& element) override;
+    // Children Camera, Character; then attributes VisualMode, RenderMode, WindowSizeX, WindowSizeY.
+    void writeXml(XmlElement& element) const override;
+
+    // One walking tick from decoded keys (what update does in the character view).
+    void walk(const WalkKeys& keys, int elapsedMs);
+    // The focus cell and storey position the cache is asked for (from the view mode and cameras).
+    CacheFocus cacheFocus() const;
+    // What the character collides with: the cache's mapping and its ready grids.
+    CollisionWorld collisionWorld() const;
+    // The perspective aspect ratio the next frame uses (width / height, the last valid one).
+    float aspect() const;
+
+    VehicleObservers vehicleObservers;      // told by every car: the character
+    CharacterObservers characterObservers;  // told by the character: this World, then the camera
+    int viewMode = kTopDownView;            // saved as VisualMode; other values select no camera
+    int renderMode = kSolidRender;          // saved as RenderMode; other values keep the polygon mode
+    TopDownCamera topDownCamera;
+    Character character;
+    LevelCache levelCache;
+    std::int64_t runningTime = 0;  // ms, from the last update; the cars are advanced to it
+
+private:
+    const LayerManager* layersInUse() const;
+    void setupLights();
+    void drawMarker();
+
+    const LayerManager* layers_ = nullptr;
+    mutable float lastAspect_ = 1.0f;  // aspect of the last view with a usable size
 };
 
 }  // namespace towerloom

@@ -1,0 +1,221 @@
+#include "world/LevelCache.h"
+
+#include <cmath>
+
+#include <GL/gl.h>
+
+#include "layers/LayerManager.h"
+#include "layers/LevelGrid.h"
+#include "world/GlSink.h"
+#include "world/MeshBuilder.h"
+
+namespace towerloom {
+
+namespace {
+
+bool isWhole(float p) { return std::floor(p) == p; }
+
+// Two storey positions count as the same when they are (nearly) equal, or when both lie
+// strictly between the same two floors: then the same two storeys are in use.
+bool sameStoreys(float a, float b) {
+    if (std::fabs(a - b) < kStoreyEpsilon) return true;
+    return !isWhole(a) && !isWhole(b) && std::floor(a) == std::floor(b);
+}
+
+// Stands in when no layers are attached: storeys are built empty.
+const LayerManager& layersOrEmpty(const LayerManager* layers) {
+    static const LayerManager empty;
+    return layers ? *layers : empty;
+}
+
+}  // namespace
+
+bool GlStoreyCompiler::createResources(GlResources& res) { return res.createResources(); }
+
+void GlStoreyCompiler::buildStorey(LevelGrid& grid, const LayerManager* layers, unsigned listBase,
+                                   float z, VehicleObservers* observers) {
+    GlDisplay display;
+    towerloom::buildStorey(grid, layersOrEmpty(layers), display, listBase, z, observers);
+}
+
+void GlStoreyCompiler::drawStorey(const LevelGrid& grid, const LayerManager* layers, const GlResources& res,
+                                  unsigned listBase, unsigned entityTexture) {
+    GlDisplay display;
+    glPushMatrix();
+    towerloom::drawStorey(grid, layersOrEmpty(layers), display, res.materialTextures, listBase, entityTexture);
+    glPopMatrix();
+}
+
+float storeyPosition(float eyeZ) {
+    // 0.1 is the float eye height widened to double, as the character stores it.
+    const float a = static_cast<float>((static_cast<double>(eyeZ) - static_cast<double>(0.1f)) * 0.5);
+    const float r = std::round(a);  // halves away from zero
+    return std::fabs(a - r) < kStoreyEpsilon ? r : a;
+}
+
+float focusCoordinate(float v) { return std::floor(v + 0.5f); }
+
+int normaliseWindowSize(int size) {
+    if (size > 30) size = 30;
+    if (size > 0) size -= size % 4;
+    return size <= 0 ? 4 : size;
+}
+
+LevelCache::LevelCache(std::unique_ptr<StoreyCompiler> compiler)
+    : compiler_(compiler ? std::move(compiler) : std::make_unique<GlStoreyCompiler>()) {
+    // Nothing has been generated yet: an all-zero mapping makes the first refresh see a change.
+    mapping_.min_x = mapping_.min_y = mapping_.max_x = mapping_.max_y = 0.0f;
+    mapping_.storey = 0.0f;
+    mapping_.cells_x = mapping_.cells_y = 0;
+    mapping_.span_x = mapping_.span_y = 0.0f;
+    lowerGrid_ = std::make_unique<LevelGrid>();
+    upperGrid_ = std::make_unique<LevelGrid>();
+    lowerGrid_->clear();
+    upperGrid_->clear();
+}
+
+LevelCache::~LevelCache() = default;
+
+WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
+    WindowSizeX = normaliseWindowSize(WindowSizeX);
+    WindowSizeY = normaliseWindowSize(WindowSizeY);
+
+    const float qx = static_cast<float>(WindowSizeX) * 0.25f;
+    const float qy = static_cast<float>(WindowSizeY) * 0.25f;
+    const float x0 = std::floor(focus.x / qx) * qx;
+    const float y0 = std::floor(focus.y / qy) * qy;
+    const float halfX = static_cast<float>(WindowSizeX) * 0.5f;
+    const float halfY = static_cast<float>(WindowSizeY) * 0.5f;
+
+    GridMapping next;
+    next.min_x = x0 - halfX;
+    next.max_x = x0 + halfX;
+    next.min_y = y0 - halfY;
+    next.max_y = y0 + halfY;
+    next.span_x = next.max_x - next.min_x;
+    next.span_y = next.max_y - next.min_y;
+    next.cells_x = WindowSizeX;
+    next.cells_y = WindowSizeY;
+    next.storey = focus.storey;
+
+    const bool sameWindow = next.cells_x == mapping_.cells_x && next.cells_y == mapping_.cells_y &&
+                            next.min_y == mapping_.min_y && next.max_y == mapping_.max_y &&
+                            next.min_x == mapping_.min_x && next.max_x == mapping_.max_x;
+    const bool same = sameStoreys(next.storey, mapping_.storey);
+    if (sameWindow && same) return WindowChange::Unchanged;
+
+    const float d = next.storey - mapping_.storey;
+    mapping_ = next;
+    // A scroll while the viewer stays between the same two floors keeps both storeys: treat it as
+    // a plain scroll, not as a crossing that would swap the grids.
+    if (same) return WindowChange::Scrolled;
+    return d > kStoreyEpsilon ? WindowChange::MovedUp : WindowChange::MovedDown;
+}
+
+bool LevelCache::holds(const Content& content, int storey) const {
+    return content.filled && content.storey == storey && content.min_x == mapping_.min_x &&
+           content.min_y == mapping_.min_y && content.cells_x == mapping_.cells_x &&
+           content.cells_y == mapping_.cells_y;
+}
+
+void LevelCache::swapGrids() {
+    std::swap(lowerGrid_, upperGrid_);
+    std::swap(lowerContent_, upperContent_);
+    std::swap(lowerLists_, upperLists_);
+}
+
+void LevelCache::clearGrid(LevelGrid& grid, Content& content) {
+    grid.clear();
+    content = Content{};
+}
+
+void LevelCache::fill(LevelGrid& grid, Content& content, int storey) {
+    grid.clear();
+    if (layers_) layers_->generateAll(grid, mapping_, static_cast<float>(storey));
+    grid.connectNeighbours();
+    content.filled = true;
+    content.storey = storey;
+    content.min_x = mapping_.min_x;
+    content.min_y = mapping_.min_y;
+    content.cells_x = mapping_.cells_x;
+    content.cells_y = mapping_.cells_y;
+}
+
+bool LevelCache::regenerate(bool force, const CacheFocus& focus) {
+    const WindowChange change = computeWindow(focus);
+    if (change == WindowChange::Unchanged && !force) return false;
+
+    const float p = mapping_.storey;
+    const bool whole = isWhole(p);
+    // Storey numbers beyond int range cannot be generated meaningfully; keep the conversion defined.
+    const float lowerF = std::fmax(std::fmin(std::floor(p), 1.0e9f), -1.0e9f);
+    const int lower = std::isfinite(lowerF) ? static_cast<int>(lowerF) : 0;
+
+    auto stepUpper = [&] {
+        if (!whole)
+            fill(*upperGrid_, upperContent_, lower + 1);
+        else
+            clearGrid(*upperGrid_, upperContent_);
+    };
+    auto stepLower = [&] { fill(*lowerGrid_, lowerContent_, lower); };
+
+    switch (change) {
+    case WindowChange::MovedUp:
+        // The storey above becomes the current one; only the new storey above is generated.
+        if (upperGrid_->ready) swapGrids();
+        stepUpper();
+        if (!holds(lowerContent_, lower)) stepLower();
+        break;
+    case WindowChange::MovedDown:
+        // The storey just left is kept as the one above.
+        swapGrids();
+        if (whole) clearGrid(*upperGrid_, upperContent_);
+        stepLower();
+        if (!whole && !holds(upperContent_, lower + 1)) stepUpper();
+        break;
+    default:
+        stepUpper();
+        stepLower();
+        break;
+    }
+    return true;
+}
+
+bool LevelCache::update(bool force, const CacheFocus& focus) {
+    if (compiler_->createResources(resources_)) {
+        lowerLists_ = resources_.lowerLists;
+        upperLists_ = resources_.upperLists;
+    }
+    if (!regenerate(force, focus)) return false;
+
+    const float p = mapping_.storey;
+    const float base = std::floor(p);
+    if (!isWhole(p))
+        compiler_->buildStorey(*upperGrid_, layers_, upperLists_, (base + 1.0f) * 2.0f, observers_);
+    compiler_->buildStorey(*lowerGrid_, layers_, lowerLists_, base * 2.0f, observers_);
+    updateEntities(entityTime_);
+    return true;
+}
+
+void LevelCache::draw() {
+    if (!resources_.created) return;
+    if (!isWhole(mapping_.storey) && upperGrid_->ready)
+        compiler_->drawStorey(*upperGrid_, layers_, resources_, upperLists_, resources_.entityTextures[1]);
+    if (lowerGrid_->ready)
+        compiler_->drawStorey(*lowerGrid_, layers_, resources_, lowerLists_, resources_.entityTextures[0]);
+}
+
+float LevelCache::cellHeightAt(float x, float y) const {
+    if (mapping_.cells_x <= 0 || mapping_.cells_y <= 0) return 1.0f;  // nothing generated yet
+    const GridIndex at = mapping_.cellAt(x, y);
+    if (at.i < 0 || at.i >= kGridSide || at.j < 0 || at.j >= kGridSide) return 1.0f;
+    return lowerGrid_->cell(at.i, at.j).params[0];
+}
+
+void LevelCache::updateEntities(std::int64_t timeMs) {
+    entityTime_ = timeMs;
+    if (lowerGrid_->ready) lowerGrid_->updateEntities(timeMs);
+    if (upperGrid_->ready) upperGrid_->updateEntities(timeMs);
+}
+
+}  // namespace towerloom

@@ -1,0 +1,143 @@
+// LevelCache: the generated layout and compiled geometry of at most two storeys around the
+// viewer (the storey it is on and, while it is between two floors, the storey above), over a
+// square window of cells that scrolls in quarter-window steps. Regenerates only what a scroll,
+// a storey change or a forced refresh requires, and replays the compiled storeys every frame.
+//
+// The window and swap logic is GL-free: all GL work (resources, list compile, replay) goes
+// through a StoreyCompiler, so tests drive the cache without a display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "layers/GridMapping.h"
+#include "world/GlResources.h"
+
+namespace towerloom {
+
+class LayerManager;
+class LevelGrid;
+class VehicleObservers;
+
+constexpr int kDefaultWindowSize = 8;  // cells along each axis before any scene sets it
+constexpr int kMaxWindowSize = 28;     // largest multiple of 4 that fits the 30-cell grid
+constexpr float kStoreyEpsilon = 0.00001f;
+
+// What a refresh found when it compared the new window with the last generated one.
+enum class WindowChange : int { Unchanged = 0, Scrolled = 1, MovedUp = 2, MovedDown = 3 };
+
+// Where the viewer stands, as the World hands it to every refresh.
+struct CacheFocus {
+    float x = 0.0f;       // focus cell x, a whole number (see focusCoordinate)
+    float y = 0.0f;       // focus cell y
+    float storey = 0.0f;  // storey position p: storey n's floor is p = n, fractions between floors
+};
+
+// Storey position of an eye at height z: (z - 0.1) / 2, snapped to a whole storey when within 0.00001.
+float storeyPosition(float eyeZ);
+// Focus cell coordinate: floor(v + 0.5), the nearest whole number with halves rounded up.
+float focusCoordinate(float v);
+// A requested window size made usable: 4, 8, ..., 28 (29 and 30 give 28, anything below 4 gives 4).
+int normaliseWindowSize(int size);
+
+// The GL side of the cache: creates its GL objects, compiles a storey and replays it.
+// The program uses GlStoreyCompiler; tests substitute a recording one.
+class StoreyCompiler {
+public:
+    virtual ~StoreyCompiler() = default;
+    // Creates lists and textures into `res` when res.created is false; true when it created them now.
+    virtual bool createResources(GlResources& res) = 0;
+    // Compiles lists listBase.. for the grid drawn at height z, records its shapes, makes its cars
+    // and sets grid.ready. `observers` (not owned, may be null) is handed to every car.
+    virtual void buildStorey(LevelGrid& grid, const LayerManager* layers, unsigned listBase, float z,
+                             VehicleObservers* observers) = 0;
+    // Replays the lists of a built storey with the material textures, then its cars with entityTexture.
+    virtual void drawStorey(const LevelGrid& grid, const LayerManager* layers, const GlResources& res,
+                            unsigned listBase, unsigned entityTexture) = 0;
+};
+
+// The program's StoreyCompiler: the mesh builder into real GL display lists. Needs the GL context.
+class GlStoreyCompiler : public StoreyCompiler {
+public:
+    bool createResources(GlResources& res) override;
+    void buildStorey(LevelGrid& grid, const LayerManager* layers, unsigned listBase, float z,
+                     VehicleObservers* observers) override;
+    void drawStorey(const LevelGrid& grid, const LayerManager* layers, const GlResources& res,
+                    unsigned listBase, unsigned entityTexture) override;
+};
+
+class LevelCache {
+public:
+    // Allocates and clears both grids; makes no GL call. `compiler` null means the GL one.
+    explicit LevelCache(std::unique_ptr<StoreyCompiler> compiler = nullptr);
+    ~LevelCache();  // deletes both grids with their cars; GL objects end with the context
+    LevelCache(const LevelCache&) = delete;
+    LevelCache& operator=(const LevelCache&) = delete;
+
+    // Layers that fill the storeys (not owned; null: storeys stay empty) and the list handed to cars.
+    void setLayers(const LayerManager* layers) { layers_ = layers; }
+    void setVehicleObservers(VehicleObservers* observers) { observers_ = observers; }
+
+    // Creates the GL objects on first use, regenerates what the focus requires (everything when
+    // force), rebuilds both storeys' lists when anything was regenerated and advances the cars.
+    // Needs the GL context current (through the compiler). Returns true when it rebuilt.
+    bool update(bool force, const CacheFocus& focus);
+    // Replays the upper storey (only while the storey position is fractional), then the lower one.
+    void draw();
+    // node_height of the lower grid's cell under a world point (owner not followed); 1.0 outside the 30 x 30 array.
+    float cellHeightAt(float x, float y) const;
+    // Advances the cars of each ready grid (lower, then upper) to timeMs (running time, ms).
+    void updateEntities(std::int64_t timeMs);
+
+    // Normalises the window sizes, snaps the focus and classifies the change against `mapping`,
+    // which it replaces unless Unchanged. Part of update; public for tests.
+    WindowChange computeWindow(const CacheFocus& focus);
+    // computeWindow, then the swaps and fills it requires (everything when force). False: nothing done.
+    bool regenerate(bool force, const CacheFocus& focus);
+
+    int WindowSizeX = kDefaultWindowSize;  // cells used along x; normalised on refresh, saved as is
+    int WindowSizeY = kDefaultWindowSize;  // cells used along y
+
+    LevelGrid& lowerGrid() { return *lowerGrid_; }  // storey floor(p)
+    LevelGrid& upperGrid() { return *upperGrid_; }  // storey floor(p) + 1, in use while p is fractional
+    const LevelGrid& lowerGrid() const { return *lowerGrid_; }
+    const LevelGrid& upperGrid() const { return *upperGrid_; }
+    const GridMapping& mapping() const { return mapping_; }  // window and storey of the last generation
+    unsigned lowerLists() const { return lowerLists_; }      // list block compiled from lowerGrid
+    unsigned upperLists() const { return upperLists_; }      // list block compiled from upperGrid
+    const GlResources& resources() const { return resources_; }
+    std::int64_t lastEntityTime() const { return entityTime_; }
+
+private:
+    // Which storey and window a grid was last filled for, so a grid kept by a storey move that
+    // no longer matches (a jump of several storeys, or a scroll at the same moment) is refilled.
+    struct Content {
+        bool filled = false;
+        int storey = 0;
+        float min_x = 0.0f;
+        float min_y = 0.0f;
+        int cells_x = 0;
+        int cells_y = 0;
+    };
+
+    void swapGrids();
+    void fill(LevelGrid& grid, Content& content, int storey);
+    void clearGrid(LevelGrid& grid, Content& content);
+    bool holds(const Content& content, int storey) const;
+
+    std::unique_ptr<StoreyCompiler> compiler_;
+    std::unique_ptr<LevelGrid> lowerGrid_;
+    std::unique_ptr<LevelGrid> upperGrid_;
+    Content lowerContent_;
+    Content upperContent_;
+    unsigned lowerLists_ = 0;
+    unsigned upperLists_ = 0;
+    GlResources resources_;
+    GridMapping mapping_;
+    const LayerManager* layers_ = nullptr;
+    VehicleObservers* observers_ = nullptr;
+    std::int64_t entityTime_ = 0;  // running time the cars were last advanced to
+};
+
+}  // namespace towerloom

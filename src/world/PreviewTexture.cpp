@@ -1,0 +1,68 @@
+#include "world/PreviewTexture.h"
+
+#include <GL/gl.h>
+
+#include "layers/SubGenerator.h"
+
+namespace towerloom {
+
+namespace {
+
+void releaseTexture(unsigned texture) {
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+}
+
+}  // namespace
+
+void uploadPreview(SubGenerator& layer) {
+    if (layer.texture == 0) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        layer.texture = name;
+        // Layers outlive no GL context in this program, so they may hand their names back.
+        setPreviewTextureReleaser(&releaseTexture);
+    }
+    GLint oldBinding = 0;
+    GLint oldAlignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldBinding);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &oldAlignment);
+
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of the byte buffer are not padded
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const bool full = layer.hasPreview() && layer.preview_width > 0 && layer.preview_height > 0 &&
+                      layer.preview.size() >= static_cast<std::size_t>(layer.preview_width) *
+                                                  static_cast<std::size_t>(layer.preview_height);
+    if (full) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, layer.preview_width, layer.preview_height, 0,
+                     GL_LUMINANCE, GL_UNSIGNED_BYTE, layer.preview.data());
+    } else {
+        const unsigned char grey = kEmptyPreviewGrey;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 1, 1, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, &grey);
+    }
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldBinding));
+}
+
+void drawPreview(const SubGenerator& layer) {
+    GLint oldBinding = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldBinding);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(1.0f, 0.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(0.0f, 1.0f, 0.0f);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldBinding));
+}
+
+}  // namespace towerloom

@@ -1,0 +1,325 @@
+// The level cache's window and storey bookkeeping, driven without a display: a recording
+// compiler stands in for the GL lists, and the grids' contents are compared with storeys
+// generated directly from the same layers.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "layers/LayerManager.h"
+#include "layers/LevelGrid.h"
+#include "world/LevelCache.h"
+#include "world/level_cache_scene.h"
+
+namespace towerloom {
+namespace {
+
+struct CompilerLog {
+    struct Build {
+        const LevelGrid* grid;
+        unsigned listBase;
+        float z;
+    };
+    struct Draw {
+        const LevelGrid* grid;
+        unsigned listBase;
+        unsigned entityTexture;
+    };
+    int creations = 0;
+    std::vector<Build> builds;
+    std::vector<Draw> draws;
+};
+
+constexpr unsigned kLowerBlock = 1;
+constexpr unsigned kUpperBlock = 11;
+
+class RecordingCompiler : public StoreyCompiler {
+public:
+    explicit RecordingCompiler(CompilerLog& log) : log_(log) {}
+    bool createResources(GlResources& res) override {
+        if (res.created) return false;
+        ++log_.creations;
+        res.lowerLists = kLowerBlock;
+        res.upperLists = kUpperBlock;
+        res.entityTextures = {101, 102};
+        res.created = true;
+        return true;
+    }
+    void buildStorey(LevelGrid& grid, const LayerManager*, unsigned listBase, float z,
+                     VehicleObservers*) override {
+        grid.ready = true;
+        log_.builds.push_back({&grid, listBase, z});
+    }
+    void drawStorey(const LevelGrid& grid, const LayerManager*, const GlResources&, unsigned listBase,
+                    unsigned entityTexture) override {
+        log_.draws.push_back({&grid, listBase, entityTexture});
+    }
+
+private:
+    CompilerLog& log_;
+};
+
+// kind and links of every cell: enough to tell two storeys' layouts apart.
+std::vector<unsigned> layoutOf(const LevelGrid& grid) {
+    std::vector<unsigned> out;
+    for (int i = 0; i < kGridSide; ++i)
+        for (int j = 0; j < kGridSide; ++j)
+            out.push_back(static_cast<unsigned>(grid.cell(i, j).kind) * 16u + grid.cell(i, j).links);
+    return out;
+}
+
+class LevelCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::buildDefaultScene(layers);
+        cache = std::make_unique<LevelCache>(std::make_unique<RecordingCompiler>(log));
+        cache->setLayers(&layers);
+        cache->WindowSizeX = cache->WindowSizeY = 12;
+    }
+
+    bool refreshAt(float storey, bool force = false, float fx = 5.0f, float fy = 5.0f) {
+        log.builds.clear();
+        return cache->update(force, CacheFocus{fx, fy, storey});
+    }
+
+    // The layout of storey s generated straight into a fresh grid over the cache's current window.
+    std::vector<unsigned> storeyLayout(int s) {
+        auto grid = std::make_unique<LevelGrid>();
+        grid->clear();
+        layers.generateAll(*grid, cache->mapping(), static_cast<float>(s));
+        grid->connectNeighbours();
+        return layoutOf(*grid);
+    }
+
+    std::vector<float> builtHeights() const {
+        std::vector<float> zs;
+        for (const auto& b : log.builds) zs.push_back(b.z);
+        return zs;
+    }
+
+    LayerManager layers;
+    CompilerLog log;
+    std::unique_ptr<LevelCache> cache;
+};
+
+TEST_F(LevelCacheTest, NeighbouringStoreysDifferSoContentsIdentifyThem) {
+    refreshAt(3.0f);
+    ASSERT_NE(storeyLayout(3), storeyLayout(4));
+    ASSERT_NE(storeyLayout(3), std::vector<unsigned>(kGridCellCount, 0u));
+}
+
+// Walking up from the floor of storey 3 to the floor of storey 4 and sinking back between them.
+TEST_F(LevelCacheTest, WalkBetweenStoreysThreeAndFourSwapsAndFillsOnlyWhatChanged) {
+    enum Origin { Any, PrevLower, PrevUpper };
+    struct Step {
+        float p;
+        bool rebuilt;
+        int lowerStorey;
+        int upperStorey;  // -1: upper grid cleared (not ready)
+        Origin lowerFrom;
+        Origin upperFrom;
+        std::vector<float> builtZ;
+    };
+    const std::vector<Step> steps = {
+        {3.0f, true, 3, -1, Any, Any, {6.0f}},
+        {3.4f, true, 3, 4, PrevLower, PrevUpper, {8.0f, 6.0f}},  // moved up, upper not ready: no swap
+        {3.6f, false, 3, 4, PrevLower, PrevUpper, {}},           // same two storeys, same window
+        {4.0f, true, 4, -1, PrevUpper, PrevLower, {8.0f}},       // storey 4 becomes the lower grid
+        {3.7f, true, 3, 4, PrevUpper, PrevLower, {8.0f, 6.0f}},  // sinking: storey 4 kept above
+    };
+    const LevelGrid* prevLower = nullptr;
+    const LevelGrid* prevUpper = nullptr;
+    unsigned prevLowerLists = 0;
+    unsigned prevUpperLists = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "p = " << step.p);
+        EXPECT_EQ(refreshAt(step.p), step.rebuilt);
+        EXPECT_EQ(builtHeights(), step.builtZ);
+
+        const LevelGrid* lower = &cache->lowerGrid();
+        const LevelGrid* upper = &cache->upperGrid();
+        EXPECT_EQ(layoutOf(*lower), storeyLayout(step.lowerStorey));
+        EXPECT_TRUE(lower->ready);
+        if (step.upperStorey < 0) {
+            EXPECT_FALSE(upper->ready);
+        } else {
+            EXPECT_TRUE(upper->ready);
+            EXPECT_EQ(layoutOf(*upper), storeyLayout(step.upperStorey));
+        }
+        if (step.lowerFrom != Any) {
+            EXPECT_EQ(lower, step.lowerFrom == PrevLower ? prevLower : prevUpper);
+            EXPECT_EQ(upper, step.upperFrom == PrevLower ? prevLower : prevUpper);
+            // List blocks travel with their grids.
+            EXPECT_EQ(cache->lowerLists(), step.lowerFrom == PrevLower ? prevLowerLists : prevUpperLists);
+            EXPECT_EQ(cache->upperLists(), step.upperFrom == PrevLower ? prevLowerLists : prevUpperLists);
+        }
+        for (const auto& b : log.builds)
+            EXPECT_EQ(b.listBase, b.grid == lower ? cache->lowerLists() : cache->upperLists());
+        prevLower = lower;
+        prevUpper = upper;
+        prevLowerLists = cache->lowerLists();
+        prevUpperLists = cache->upperLists();
+    }
+    EXPECT_EQ(log.creations, 1);
+}
+
+TEST_F(LevelCacheTest, ForcedRefreshWithUnchangedWindowRegeneratesBothStoreys) {
+    refreshAt(3.4f);
+    const LevelGrid* lower = &cache->lowerGrid();
+    EXPECT_FALSE(refreshAt(3.4f));
+    EXPECT_TRUE(refreshAt(3.4f, true));
+    EXPECT_EQ(builtHeights(), (std::vector<float>{8.0f, 6.0f}));
+    EXPECT_EQ(&cache->lowerGrid(), lower);
+    EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
+    EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(4));
+
+    refreshAt(3.0f);
+    EXPECT_TRUE(refreshAt(3.0f, true));
+    EXPECT_EQ(builtHeights(), (std::vector<float>{6.0f}));
+    EXPECT_FALSE(cache->upperGrid().ready);
+}
+
+TEST_F(LevelCacheTest, ScrollBetweenTheSameTwoFloorsRegeneratesBothForTheNewWindow) {
+    refreshAt(3.4f);
+    // Focus 5 -> 9 crosses a quarter step of 3; the storey position stays between floors 3 and 4.
+    EXPECT_TRUE(refreshAt(3.45f, false, 9.0f, 5.0f));
+    EXPECT_EQ(cache->mapping().min_x, 3.0f);
+    EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
+    EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(4));
+}
+
+TEST_F(LevelCacheTest, StoreyMoveTogetherWithAScrollLeavesNoStaleGrid) {
+    refreshAt(3.6f);
+    EXPECT_TRUE(refreshAt(4.0f, false, 9.0f, 5.0f));  // crosses a floor and a quarter step at once
+    EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(4));
+    refreshAt(4.0f, false, 5.0f, 5.0f);
+    EXPECT_TRUE(refreshAt(3.5f, false, 9.0f, 5.0f));
+    EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
+    EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(4));
+}
+
+TEST_F(LevelCacheTest, JumpOfSeveralStoreysFillsTheStoreysNowInUse) {
+    refreshAt(3.0f);
+    EXPECT_TRUE(refreshAt(7.0f));
+    EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(7));
+    EXPECT_TRUE(refreshAt(1.5f));
+    EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(1));
+    EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(2));
+    EXPECT_EQ(builtHeights(), (std::vector<float>{4.0f, 2.0f}));
+}
+
+TEST_F(LevelCacheTest, DrawsTheUpperStoreyFirstAndOnlyBetweenFloors) {
+    cache->draw();
+    EXPECT_TRUE(log.draws.empty()) << "nothing exists before the first refresh";
+
+    refreshAt(3.4f);
+    cache->draw();
+    ASSERT_EQ(log.draws.size(), 2u);
+    EXPECT_EQ(log.draws[0].grid, &cache->upperGrid());
+    EXPECT_EQ(log.draws[0].listBase, cache->upperLists());
+    EXPECT_EQ(log.draws[0].entityTexture, 102u);
+    EXPECT_EQ(log.draws[1].grid, &cache->lowerGrid());
+    EXPECT_EQ(log.draws[1].listBase, cache->lowerLists());
+    EXPECT_EQ(log.draws[1].entityTexture, 101u);
+
+    log.draws.clear();
+    refreshAt(4.0f);
+    cache->draw();
+    ASSERT_EQ(log.draws.size(), 1u);
+    EXPECT_EQ(log.draws[0].grid, &cache->lowerGrid());
+}
+
+TEST_F(LevelCacheTest, CellHeightReadsTheLowerGridWithinTheArrayBounds) {
+    EXPECT_EQ(cache->cellHeightAt(0.0f, 0.0f), 1.0f) << "before the first refresh";
+    refreshAt(3.0f);
+    const GridMapping& m = cache->mapping();
+    ASSERT_EQ(m.cells_x, 12);
+    cache->lowerGrid().cell(20, 5).params[0] = 0.7f;  // beyond cells_x: bounds are the array's
+    struct Case {
+        int i;
+        int j;
+        float expected;
+    };
+    const Case cases[] = {{20, 5, 0.7f}, {30, 5, 1.0f}, {-1, 5, 1.0f}, {5, 30, 1.0f}, {25, 25, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "cell (" << c.i << ", " << c.j << ")");
+        EXPECT_EQ(cache->cellHeightAt(m.min_x + static_cast<float>(c.i), m.min_y + static_cast<float>(c.j)),
+                  c.expected);
+    }
+}
+
+TEST(LevelCacheWindow, SizesAreNormalisedToMultiplesOfFourUpToTwentyEight) {
+    const int cases[][2] = {{2, 4},   {13, 12}, {30, 28},      {29, 28}, {100, 28}, {0, 4},
+                            {-5, 4},  {4, 4},   {28, 28},      {8, 8},   {INT_MAX, 28}, {INT_MIN, 4}};
+    CompilerLog log;
+    for (const auto& c : cases) {
+        EXPECT_EQ(normaliseWindowSize(c[0]), c[1]) << "size " << c[0];
+        LevelCache cache(std::make_unique<RecordingCompiler>(log));
+        cache.WindowSizeX = c[0];
+        cache.WindowSizeY = c[0];
+        cache.computeWindow(CacheFocus{});
+        EXPECT_EQ(cache.WindowSizeX, c[1]) << "the normalised value is what gets saved";
+        EXPECT_EQ(cache.mapping().cells_y, c[1]);
+    }
+}
+
+TEST(LevelCacheWindow, WindowMovesInQuarterStepsOfItsSize) {
+    CompilerLog log;
+    LevelCache cache(std::make_unique<RecordingCompiler>(log));
+    struct Case {
+        float focusX;
+        WindowChange change;
+        float minX;
+    };
+    // Window size 8: quarter steps of 2; the window spans 8 cells around the snapped focus.
+    const Case walk[] = {
+        {focusCoordinate(5.0f), WindowChange::Scrolled, 0.0f},
+        {focusCoordinate(5.4f), WindowChange::Unchanged, 0.0f},
+        {focusCoordinate(5.6f), WindowChange::Scrolled, 2.0f},
+        {focusCoordinate(-1.0f), WindowChange::Scrolled, -6.0f},
+    };
+    for (const Case& c : walk) {
+        SCOPED_TRACE(::testing::Message() << "focus x " << c.focusX);
+        EXPECT_EQ(cache.computeWindow(CacheFocus{c.focusX, 0.0f, 0.0f}), c.change);
+        EXPECT_EQ(cache.mapping().min_x, c.minX);
+        EXPECT_EQ(cache.mapping().max_x, c.minX + 8.0f);
+        EXPECT_EQ(cache.mapping().span_x, 8.0f);
+        // Grid column i stands for world x = min_x + i.
+        EXPECT_EQ(cache.mapping().cellCenter(7, 0).x, c.minX + 7.0f);
+    }
+}
+
+TEST(LevelCacheWindow, StoreyChangesAreClassifiedBySign) {
+    CompilerLog log;
+    LevelCache cache(std::make_unique<RecordingCompiler>(log));
+    struct Case {
+        float p;
+        WindowChange change;
+    };
+    const Case walk[] = {{3.0f, WindowChange::MovedUp},   {3.0f, WindowChange::Unchanged},
+                         {3.000001f, WindowChange::Unchanged}, {3.4f, WindowChange::MovedUp},
+                         {3.6f, WindowChange::Unchanged}, {4.0f, WindowChange::MovedUp},
+                         {3.7f, WindowChange::MovedDown}, {3.0f, WindowChange::MovedDown}};
+    for (const Case& c : walk)
+        EXPECT_EQ(cache.computeWindow(CacheFocus{0.0f, 0.0f, c.p}), c.change) << "p = " << c.p;
+}
+
+TEST(LevelCacheWindow, StoreyPositionOfAnEyeSnapsToFloors) {
+    struct Case {
+        float eyeZ;
+        float p;
+    };
+    const Case cases[] = {{6.1f, 3.0f}, {8.1f, 4.0f}, {0.1f, 0.0f}, {-1.9f, -1.0f}, {2.1f, 1.0f}};
+    for (const Case& c : cases) EXPECT_EQ(storeyPosition(c.eyeZ), c.p) << "eye z " << c.eyeZ;
+    EXPECT_NEAR(storeyPosition(6.9f), 3.4f, 1e-6f);
+    EXPECT_NE(storeyPosition(6.9f), 3.0f);
+}
+
+TEST(LevelCacheWindow, FocusRoundsHalvesUp) {
+    const float cases[][2] = {{5.4f, 5.0f}, {5.5f, 6.0f}, {-0.5f, 0.0f}, {-1.6f, -2.0f}};
+    for (const auto& c : cases) EXPECT_EQ(focusCoordinate(c[0]), c[1]) << c[0];
+}
+
+}  // namespace
+}  // namespace towerloom

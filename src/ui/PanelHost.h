@@ -1,0 +1,33 @@
+// PanelHost: what the control panel needs from the rest of the program. The application adapts
+// itself to it; tests give the panel a fake host with a real LayerManager.
+#pragma once
+
+namespace towerloom {
+
+class LayerManager;
+
+class PanelHost {
+public:
+    virtual ~PanelHost() = default;
+
+    virtual LayerManager& layers() = 0;  // the one layer tree the panel edits; lives as long as the host
+
+    virtual int windowSize() const = 0;        // the World's first 3D window size value, cells
+    virtual void setWindowSize(int size) = 0;  // sets both window size values (the level cache picks it up)
+    virtual int viewMode() const = 0;          // World: 0 top-down camera, 1 character
+    virtual void setViewMode(int mode) = 0;
+    virtual int renderMode() const = 0;        // World: 0 solid, 1 wireframe
+    virtual void setRenderMode(int mode) = 0;
+
+    // refresh(true) on the view that is active now (the World while a base layer is current,
+    // else the 2D viewer).
+    virtual void refreshActiveView() = 0;
+
+    // Scene workflows; a load or reset that changes the layers calls the panel's
+    // refreshBaseLayerList() back itself.
+    virtual void loadScene() = 0;        // open-file dialog, then load with the version messages
+    virtual void saveScene() = 0;        // save-file dialog, then save
+    virtual void resetToDefaults() = 0;  // default.xml beside the executable, else the built-in scene
+};
+
+}  // namespace towerloom

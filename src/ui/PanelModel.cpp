@@ -1,0 +1,241 @@
+#include "ui/PanelModel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "layers/GeneratorBase.h"
+#include "layers/LayerManager.h"
+#include "layers/LayerTypes.h"
+#include "layers/SubGenerator.h"
+#include "ui/PanelHost.h"
+
+namespace towerloom {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whole-text number: blanks around it are allowed, anything else makes the text not scan.
+bool scanWholeNumber(const std::string& text, float& out) {
+    const char* begin = text.c_str();
+    while (isBlank(*begin)) ++begin;
+    if (*begin == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const double scanned = std::strtod(begin, &end);
+    if (end == begin) return false;
+    while (isBlank(*end)) ++end;
+    if (*end != '\0') return false;
+    if (!std::isfinite(scanned) || std::fabs(scanned) > 3.4028234663852886e38) return false;
+    out = static_cast<float>(scanned);
+    return std::isfinite(out);
+}
+
+}  // namespace
+
+void PanelList::clear() {
+    items.clear();
+    value = 0;
+}
+
+void PanelList::add(int id, std::string text) {
+    if (items.empty()) value = id;
+    items.push_back({id, std::move(text)});
+}
+
+const PanelList::Item* PanelList::selected() const {
+    for (const Item& item : items) {
+        if (item.id == value) return &item;
+    }
+    return nullptr;
+}
+
+PanelModel::PanelModel(PanelHost& host) : host_(host) { enabled_.fill(true); }
+
+GeneratorBase* PanelModel::current() const { return host_.layers().current; }
+
+void PanelModel::buildControlPanel() {
+    baseLayerTypes_.clear();
+    inputLayerTypes_.clear();
+    for (int type = 0; type < kLayerTypeCount; ++type) {
+        PanelList& list = layerTypes[type].is_2d == 0 ? baseLayerTypes_ : inputLayerTypes_;
+        list.add(type, layerTypes[type].name);
+    }
+    LayerManager& layers = host_.layers();
+    layers.selectBaseLayer(baseLayers_.value);
+    layers.rebuildParts();
+    refreshLayerControls();
+}
+
+void PanelModel::refreshBaseLayerList() {
+    LayerManager& layers = host_.layers();
+    std::array<BaseLayerLabel, kMaxBaseLayers> labels{};
+    const int count = layers.listBaseLayers(labels);
+    baseLayers_.clear();
+    for (int k = 0; k < count; ++k) baseLayers_.add(labels[k].id, labels[k].label.data());
+    if (count > 0) {
+        baseLayers_.value = labels[count - 1].id;
+        layers.selectBaseLayer(baseLayers_.value);
+    } else {
+        layers.current = nullptr;
+    }
+    layers.rebuildParts();
+    refreshLayerControls();
+}
+
+void PanelModel::rebuildVariableList(const GeneratorBase& layer) {
+    variables_.clear();
+    for (int k = 0; k < layer.variable_count; ++k) variables_.add(k, layer.variables[k].name);
+}
+
+void PanelModel::refreshLayerControls() {
+    setEnabled(PanelWidget::AddLayer, true);
+    setEnabled(PanelWidget::RemoveLayer, false);
+    setEnabled(PanelWidget::GoToParent, false);
+    if (const GeneratorBase* layer = current()) {
+        setEnabled(PanelWidget::RemoveLayer, true);
+        rebuildVariableList(*layer);
+        refreshVariableControls();
+    }
+    host_.refreshActiveView();
+}
+
+void PanelModel::refreshVariableControls() {
+    setEnabled(PanelWidget::EditInput, false);
+    setEnabled(PanelWidget::RemoveInput, false);
+    setEnabled(PanelWidget::AssignInput, false);
+    setEnabled(PanelWidget::GoToParent, false);
+    if (const GeneratorBase* layer = current()) {
+        refreshValueField();
+        const int index = variables_.value;
+        if (index >= 0 && index < layer->variable_count) {
+            const bool fed = layer->variables[index].input != nullptr;
+            setEnabled(PanelWidget::EditInput, fed);
+            setEnabled(PanelWidget::RemoveInput, fed);
+            setEnabled(PanelWidget::AssignInput, !fed);
+        }
+        // A layer without variables (JunctionTester) has nothing to feed: "Assign" stays off.
+        if (layer->parent != nullptr) setEnabled(PanelWidget::GoToParent, true);
+        if (layer->typeInfo().is_2d == 0) {
+            setEnabled(PanelWidget::Inverse, false);
+            setEnabled(PanelWidget::WindowSize, true);
+            windowSize_ = host_.windowSize();
+            renderMode_ = host_.renderMode();
+        } else {
+            setEnabled(PanelWidget::Inverse, true);
+            if (const auto* input = dynamic_cast<const SubGenerator*>(layer)) inverse_ = input->inverse;
+            setEnabled(PanelWidget::WindowSize, false);
+        }
+    }
+    host_.refreshActiveView();
+}
+
+void PanelModel::refreshValueField() {
+    const GeneratorBase* layer = current();
+    const int index = variables_.value;
+    valueText_.clear();
+    if (layer != nullptr && index >= 0 && index < layer->variable_count) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(layer->variables[index].value));
+        valueText_ = text;
+    }
+    ++valueRevision_;
+}
+
+void PanelModel::onBaseLayerSelected(int layerId) {
+    baseLayers_.value = layerId;
+    host_.layers().selectBaseLayer(layerId);
+    refreshLayerControls();
+}
+
+void PanelModel::onBaseLayerTypeSelected(int type) { baseLayerTypes_.value = type; }
+
+void PanelModel::onAddLayer() {
+    host_.layers().addBaseLayer(baseLayerTypes_.value);
+    refreshBaseLayerList();
+}
+
+void PanelModel::onRemoveLayer() {
+    host_.layers().removeBaseLayer(baseLayers_.value);
+    refreshBaseLayerList();
+}
+
+void PanelModel::onInverseChanged(bool checked) {
+    inverse_ = checked;
+    GeneratorBase* layer = current();
+    if (layer != nullptr && layer->typeInfo().is_2d != 0) {
+        if (auto* input = dynamic_cast<SubGenerator*>(layer)) input->inverse = checked;
+    }
+    refreshLayerControls();
+}
+
+void PanelModel::onVariableSelected(int index) {
+    variables_.value = index;
+    refreshVariableControls();
+}
+
+void PanelModel::onInputLayerTypeSelected(int type) { inputLayerTypes_.value = type; }
+
+void PanelModel::onAssignInput() {
+    host_.layers().assignInput(variables_.value, inputLayerTypes_.value);
+    refreshLayerControls();
+}
+
+void PanelModel::onRemoveInput() {
+    if (current() != nullptr) host_.layers().removeInput(variables_.value);
+    refreshLayerControls();
+}
+
+void PanelModel::onEditInput() {
+    if (current() != nullptr) host_.layers().editInput(variables_.value);
+    refreshLayerControls();
+}
+
+void PanelModel::onGoToParent() {
+    host_.layers().goToParent();
+    refreshLayerControls();
+}
+
+void PanelModel::onWindowSizeChanged(int value) {
+    windowSize_ = std::clamp(value, kWindowSizeMin, kWindowSizeMax);
+    if (windowSize_ >= kWindowSizeMin && windowSize_ != host_.windowSize()) {
+        host_.setWindowSize(windowSize_);
+    }
+    refreshLayerControls();
+}
+
+void PanelModel::onToggleViewMode() {
+    host_.setViewMode((host_.viewMode() + 1) % 2);
+    host_.refreshActiveView();
+}
+
+void PanelModel::onRenderModeChanged(int mode) {
+    renderMode_ = mode;
+    host_.setRenderMode(mode);
+    host_.refreshActiveView();
+}
+
+void PanelModel::onLoad() { host_.loadScene(); }
+
+void PanelModel::onSave() { host_.saveScene(); }
+
+void PanelModel::onReset() { host_.resetToDefaults(); }
+
+bool PanelModel::onValueEntered(const std::string& text) {
+    GeneratorBase* layer = current();
+    float value = 0.0f;
+    if (layer == nullptr) return false;
+    if (!scanWholeNumber(text, value)) {
+        refreshValueField();  // show the variable's value again instead of the rejected text
+        return false;
+    }
+    layer->setVariable(variables_.value, value);
+    refreshValueField();
+    host_.refreshActiveView();
+    return true;
+}
+
+}  // namespace towerloom

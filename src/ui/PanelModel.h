@@ -1,0 +1,118 @@
+// PanelModel: the control panel without a widget toolkit: the contents of its lists, which
+// widgets are usable, the values shown, and the actions behind every widget. The ImGui view
+// (PanelView) only draws this state and calls the on... actions.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace towerloom {
+
+class GeneratorBase;
+class PanelHost;
+
+constexpr int kWindowSizeMin = 2;    // "3D Window Size" spinner limits (values are clamped)
+constexpr int kWindowSizeMax = 250;
+
+// A list box: items with ids and texts, and the id of the selected item as its value.
+struct PanelList {
+    struct Item {
+        int id = 0;
+        std::string text;
+    };
+    std::vector<Item> items;
+    int value = 0;  // id of the selected item; 0 after clear()
+
+    void clear();
+    void add(int id, std::string text);  // the first item added to an empty list becomes selected
+    const Item* selected() const;        // item whose id is `value`, or null
+};
+
+// Widgets whose usable state the panel switches (the others are always usable).
+enum class PanelWidget {
+    AddLayer,
+    RemoveLayer,
+    Inverse,
+    AssignInput,
+    RemoveInput,
+    EditInput,
+    GoToParent,
+    WindowSize,
+    Count,
+};
+
+class PanelModel {
+public:
+    explicit PanelModel(PanelHost& host);  // host must outlive the model; nothing is built yet
+
+    // Fills the type lists, selects the base layer named by "Base Layers: " (none at start-up),
+    // rebuilds the part list and refreshes the layer controls.
+    void buildControlPanel();
+    // Rebuilds "Base Layers: " from the manager, selects its last item and makes that layer
+    // current (none when empty), rebuilds the parts, then refreshLayerControls().
+    void refreshBaseLayerList();
+    // Layer buttons and the variable list of the current layer, then refresh of the active view.
+    void refreshLayerControls();
+    // Input-layer buttons, "Inverse", the spinner and the render mode, then refresh of the active view.
+    void refreshVariableControls();
+    // "Value: " shows the selected variable's value as "%g" ("" when no variable is selected).
+    void refreshValueField();
+
+    // ---- widget actions ----
+    void onBaseLayerSelected(int layerId);
+    void onBaseLayerTypeSelected(int type);  // no action beyond remembering the choice
+    void onAddLayer();
+    void onRemoveLayer();
+    void onInverseChanged(bool checked);
+    void onVariableSelected(int index);
+    void onInputLayerTypeSelected(int type);  // no action beyond remembering the choice
+    void onAssignInput();
+    void onRemoveInput();
+    void onEditInput();
+    void onGoToParent();
+    void onWindowSizeChanged(int value);  // value is clamped to [2, 250] first
+    void onToggleViewMode();
+    void onRenderModeChanged(int mode);  // 0 solid, 1 wireframe
+    void onLoad();
+    void onSave();
+    void onReset();
+    // Enter in "Value: ": a number (surrounding blanks allowed, nothing else) is stored through
+    // setVariable of the current layer, clamped to the variable's range; then the field and the
+    // active view are refreshed. Returns false, changing nothing, for text that does not scan
+    // or when there is no current layer.
+    bool onValueEntered(const std::string& text);
+
+    // ---- state the view draws ----
+    int selectedVariable() const { return variables_.value; }  // index used by Shift+drag adjust
+    bool enabled(PanelWidget widget) const { return enabled_[static_cast<int>(widget)]; }
+    const PanelList& baseLayerTypes() const { return baseLayerTypes_; }
+    const PanelList& baseLayers() const { return baseLayers_; }
+    const PanelList& variables() const { return variables_; }
+    const PanelList& inputLayerTypes() const { return inputLayerTypes_; }
+    const std::string& valueText() const { return valueText_; }
+    bool inverse() const { return inverse_; }
+    int windowSize() const { return windowSize_; }
+    int renderMode() const { return renderMode_; }
+    // Grows whenever valueText() is set (also to the same text), so a view can drop an edit in progress.
+    unsigned valueRevision() const { return valueRevision_; }
+
+private:
+    GeneratorBase* current() const;
+    void setEnabled(PanelWidget widget, bool on) { enabled_[static_cast<int>(widget)] = on; }
+    void rebuildVariableList(const GeneratorBase& layer);
+
+    PanelHost& host_;
+    PanelList baseLayerTypes_;
+    PanelList baseLayers_;
+    PanelList variables_;
+    PanelList inputLayerTypes_;
+    std::array<bool, static_cast<int>(PanelWidget::Count)> enabled_{};
+    std::string valueText_;
+    unsigned valueRevision_ = 0;
+    bool inverse_ = false;
+    int windowSize_ = kWindowSizeMin;
+    int renderMode_ = 0;
+};
+
+}  // namespace towerloom

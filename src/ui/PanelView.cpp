@@ -1,0 +1,198 @@
+#include "ui/PanelView.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "ui/PanelModel.h"
+
+namespace towerloom {
+
+namespace {
+
+constexpr float kFramePad = 6.0f;  // space between a panel's border and its widgets, pixels
+
+// A titled, embossed box around a group of widgets (the panel's "Layer controls", "Visual"...).
+// Widgets inside should be `inner` pixels wide.
+struct Frame {
+    ImVec2 start;
+    float width;
+    float inner;
+};
+
+Frame beginFrame(const char* title) {
+    Frame f;
+    f.start = ImGui::GetCursorScreenPos();
+    f.width = ImGui::GetContentRegionAvail().x;
+    f.inner = std::max(1.0f, f.width - 2.0f * kFramePad);
+    ImGui::SetCursorScreenPos(ImVec2(f.start.x + kFramePad + 2.0f, f.start.y));
+    ImGui::TextUnformatted(title);
+    ImGui::Indent(kFramePad);
+    return f;
+}
+
+void endFrame(const Frame& f, const char* title) {
+    ImGui::Unindent(kFramePad);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::Dummy(ImVec2(0.0f, kFramePad - style.ItemSpacing.y));
+    const float bottom = ImGui::GetCursorScreenPos().y - style.ItemSpacing.y * 0.5f;
+    const float top = f.start.y + ImGui::GetTextLineHeight() * 0.5f;
+    const float left = f.start.x;
+    const float right = f.start.x + f.width - 1.0f;
+    const float titleLeft = left + kFramePad;
+    const float titleRight = titleLeft + 4.0f + ImGui::CalcTextSize(title).x;
+
+    // Two offset outlines, dark then light, give the engraved look; the top edge leaves room for the title.
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImU32 colours[2] = {IM_COL32(130, 130, 130, 255), IM_COL32(255, 255, 255, 255)};
+    for (int k = 0; k < 2; ++k) {
+        const float o = static_cast<float>(k);
+        const ImU32 c = colours[k];
+        draw->AddLine(ImVec2(left + o, top + o), ImVec2(titleLeft, top + o), c);
+        draw->AddLine(ImVec2(titleRight, top + o), ImVec2(right + o, top + o), c);
+        draw->AddLine(ImVec2(left + o, top + o), ImVec2(left + o, bottom + o), c);
+        draw->AddLine(ImVec2(right + o, top + o), ImVec2(right + o, bottom + o), c);
+        draw->AddLine(ImVec2(left + o, bottom + o), ImVec2(right + o + 1.0f, bottom + o), c);
+    }
+    ImGui::Dummy(ImVec2(0.0f, 2.0f));
+}
+
+// A list box shown as a combo box with its label above it. Returns true and the chosen item id
+// when the user picked an item.
+bool listBox(const char* label, const char* id, const PanelList& list, float width, int& chosen) {
+    ImGui::TextUnformatted(label);
+    const PanelList::Item* selected = list.selected();
+    ImGui::SetNextItemWidth(width);
+    bool picked = false;
+    if (ImGui::BeginCombo(id, selected != nullptr ? selected->text.c_str() : "")) {
+        for (const PanelList::Item& item : list.items) {
+            ImGui::PushID(item.id);
+            const bool isSelected = item.id == list.value;
+            if (ImGui::Selectable(item.text.c_str(), isSelected)) {
+                chosen = item.id;
+                picked = true;
+            }
+            if (isSelected) ImGui::SetItemDefaultFocus();
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    return picked;
+}
+
+bool button(const char* label, float width, bool enabled = true) {
+    ImGui::BeginDisabled(!enabled);
+    const bool pressed = ImGui::Button(label, ImVec2(width, 0.0f));
+    ImGui::EndDisabled();
+    return pressed;
+}
+
+}  // namespace
+
+PanelView::PanelView(PanelModel& model) : model_(model) {}
+
+void PanelView::draw() {
+    PanelModel& m = model_;
+    pending_ = nullptr;
+    auto act = [this](std::function<void()> action) { pending_ = std::move(action); };
+    int chosen = 0;
+
+    // Tighter rows than ImGui's default so the whole panel fits a 600-pixel window.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 3.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f, 2.0f));
+
+    const char* layerTitle = "Layer controls";
+    const Frame layer = beginFrame(layerTitle);
+    if (listBox("Base layer types: ", "##baseTypes", m.baseLayerTypes(), layer.inner, chosen)) {
+        act([&m, chosen] { m.onBaseLayerTypeSelected(chosen); });
+    }
+    if (listBox("Base Layers: ", "##baseLayers", m.baseLayers(), layer.inner, chosen)) {
+        act([&m, chosen] { m.onBaseLayerSelected(chosen); });
+    }
+    if (button("Add new layer", layer.inner, m.enabled(PanelWidget::AddLayer))) act([&m] { m.onAddLayer(); });
+    if (button("Remove layer", layer.inner, m.enabled(PanelWidget::RemoveLayer))) act([&m] { m.onRemoveLayer(); });
+    {
+        bool inverse = m.inverse();
+        ImGui::BeginDisabled(!m.enabled(PanelWidget::Inverse));
+        if (ImGui::Checkbox("Inverse", &inverse)) act([&m, inverse] { m.onInverseChanged(inverse); });
+        ImGui::EndDisabled();
+    }
+
+    const char* variablesTitle = "Layer Variables";
+    const Frame vars = beginFrame(variablesTitle);
+    if (listBox("Select variable: ", "##variables", m.variables(), vars.inner, chosen)) {
+        act([&m, chosen] { m.onVariableSelected(chosen); });
+    }
+    {
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted("Value: ");
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(std::max(1.0f, vars.inner - ImGui::CalcTextSize("Value: ").x -
+                                                   ImGui::GetStyle().ItemSpacing.x));
+        const ImGuiID fieldId = ImGui::GetID("##value");
+        const bool editing = ImGui::GetActiveID() == fieldId;
+        if (editing && valueRevision_ != m.valueRevision()) {
+            ImGui::ClearActiveID();  // the value changed under the user's typing (a drag adjust): show it
+        }
+        if (!editing || valueRevision_ != m.valueRevision()) {
+            const std::string& text = m.valueText();
+            const std::size_t n = std::min(text.size(), valueText_.size() - 1);
+            std::memcpy(valueText_.data(), text.data(), n);
+            valueText_[n] = '\0';
+            valueRevision_ = m.valueRevision();
+        }
+        if (ImGui::InputText("##value", valueText_.data(), valueText_.size(),
+                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
+            act([&m, text = std::string(valueText_.data())] { m.onValueEntered(text); });
+        }
+    }
+    if (listBox("Layer Types: ", "##inputTypes", m.inputLayerTypes(), vars.inner, chosen)) {
+        act([&m, chosen] { m.onInputLayerTypeSelected(chosen); });
+    }
+    if (button("Assign input layer", vars.inner, m.enabled(PanelWidget::AssignInput))) act([&m] { m.onAssignInput(); });
+    if (button("Remove input layer", vars.inner, m.enabled(PanelWidget::RemoveInput))) act([&m] { m.onRemoveInput(); });
+    if (button("Edit input layer", vars.inner, m.enabled(PanelWidget::EditInput))) act([&m] { m.onEditInput(); });
+    endFrame(vars, variablesTitle);
+
+    if (button("Go to parent", layer.inner, m.enabled(PanelWidget::GoToParent))) act([&m] { m.onGoToParent(); });
+    {
+        int size = m.windowSize();
+        ImGui::BeginDisabled(!m.enabled(PanelWidget::WindowSize));
+        ImGui::SetNextItemWidth(std::max(1.0f, layer.inner - ImGui::CalcTextSize("3D Window Size").x -
+                                                   ImGui::GetStyle().ItemInnerSpacing.x));
+        if (ImGui::InputInt("3D Window Size", &size, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue)) {
+            act([&m, size] { m.onWindowSizeChanged(size); });
+        }
+        ImGui::EndDisabled();
+    }
+    endFrame(layer, layerTitle);
+
+    const char* visualTitle = "Visual";
+    const Frame visual = beginFrame(visualTitle);
+    if (button("Top-down/character view", visual.inner)) act([&m] { m.onToggleViewMode(); });
+    if (ImGui::RadioButton("Solid Rendering", m.renderMode() == 0)) act([&m] { m.onRenderModeChanged(0); });
+    ImGui::SameLine();
+    if (ImGui::RadioButton("Wireframe", m.renderMode() == 1)) act([&m] { m.onRenderModeChanged(1); });
+    endFrame(visual, visualTitle);
+
+    const char* toolsTitle = "Tools";
+    const Frame tools = beginFrame(toolsTitle);
+    if (button("Load from XML", tools.inner)) act([&m] { m.onLoad(); });
+    if (button("Save to XML", tools.inner)) act([&m] { m.onSave(); });
+    if (button("Reload defaults", tools.inner)) act([&m] { m.onReset(); });
+    endFrame(tools, toolsTitle);
+
+    ImGui::PopStyleVar(2);
+
+    if (pending_) {
+        // Taken out first: the action may redraw, and must not find itself still pending.
+        std::function<void()> action = std::move(pending_);
+        pending_ = nullptr;
+        action();
+    }
+}
+
+}  // namespace towerloom

@@ -1,0 +1,413 @@
+// The control panel's model driven like a user would: a real LayerManager and the real scene
+// workflows behind a fake host that stands in for the World and the two views.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "layers/GeneratorBase.h"
+#include "layers/LayerManager.h"
+#include "layers/LayerTypes.h"
+#include "layers/SubGenerator.h"
+#include "persistence/SceneWorkflows.h"
+#include "platform/DialogsScripted.h"
+#include "ui/PanelHost.h"
+#include "ui/PanelModel.h"
+
+namespace towerloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StubWorld : public Serializable {
+public:
+    void readXml(const XmlElement&) override {}
+    void writeXml(XmlElement&) const override {}
+};
+
+enum class View { World, Viewer2d };
+
+// Stands in for the application: World settings as plain numbers, and a log of which view
+// was active at every refresh(true).
+class FakeHost : public PanelHost, public SceneHost {
+public:
+    explicit FakeHost(const std::string& defaultDir) : workflows(*this, dialogs, defaultDir) {}
+
+    LayerManager& layers() override { return manager; }
+    int windowSize() const override { return windowSizes[0]; }
+    void setWindowSize(int size) override {
+        windowSizes[0] = windowSizes[1] = size;
+        ++windowSizeSets;
+    }
+    int viewMode() const override { return mode; }
+    void setViewMode(int m) override { mode = m; }
+    int renderMode() const override { return render; }
+    void setRenderMode(int m) override { render = m; }
+    void refreshActiveView() override { refreshes.push_back(activeView()); }
+    void loadScene() override { workflows.loadFromUser(); }
+    void saveScene() override { workflows.saveScene(); }
+    void resetToDefaults() override { workflows.resetToDefaults(); }
+
+    Serializable& world() override { return stubWorld; }
+    void setDefaultWorldSettings() override {
+        if (windowSizes[0] != 14) windowSizes[0] = windowSizes[1] = 14;
+        mode = 0;
+    }
+    void sceneChanged() override {
+        panel->refreshBaseLayerList();
+        refreshActiveView();
+    }
+
+    // The shell's rule: the World while a base layer is current, else the 2D viewer.
+    View activeView() const {
+        const GeneratorBase* layer = manager.current;
+        return layer != nullptr && layer->typeInfo().is_2d == 0 ? View::World : View::Viewer2d;
+    }
+
+    LayerManager manager;
+    StubWorld stubWorld;
+    ScriptedDialogs dialogs;
+    SceneWorkflows workflows;
+    PanelModel* panel = nullptr;
+    int windowSizes[2] = {10, 10};
+    int windowSizeSets = 0;
+    int mode = 1;
+    int render = 0;
+    std::vector<View> refreshes;
+};
+
+// The program just started with no default.xml beside it: panel built, then the scene reset.
+class StartedPanel : public ::testing::Test {
+protected:
+    StartedPanel() : dir(makeDir()), host(dir), panel(host) {
+        host.panel = &panel;
+        panel.buildControlPanel();
+        host.resetToDefaults();
+    }
+    ~StartedPanel() override { fs::remove_all(dir); }
+
+    static std::string makeDir() {
+        char templ[] = "/tmp/towerloom-panel-XXXXXX";
+        return std::string(::mkdtemp(templ)) + "/";
+    }
+
+    GeneratorBase* current() const { return host.manager.current; }
+    GeneratorBase* base(int k) const { return host.manager.base_layers[k].get(); }
+    std::vector<std::string> texts(const PanelList& list) const {
+        std::vector<std::string> out;
+        for (const auto& item : list.items) out.push_back(item.text);
+        return out;
+    }
+    void expectEnabled(std::initializer_list<PanelWidget> on, std::initializer_list<PanelWidget> off) {
+        for (PanelWidget w : on) EXPECT_TRUE(panel.enabled(w)) << "widget " << static_cast<int>(w);
+        for (PanelWidget w : off) EXPECT_FALSE(panel.enabled(w)) << "widget " << static_cast<int>(w);
+    }
+
+    std::string dir;
+    FakeHost host;
+    PanelModel panel;
+};
+
+TEST(PanelBuild, TypeListsSplitTheTypeTableAndNothingIsCurrent) {
+    FakeHost host("/nonexistent/");
+    PanelModel panel(host);
+    host.panel = &panel;
+    panel.buildControlPanel();
+
+    const auto ids = [](const PanelList& list) {
+        std::vector<std::pair<int, std::string>> out;
+        for (const auto& item : list.items) out.emplace_back(item.id, item.text);
+        return out;
+    };
+    using Items = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(ids(panel.baseLayerTypes()),
+              (Items{{3, "Boxes"}, {4, "JunctionBoxes"}, {5, "JunctionTester"}, {6, "ElevatorShaft"}}));
+    EXPECT_EQ(ids(panel.inputLayerTypes()), (Items{{0, "Noise"}, {1, "Squares"}, {2, "Circles"}}));
+    EXPECT_EQ(panel.baseLayerTypes().value, 3);
+    EXPECT_EQ(panel.inputLayerTypes().value, 0);
+    EXPECT_TRUE(panel.baseLayers().items.empty());
+    EXPECT_EQ(host.manager.current, nullptr);
+    EXPECT_FALSE(panel.enabled(PanelWidget::RemoveLayer));
+    EXPECT_TRUE(panel.enabled(PanelWidget::AddLayer));
+    ASSERT_FALSE(host.refreshes.empty());
+    EXPECT_EQ(host.refreshes.back(), View::Viewer2d);
+}
+
+TEST_F(StartedPanel, StartUpWithoutDefaultXmlShowsTheBuiltInScene) {
+    ASSERT_EQ(host.manager.base_count, 1);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current(), base(0));
+    EXPECT_EQ(current()->type, kTypeJunctionBoxes);
+
+    ASSERT_EQ(panel.baseLayers().items.size(), 1u);
+    EXPECT_EQ(panel.baseLayers().items[0].id, current()->id);
+    EXPECT_EQ(panel.baseLayers().items[0].text, "JunctionBoxes " + std::to_string(current()->id));
+    EXPECT_EQ(panel.baseLayers().value, current()->id);
+
+    EXPECT_EQ(texts(panel.variables()),
+              (std::vector<std::string>{"Connectivity", "Node exists", "Node height", "Bevel info"}));
+    EXPECT_EQ(panel.selectedVariable(), 0);
+    EXPECT_EQ(panel.valueText(), "0");
+
+    expectEnabled({PanelWidget::AddLayer, PanelWidget::RemoveLayer, PanelWidget::RemoveInput,
+                   PanelWidget::EditInput, PanelWidget::WindowSize},
+                  {PanelWidget::Inverse, PanelWidget::AssignInput, PanelWidget::GoToParent});
+    EXPECT_EQ(panel.windowSize(), 14);
+    EXPECT_EQ(panel.renderMode(), 0);
+    EXPECT_TRUE(host.dialogs.messages.empty());
+    EXPECT_EQ(host.refreshes.back(), View::World);
+}
+
+TEST_F(StartedPanel, AddStopsAtFourBaseLayers) {
+    const int types[] = {kTypeBoxes, kTypeElevatorShaft, kTypeJunctionTester};
+    for (int type : types) {
+        panel.onBaseLayerTypeSelected(type);
+        panel.onAddLayer();
+        EXPECT_EQ(current()->type, type);
+        EXPECT_EQ(current(), base(host.manager.base_count - 1));
+        EXPECT_EQ(panel.baseLayers().value, current()->id);
+    }
+    ASSERT_EQ(panel.baseLayers().items.size(), 4u);
+    const int newest = current()->id;
+    EXPECT_EQ(panel.baseLayers().items[1].text, "Boxes " + std::to_string(base(1)->id));
+    EXPECT_EQ(panel.baseLayers().items[2].text, "ElevatorShaft " + std::to_string(base(2)->id));
+
+    panel.onBaseLayerTypeSelected(kTypeBoxes);
+    panel.onAddLayer();
+    EXPECT_EQ(host.manager.base_count, 4);
+    ASSERT_EQ(panel.baseLayers().items.size(), 4u);
+    EXPECT_EQ(current()->id, newest);
+    EXPECT_EQ(panel.baseLayers().value, newest);
+    EXPECT_EQ(host.refreshes.back(), View::World);
+}
+
+TEST_F(StartedPanel, SelectingABaseLayerMakesItCurrent) {
+    panel.onBaseLayerTypeSelected(kTypeBoxes);
+    panel.onAddLayer();
+    const int first = base(0)->id;
+    panel.onBaseLayerSelected(first);
+    EXPECT_EQ(current(), base(0));
+    EXPECT_EQ(texts(panel.variables()).front(), "Connectivity");
+
+    panel.onBaseLayerSelected(base(1)->id);
+    EXPECT_EQ(texts(panel.variables()), (std::vector<std::string>{"Box width", "Box height"}));
+}
+
+TEST_F(StartedPanel, RemovingTheOnlyLayerLeavesNothingCurrent) {
+    panel.onRemoveLayer();
+    EXPECT_EQ(host.manager.base_count, 0);
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_TRUE(panel.baseLayers().items.empty());
+    EXPECT_EQ(host.manager.part_count, 0);
+    expectEnabled({PanelWidget::AddLayer}, {PanelWidget::RemoveLayer, PanelWidget::GoToParent});
+    EXPECT_EQ(host.refreshes.back(), View::Viewer2d);
+
+    // Buttons that would need a layer do nothing now.
+    panel.onRemoveLayer();
+    panel.onEditInput();
+    panel.onAssignInput();
+    panel.onGoToParent();
+    EXPECT_FALSE(panel.onValueEntered("0.5"));
+    EXPECT_EQ(current(), nullptr);
+}
+
+TEST_F(StartedPanel, RemovingASelectedMiddleLayerKeepsTheOthersInOrder) {
+    panel.onBaseLayerTypeSelected(kTypeBoxes);
+    panel.onAddLayer();
+    panel.onBaseLayerTypeSelected(kTypeElevatorShaft);
+    panel.onAddLayer();
+    const int firstId = base(0)->id, lastId = base(2)->id;
+    panel.onBaseLayerSelected(base(1)->id);
+    panel.onRemoveLayer();
+    ASSERT_EQ(panel.baseLayers().items.size(), 2u);
+    EXPECT_EQ(panel.baseLayers().items[0].id, firstId);
+    EXPECT_EQ(panel.baseLayers().items[1].id, lastId);
+    EXPECT_EQ(current()->id, lastId);
+}
+
+TEST_F(StartedPanel, EditInputThenGoToParent) {
+    GeneratorBase* junctions = current();
+    GeneratorBase* noise = junctions->variables[0].input.get();
+    ASSERT_NE(noise, nullptr);
+    static_cast<SubGenerator*>(noise)->inverse = true;
+
+    panel.onEditInput();
+    EXPECT_EQ(current(), noise);
+    EXPECT_EQ(current()->type, kTypeNoise);
+    EXPECT_EQ(texts(panel.variables()).size(), static_cast<std::size_t>(noise->variable_count));
+    EXPECT_EQ(texts(panel.variables()).front(), noise->variables[0].name);
+    expectEnabled({PanelWidget::GoToParent, PanelWidget::Inverse, PanelWidget::RemoveLayer},
+                  {PanelWidget::WindowSize});
+    EXPECT_TRUE(panel.inverse());
+    EXPECT_EQ(host.refreshes.back(), View::Viewer2d);
+
+    panel.onGoToParent();
+    EXPECT_EQ(current(), junctions);
+    expectEnabled({PanelWidget::WindowSize, PanelWidget::EditInput},
+                  {PanelWidget::GoToParent, PanelWidget::Inverse});
+    EXPECT_EQ(host.refreshes.back(), View::World);
+}
+
+TEST_F(StartedPanel, InverseTicksOnlyInputLayers) {
+    auto* noise = static_cast<SubGenerator*>(current()->variables[0].input.get());
+    panel.onInverseChanged(true);  // a base layer is current: nothing to flip
+    EXPECT_FALSE(noise->inverse);
+
+    panel.onEditInput();
+    panel.onInverseChanged(true);
+    EXPECT_TRUE(noise->inverse);
+    EXPECT_TRUE(panel.inverse());
+    panel.onInverseChanged(false);
+    EXPECT_FALSE(noise->inverse);
+    EXPECT_EQ(host.refreshes.back(), View::Viewer2d);
+}
+
+TEST_F(StartedPanel, AssignCirclesReplacesTheInputAndShowsIt) {
+    GeneratorBase* junctions = current();
+    panel.onInputLayerTypeSelected(kTypeCircles);
+    panel.onAssignInput();
+    ASSERT_NE(junctions->variables[0].input, nullptr);
+    EXPECT_EQ(junctions->variables[0].input->type, kTypeCircles);
+    EXPECT_EQ(current(), junctions->variables[0].input.get());
+    EXPECT_EQ(current()->parent, junctions);
+    EXPECT_EQ(host.refreshes.back(), View::Viewer2d);
+    expectEnabled({PanelWidget::GoToParent, PanelWidget::Inverse}, {PanelWidget::WindowSize});
+}
+
+TEST_F(StartedPanel, SelectedVariableDrivesTheInputButtons) {
+    panel.onVariableSelected(2);  // "Node height": a constant
+    expectEnabled({PanelWidget::AssignInput}, {PanelWidget::EditInput, PanelWidget::RemoveInput});
+    EXPECT_EQ(panel.valueText(), "0.3");
+
+    panel.onVariableSelected(0);
+    panel.onRemoveInput();
+    EXPECT_EQ(current()->variables[0].input, nullptr);
+    EXPECT_EQ(current()->type, kTypeJunctionBoxes);
+    expectEnabled({PanelWidget::AssignInput}, {PanelWidget::EditInput, PanelWidget::RemoveInput});
+}
+
+TEST_F(StartedPanel, LayerWithoutVariablesOffersNothingToAssign) {
+    panel.onBaseLayerTypeSelected(kTypeJunctionTester);
+    panel.onAddLayer();
+    GeneratorBase* tester = current();
+    EXPECT_TRUE(panel.variables().items.empty());
+    EXPECT_EQ(panel.valueText(), "");
+    expectEnabled({}, {PanelWidget::AssignInput, PanelWidget::EditInput, PanelWidget::RemoveInput});
+    panel.onAssignInput();
+    EXPECT_EQ(current(), tester);
+}
+
+TEST_F(StartedPanel, WindowSizeSpinner) {
+    struct Case { int typed; int shown; int sets; };
+    const Case cases[] = {
+        {20, 20, 1},   // 14 -> 20 sets both values
+        {20, 20, 0},   // unchanged: nothing to set
+        {1, 2, 1},     // clamped to the lower limit
+        {-7, 2, 0},
+        {999, 250, 1}, // clamped to the upper limit
+    };
+    for (const Case& c : cases) {
+        const int setsBefore = host.windowSizeSets;
+        const std::size_t refreshesBefore = host.refreshes.size();
+        panel.onWindowSizeChanged(c.typed);
+        EXPECT_EQ(panel.windowSize(), c.shown) << c.typed;
+        EXPECT_EQ(host.windowSizes[0], c.shown) << c.typed;
+        EXPECT_EQ(host.windowSizes[1], c.shown) << c.typed;
+        EXPECT_EQ(host.windowSizeSets - setsBefore, c.sets) << c.typed;
+        EXPECT_GT(host.refreshes.size(), refreshesBefore);
+        EXPECT_EQ(host.refreshes.back(), View::World);
+    }
+}
+
+TEST_F(StartedPanel, ValueFieldShowsPercentG) {
+    struct Case { float value; const char* text; };
+    const Case cases[] = {{0.5f, "0.5"}, {12.0f, "12"}, {0.0f, "0"}, {-3.25f, "-3.25"},
+                          {1.0e6f, "1e+06"}, {0.3f, "0.3"}};
+    for (const Case& c : cases) {
+        current()->variables[2].value = c.value;  // as a loaded file may store it, unclamped
+        panel.onVariableSelected(2);
+        EXPECT_EQ(panel.valueText(), c.text);
+    }
+}
+
+TEST_F(StartedPanel, EnterInTheValueFieldSetsTheVariableClamped) {
+    panel.onVariableSelected(2);  // "Node height", range 0.3 .. 2
+    struct Case { const char* text; bool accepted; float stored; const char* shown; };
+    const Case cases[] = {
+        {"1.25", true, 1.25f, "1.25"},
+        {"  0.5 ", true, 0.5f, "0.5"},
+        {"5", true, 2.0f, "2"},
+        {"-1e3", true, 0.3f, "0.3"},
+        {"abc", false, 0.3f, "0.3"},
+        {"1.5x", false, 0.3f, "0.3"},
+        {"", false, 0.3f, "0.3"},
+        {"nan", false, 0.3f, "0.3"},
+        {"inf", false, 0.3f, "0.3"},
+        {"1e999", false, 0.3f, "0.3"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t refreshesBefore = host.refreshes.size();
+        EXPECT_EQ(panel.onValueEntered(c.text), c.accepted) << c.text;
+        EXPECT_FLOAT_EQ(current()->variables[2].value, c.stored) << c.text;
+        EXPECT_EQ(panel.valueText(), c.shown) << c.text;
+        EXPECT_EQ(host.refreshes.size() - refreshesBefore, c.accepted ? 1u : 0u) << c.text;
+    }
+}
+
+TEST_F(StartedPanel, ValueFieldFollowsADragAdjust) {
+    // What the shell does on a Shift+drag: change the selected variable, then refresh the field.
+    panel.onVariableSelected(panel.variables().items.back().id);  // "Bevel info", 0 .. 1.1
+    const unsigned revision = panel.valueRevision();
+    current()->changeVariable(panel.selectedVariable(), 0.5f);
+    panel.refreshValueField();
+    EXPECT_EQ(panel.valueText(), "0.5");
+    EXPECT_GT(panel.valueRevision(), revision);
+}
+
+TEST_F(StartedPanel, ViewAndRenderModes) {
+    host.mode = 0;
+    const std::size_t before = host.refreshes.size();
+    panel.onToggleViewMode();
+    EXPECT_EQ(host.mode, 1);
+    panel.onToggleViewMode();
+    EXPECT_EQ(host.mode, 0);
+    panel.onRenderModeChanged(1);
+    EXPECT_EQ(host.render, 1);
+    EXPECT_EQ(panel.renderMode(), 1);
+    EXPECT_EQ(host.refreshes.size() - before, 3u);
+
+    // The radio group follows the World whenever a base layer's controls are refreshed.
+    host.render = 0;
+    panel.onVariableSelected(1);
+    EXPECT_EQ(panel.renderMode(), 0);
+}
+
+TEST_F(StartedPanel, SaveLoadAndReloadDefaultsRebuildTheList) {
+    panel.onBaseLayerTypeSelected(kTypeElevatorShaft);
+    panel.onAddLayer();
+    const std::string path = dir + "two.xml";
+    host.dialogs.saveAnswers.push_back(path);
+    panel.onSave();
+    ASSERT_TRUE(fs::exists(path));
+
+    panel.onReset();
+    ASSERT_EQ(panel.baseLayers().items.size(), 1u);
+    EXPECT_EQ(current()->type, kTypeJunctionBoxes);
+
+    panel.onLoad();  // cancelled: the scene stays
+    EXPECT_EQ(panel.baseLayers().items.size(), 1u);
+
+    host.dialogs.openAnswers.push_back(path);
+    panel.onLoad();
+    ASSERT_EQ(panel.baseLayers().items.size(), 2u);
+    EXPECT_EQ(panel.baseLayers().items[1].text.rfind("ElevatorShaft ", 0), 0u);
+    EXPECT_EQ(current(), base(1));
+    EXPECT_EQ(panel.baseLayers().value, current()->id);
+    EXPECT_EQ(host.refreshes.back(), View::World);
+}
+
+}  // namespace
+}  // namespace towerloom

@@ -1,0 +1,156 @@
+// The frame clock and the paced idle tick, driven by a clock moved by hand.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/FrameClock.h"
+#include "app/FrameLoop.h"
+#include "app/fakes.h"
+
+namespace towerloom {
+namespace {
+
+using test::FakeClock;
+using test::RecordingView;
+
+constexpr std::int64_t k100nsPerMs = 10'000;
+
+struct EpochCase {
+    std::int64_t sinceEpoch100ns;
+    std::int64_t timeMs;
+};
+
+TEST(FrameClock, RunningTimeStartsAtMillisecondsSinceTheReferenceMoment) {
+    const EpochCase cases[] = {
+        {0, 0},
+        {k100nsPerMs - 1, 0},  // truncated, not rounded
+        {k100nsPerMs, 1},
+        {86'400'000 * k100nsPerMs, 86'400'000},  // 2000-01-02 01:01:01.001
+        {INT64_C(844'300'000'000) * k100nsPerMs + 7, INT64_C(844'300'000'000)},
+    };
+    for (const EpochCase& c : cases) {
+        FakeClock source;
+        source.system100ns = kRunningClockEpoch100ns + c.sinceEpoch100ns;
+        FrameClock clock(source);
+        EXPECT_EQ(clock.timeMs, c.timeMs) << c.sinceEpoch100ns;
+        EXPECT_FALSE(clock.paused);
+    }
+}
+
+TEST(FrameClock, EveryReadingDropsItsSubMillisecondRemainder) {
+    FakeClock source;
+    source.frequency = 3'579'545;  // not a multiple of 1000: 3579 ticks count as one millisecond
+    FrameClock clock(source);
+    const std::int64_t start = clock.timeMs;
+    EXPECT_EQ(clock.ticksPerMs, 3579);
+
+    source.count += 3579 * 10 + 3578;
+    EXPECT_EQ(clock.advance(), 10);
+    source.count += 3579 / 2 * 3;  // 1.5 ms, twice: two readings of 1, not 3 in total
+    EXPECT_EQ(clock.advance(), 1);
+    source.count += 3579 / 2 * 3;
+    EXPECT_EQ(clock.advance(), 1);
+    EXPECT_EQ(clock.timeMs, start + 12);
+}
+
+TEST(FrameClock, PausedClockStillReportsElapsedTimeButStandsStill) {
+    FakeClock source;
+    FrameClock clock(source);
+    const std::int64_t start = clock.timeMs;
+    clock.paused = true;
+    source.advanceMs(40);
+    EXPECT_EQ(clock.advance(), 40);
+    EXPECT_EQ(clock.timeMs, start);
+    clock.paused = false;
+    source.advanceMs(5);
+    EXPECT_EQ(clock.advance(), 5);
+    EXPECT_EQ(clock.timeMs, start + 5);
+}
+
+// An Application on a fake clock whose two views record; no layer is current, so the 2D view is active.
+class FrameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.views = {&world, &viewer};
+        viewer.onUpdate = [this] { source.advanceMs(workMs); };
+    }
+
+    FakeClock source;
+    Application app{source};
+    RecordingView world;
+    RecordingView viewer;
+    std::int64_t workMs = 3;  // what each update costs
+    std::vector<int> sleeps;
+    FrameLoop loop{[this](int ms) {
+        sleeps.push_back(ms);
+        source.advanceMs(ms);
+    }};
+};
+
+TEST_F(FrameLoopTest, TickWorkIsPaddedToSixteenMilliseconds) {
+    struct Case {
+        std::int64_t work;
+        std::vector<int> sleeps;
+        int lastFrameMs;
+    };
+    const Case cases[] = {
+        {3, {13}, 16},
+        {0, {16}, 16},
+        {15, {1}, 16},
+        {16, {}, 16},
+        {25, {}, 25},
+    };
+    for (const Case& c : cases) {
+        sleeps.clear();
+        workMs = c.work;
+        loop.tick(app);
+        EXPECT_EQ(sleeps, c.sleeps) << "work " << c.work;
+        EXPECT_EQ(app.lastFrameMs, c.lastFrameMs) << "work " << c.work;
+    }
+}
+
+TEST_F(FrameLoopTest, ElapsedTimeCoversEverythingSinceThePreviousReadingPlusThePaddedWork) {
+    source.advanceMs(740);  // window, panel and scene reset between construction and the first tick
+    loop.tick(app);         // work 3, sleeps 13
+    source.advanceMs(5);    // drawing the frame
+    loop.tick(app);
+    workMs = 25;
+    loop.tick(app);  // sees the 13 ms sleep only; credits 16
+    loop.tick(app);  // no sleep happened; credits the 25 of work
+
+    EXPECT_EQ(viewer.elapsed, (std::vector<int>{740, 13 + 5 + 16, 13 + 16, 0 + 25}));
+    EXPECT_TRUE(world.calls.empty());
+}
+
+TEST_F(FrameLoopTest, RunningTimeCountsBothReadingsAndStandsStillWhilePaused) {
+    const std::int64_t start = app.clock.timeMs;
+    source.advanceMs(100);
+    loop.tick(app);  // update sees start + 100; then 3 of work are counted
+    loop.tick(app);  // + 13 of sleep
+    EXPECT_EQ(viewer.times, (std::vector<std::int64_t>{start + 100, start + 116}));
+
+    app.clock.paused = true;
+    loop.tick(app);
+    loop.tick(app);
+    EXPECT_EQ(viewer.times[2], start + 119);  // the work of the previous tick still counted
+    EXPECT_EQ(viewer.times[3], start + 119);
+    EXPECT_EQ(viewer.elapsed[3], 13 + 16);  // updates go on receiving elapsed time
+}
+
+TEST_F(FrameLoopTest, RedisplayIsPostedAfterTheUpdateAndCountsAsTickWork) {
+    std::vector<std::string> order;
+    viewer.onUpdate = [&] { order.push_back("update"); };
+    app.hooks.postRedisplay = [&] {
+        order.push_back("redisplay");
+        source.advanceMs(20);
+    };
+    loop.tick(app);
+    EXPECT_EQ(order, (std::vector<std::string>{"update", "redisplay"}));
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_EQ(app.lastFrameMs, 20);
+}
+
+}  // namespace
+}  // namespace towerloom

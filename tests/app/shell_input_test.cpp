@@ -1,0 +1,250 @@
+// Keyboard and mouse handling of the main window: held keys, command keys, drag modes, drag
+// forwarding to the active view and the variable-adjust drag.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Input.h"
+#include "app/Shell.h"
+#include "app/fakes.h"
+#include "layers/GeneratorBase.h"
+#include "layers/LayerTypes.h"
+
+namespace towerloom {
+namespace {
+
+using test::FakeClock;
+using test::RecordingView;
+using test::ViewCall;
+
+struct PressCase {
+    int button;
+    int modifiers;
+    int before;
+    int after;
+};
+
+TEST(DragMode, PressPicksTheModeFromButtonAndModifiers) {
+    const PressCase cases[] = {
+        {kButtonLeft, 0, kDragNone, kDragPrimary},
+        {kButtonLeft, kModifierAlt, kDragNone, kDragPrimary},
+        {kButtonLeft, kModifierCtrl, kDragNone, kDragSecondary},
+        {kButtonLeft, kModifierShift, kDragNone, kDragVariable},
+        {kButtonLeft, kModifierShift | kModifierCtrl, kDragNone, kDragVariable},  // Shift wins
+        {kButtonRight, 0, kDragPrimary, kDragSecondary},
+        {kButtonRight, kModifierShift, kDragNone, kDragSecondary},  // modifiers only matter for left
+        {kButtonMiddle, 0, kDragPrimary, kDragPrimary},
+        {kButtonMiddle, kModifierShift, kDragNone, kDragNone},
+        {3, 0, kDragSecondary, kDragSecondary},  // wheel
+    };
+    for (const PressCase& c : cases) {
+        EXPECT_EQ(dragModeOnPress(c.button, c.modifiers, c.before), c.after)
+            << "button " << c.button << " modifiers " << c.modifiers << " before " << c.before;
+    }
+}
+
+TEST(DragMode, OnePixelOfVariableAdjustIsOneHundredth) {
+    EXPECT_EQ(variableAdjustAmount(1), 0.01f);
+    EXPECT_EQ(variableAdjustAmount(-3), -0.03f);
+    EXPECT_EQ(variableAdjustAmount(50), 0.5f);
+    EXPECT_EQ(variableAdjustAmount(0), 0.0f);
+}
+
+// A Shell whose views record; the view area is 450 x 600 (a 700 x 600 window beside the panel).
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell.app.views = {&world, &viewer};
+        shell.app.resize(450, 600);
+        shell.app.hooks.postRedisplay = [this] { ++redisplays; };
+    }
+
+    FakeClock source;
+    Shell shell{source};
+    RecordingView world;
+    RecordingView viewer;
+    int redisplays = 0;
+};
+
+TEST_F(ShellTest, HeldKeysAreRecordedPerByteAndCaseSensitive) {
+    shell.keyDown('W');
+    shell.keyDown(233);  // a byte above 127 indexes the table, not below it
+    EXPECT_EQ(shell.app.keyDown['W'], 1);
+    EXPECT_EQ(shell.app.keyDown['w'], 0);
+    EXPECT_EQ(shell.app.keyDown[233], 1);
+
+    shell.keyDown('w');
+    shell.keyUp('W');
+    EXPECT_EQ(shell.app.keyDown['W'], 0);
+    EXPECT_EQ(shell.app.keyDown['w'], 1);
+    EXPECT_EQ(shell.app.keyDown[233], 1);
+}
+
+TEST_F(ShellTest, MinusTogglesPauseAndIsHeldLikeAnyKey) {
+    shell.keyDown('-');
+    EXPECT_TRUE(shell.app.clock.paused);
+    EXPECT_EQ(shell.app.keyDown['-'], 1);
+    shell.keyUp('-');
+    shell.keyDown('-');
+    EXPECT_FALSE(shell.app.clock.paused);
+}
+
+TEST_F(ShellTest, GTwiceReturnsToTheFirstViewModeForcingARebuildEachTime) {
+    const int first = shell.app.world.viewMode;
+    shell.keyDown('g');
+    EXPECT_NE(shell.app.world.viewMode, first);
+    shell.keyDown('g');
+    EXPECT_EQ(shell.app.world.viewMode, first);
+    EXPECT_EQ(viewer.calls, (std::vector<ViewCall>{{"refresh", 1.0f}, {"refresh", 1.0f}}));
+}
+
+TEST_F(ShellTest, CommandKeysReachTheirHooksAndF9GetsTheViewAreaSize) {
+    int loads = 0;
+    std::vector<std::pair<int, int>> shots;
+    shell.keyDown('l');  // no hook yet: nothing happens
+    shell.app.hooks.loadScene = [&] { ++loads; };
+    shell.app.hooks.screenshot = [&](int w, int h) { shots.emplace_back(w, h); };
+
+    shell.keyDown('l');
+    shell.keyDown('L');
+    shell.specialKey(1);  // F1
+    shell.specialKey(kSpecialKeyF9);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(shots, (std::vector<std::pair<int, int>>{{450, 600}}));
+}
+
+struct DragCase {
+    int button;
+    int modifiers;
+    const char* forwardedAs;
+};
+
+TEST_F(ShellTest, DragsAreForwardedAsFractionsOfTheViewWithPreviousMinusCurrentSigns) {
+    const DragCase cases[] = {
+        {kButtonLeft, 0, "primary"},
+        {kButtonLeft, kModifierAlt, "primary"},
+        {kButtonLeft, kModifierCtrl, "secondary"},
+        {kButtonRight, 0, "secondary"},
+        {kButtonRight, kModifierCtrl | kModifierShift, "secondary"},
+    };
+    for (const DragCase& c : cases) {
+        viewer.calls.clear();
+        redisplays = 0;
+        shell.mouseButton(c.button, kButtonDown, 100, 100, c.modifiers);
+        shell.mouseMotion(145, 70);  // right and up
+        shell.mouseMotion(145, 130);  // down
+        shell.mouseButton(c.button, kButtonUp, 145, 130, 0);
+        shell.mouseMotion(0, 0);  // released: ignored
+        const std::vector<ViewCall> expected{{c.forwardedAs, -45.0f / 450.0f, 30.0f / 600.0f},
+                                             {c.forwardedAs, 0.0f, -60.0f / 600.0f}};
+        EXPECT_EQ(viewer.calls, expected) << c.forwardedAs << " modifiers " << c.modifiers;
+        EXPECT_EQ(redisplays, 2);
+        EXPECT_EQ(shell.dragMode, kDragNone);
+    }
+    EXPECT_TRUE(world.calls.empty());
+}
+
+TEST_F(ShellTest, PointerIsRecordedByPressesAndDragsOnly) {
+    shell.mouseMotion(10, 10);  // no drag: neither forwarded nor recorded
+    shell.mouseButton(kButtonLeft, kButtonDown, 100, 100, 0);
+    shell.mouseButton(kButtonMiddle, kButtonDown, 200, 300, kModifierShift);  // records, keeps the mode
+    EXPECT_EQ(shell.dragMode, kDragPrimary);
+    shell.mouseMotion(209, 300);
+    shell.mouseButton(kButtonRight, kButtonDown, 209, 300, 0);  // switches a left drag to secondary
+    shell.mouseMotion(200, 300);
+    shell.mouseButton(kButtonMiddle, kButtonUp, 50, 50, 0);  // any release ends the drag, records nothing
+    shell.mouseMotion(0, 0);
+    EXPECT_EQ(shell.lastX, 200);
+    EXPECT_EQ(shell.lastY, 300);
+
+    const std::vector<ViewCall> expected{{"primary", -9.0f / 450.0f, 0.0f}, {"secondary", 9.0f / 450.0f, 0.0f}};
+    EXPECT_EQ(viewer.calls, expected);
+}
+
+TEST_F(ShellTest, DragsGoToTheWorldWhileABaseLayerIsCurrent) {
+    shell.app.layers.addBaseLayer(kTypeJunctionBoxes);
+    shell.mouseButton(kButtonLeft, kButtonDown, 100, 100, 0);
+    shell.mouseMotion(100, 94);
+    EXPECT_EQ(world.calls, (std::vector<ViewCall>{{"primary", 0.0f, 6.0f / 600.0f}}));
+    EXPECT_TRUE(viewer.calls.empty());
+}
+
+TEST_F(ShellTest, DragOverAnEmptyViewAreaIsIgnored) {
+    shell.app.resize(0, 600);  // window narrower than the panel
+    shell.mouseButton(kButtonLeft, kButtonDown, 10, 10, 0);
+    shell.mouseMotion(20, 20);
+    EXPECT_TRUE(viewer.calls.empty());
+    EXPECT_EQ(redisplays, 0);
+}
+
+// Variable-adjust drags on a current JunctionBoxes layer, adjusting the variable the panel selects.
+class VariableDragTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        shell.app.layers.addBaseLayer(kTypeJunctionBoxes);
+        layer = shell.app.layers.current;
+        ASSERT_NE(layer, nullptr);
+        ASSERT_GT(layer->variable_count, 1);
+        shell.app.hooks.selectedVariable = [this] { return selected; };
+        shell.app.hooks.refreshValueField = [this] { log.push_back("value field"); };
+        world.calls.clear();
+    }
+
+    float value(int index) const { return layer->variables[index].value; }
+    void dragUp(int steps, int pixelsPerStep) {
+        shell.mouseButton(kButtonLeft, kButtonDown, 100, 400, kModifierShift | kModifierCtrl);
+        int y = 400;
+        for (int i = 0; i < steps; ++i) {
+            y -= pixelsPerStep;
+            shell.mouseMotion(100, y);
+            log.push_back(world.calls.back().what);
+        }
+        shell.mouseButton(kButtonLeft, kButtonUp, 100, y, 0);
+    }
+
+    GeneratorBase* layer = nullptr;
+    int selected = 1;
+    std::vector<std::string> log;
+};
+
+TEST_F(VariableDragTest, FiftyPixelsUpRaiseTheSelectedVariableByHalfInSteps) {
+    const LayerVariable& v = layer->variables[selected];
+    ASSERT_GE(v.max - v.min, 0.5f);
+    layer->setVariable(selected, v.min);
+    const float other = value(0);
+
+    dragUp(50, 1);
+    EXPECT_NEAR(value(selected), v.min + 0.5f, 1e-5f);
+    EXPECT_EQ(value(0), other);
+    ASSERT_EQ(log.size(), 100u);
+    for (std::size_t i = 0; i < log.size(); i += 2) {  // the field shows the value before the rebuild
+        EXPECT_EQ(log[i], "value field");
+        EXPECT_EQ(log[i + 1], "refresh");
+    }
+    EXPECT_EQ(world.calls.back(), (ViewCall{"refresh", 1.0f}));
+    EXPECT_TRUE(viewer.calls.empty());
+}
+
+TEST_F(VariableDragTest, EachStepIsClampedToTheVariablesRange) {
+    const LayerVariable& v = layer->variables[selected];
+    dragUp(1, 100000);
+    EXPECT_EQ(value(selected), v.max);
+    shell.mouseButton(kButtonLeft, kButtonDown, 0, 0, kModifierShift);
+    shell.mouseMotion(0, 300000);
+    EXPECT_EQ(value(selected), v.min);
+}
+
+TEST_F(VariableDragTest, WithoutACurrentLayerNothingHappens) {
+    shell.app.layers.removeAllBaseLayers();
+    shell.mouseButton(kButtonLeft, kButtonDown, 100, 400, kModifierShift);
+    shell.mouseMotion(100, 300);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(world.calls.empty());
+    EXPECT_TRUE(viewer.calls.empty());
+    EXPECT_EQ(shell.dragMode, kDragVariable);
+}
+
+}  // namespace
+}  // namespace towerloom

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "layers/LayerFactory.h"
+#include "persistence/SceneDocument.h"
+#include "persistence/SceneFileWrite.h"
+#include "persistence/SceneWorkflows.h"
+#include "persistence/scene_test_support.h"
+#include "platform/DialogsScripted.h"
+
+namespace towerloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A World that writes one attribute and one child, so the layout around it is easy to read.
+struct TinyWorld : Serializable {
+    void readXml(const XmlElement&) override {}
+    void writeXml(XmlElement& element) const override {
+        writeInt(element, "VisualMode", 1);
+        writeChildElement(element, "Camera", Empty{});
+    }
+    struct Empty : Serializable {
+        void readXml(const XmlElement&) override {}
+        void writeXml(XmlElement&) const override {}
+    };
+};
+
+TEST(SceneDocumentLayout, DeclarationVersionOrderAndFourSpaceIndentation) {
+    TinyWorld world;
+    LayerManager layers;
+    layers.addBaseLayer(kTypeBoxes);
+    layers.base_layers[0]->variables[0].attachInput(createInputLayer(kTypeSquares));
+    tinyxml2::XMLDocument doc;
+    buildSceneDocument(doc, world, layers);
+    EXPECT_EQ(printSceneDocument(doc),
+              "<?xml version=\"1.0\"?>\n"
+              "<VezezArevor MajorVersion=\"1\" MinorVersion=\"88\">\n"
+              "    <World VisualMode=\"1\">\n"
+              "        <Camera/>\n"
+              "    </World>\n"
+              "    <LayerManager>\n"
+              "        <Generator TypeID=\"3\">\n"
+              "            <Variables>\n"
+              "                <Variable name=\"Box width\" OverrideValue=\"0.200000\">\n"
+              "                    <SubLayer inverse=\"0\" TypeID=\"1\">\n"
+              "                        <Transform scale_x=\"1.000000\" scale_y=\"1.000000\" "
+              "translate_x=\"0.000000\" translate_y=\"0.000000\"/>\n"
+              "                        <Variables>\n"
+              "                            <Variable name=\"Width\" OverrideValue=\"0.200000\"/>\n"
+              "                        </Variables>\n"
+              "                    </SubLayer>\n"
+              "                </Variable>\n"
+              "                <Variable name=\"Box height\" OverrideValue=\"0.200000\"/>\n"
+              "            </Variables>\n"
+              "        </Generator>\n"
+              "    </LayerManager>\n"
+              "</VezezArevor>\n");
+}
+
+class SceneSave : public ::testing::Test {
+protected:
+    SaveResult saveAs(const std::string& answer) {
+        dialogs.saveAnswers.push_back(answer);
+        return workflows.saveScene();
+    }
+    ScratchDir dir;
+    FakeHost host;
+    ScriptedDialogs dialogs;
+    SceneWorkflows workflows{host, dialogs, std::string()};
+};
+
+TEST_F(SceneSave, XmlIsAppendedUnlessTheNameEndsInExactlyDotXml) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain.xml"},
+        {"upper.XML", "upper.XML.xml"},  // the comparison is case-sensitive
+        {"kept.xml", "kept.xml"},
+        {"xml", "xml.xml"},
+        {"dotted.xml.bak", "dotted.xml.bak.xml"},
+        {".xml", ".xml"},
+    };
+    for (const auto& [chosen, saved] : cases) {
+        EXPECT_EQ(withXmlExtension(chosen), saved);
+        ASSERT_EQ(saveAs(dir.file(chosen)), SaveResult::Saved) << chosen;
+        const std::string text = readFile(dir.file(saved));
+        EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?>\n<VezezArevor MajorVersion=\"1\" MinorVersion=\"88\">", 0), 0u)
+            << saved;
+    }
+    EXPECT_EQ(withXmlExtension(""), ".xml");
+    EXPECT_TRUE(dialogs.messages.empty());
+    // Nothing but the saved files is left behind (no temporary files).
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 6);
+}
+
+TEST_F(SceneSave, CancelWritesNothingAndSaysNothing) {
+    EXPECT_EQ(workflows.saveScene(), SaveResult::Cancelled);
+    EXPECT_TRUE(fs::is_empty(dir.path));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(SceneSave, AFailedSaveKeepsTheOldFileAndSaysSo) {
+    const ScriptedDialogs::Message failed{"XML Failure", "XML writing failed: could not write the file."};
+    // A folder in place of the file: the rename over it fails after the temporary was written.
+    fs::create_directory(dir.file("taken.xml"));
+    EXPECT_EQ(saveAs(dir.file("taken.xml")), SaveResult::Failed);
+    // A folder that does not exist: not even the temporary file can be made.
+    EXPECT_EQ(saveAs(dir.file("missing/scene.xml")), SaveResult::Failed);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0], failed);
+    EXPECT_EQ(dialogs.messages[1], failed);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(SceneFileReplace, ReplacesWholeKeepsModeAndFollowsLinks) {
+    ScratchDir dir;
+    const std::string target = dir.write("scene.xml", "old contents that are longer than the new ones");
+    chmod(target.c_str(), 0640);
+    ASSERT_TRUE(replaceFileContents(target, "new"));
+    EXPECT_EQ(readFile(target), "new");
+    struct stat info;
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    fs::create_symlink(target, dir.file("link.xml"));
+    ASSERT_TRUE(replaceFileContents(dir.file("link.xml"), "through the link"));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.xml")));
+    EXPECT_EQ(readFile(target), "through the link");
+
+    EXPECT_FALSE(replaceFileContents("", "x"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
+}  // namespace
+}  // namespace towerloom

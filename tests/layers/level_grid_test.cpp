@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "layers/LevelGrid.h"
+
+namespace towerloom {
+namespace {
+
+// One cell per world unit, cell (i, j) at world (i + min_x, j + min_y).
+GridMapping unitMapping(float minX, float minY) {
+    GridMapping m;
+    m.min_x = minX;
+    m.min_y = minY;
+    m.cells_x = m.cells_y = 30;
+    m.span_x = m.span_y = 30.0f;
+    m.max_x = minX + 30.0f;
+    m.max_y = minY + 30.0f;
+    return m;
+}
+
+class LevelGridTest : public ::testing::Test {
+protected:
+    std::unique_ptr<LevelGrid> grid = std::make_unique<LevelGrid>();
+    GridMapping origin = unitMapping(0.0f, 0.0f);
+
+    void node(int i, int j, unsigned links) {
+        ASSERT_TRUE(grid->placeFeature(origin, 7, Node, i, j, links, 1, 1, 1));
+    }
+    int occupied() const {
+        int n = 0;
+        for (auto& column : grid->cells)
+            for (auto& c : column) n += c.kind != Empty;
+        return n;
+    }
+};
+
+struct DeathCount : ScriptableEntity {
+    explicit DeathCount(int& n) : n_(n) {}
+    ~DeathCount() override { ++n_; }
+    int& n_;
+};
+
+TEST_F(LevelGridTest, ClearEmptiesEverythingAndDestroysTheCars) {
+    GridMapping m = unitMapping(-15.0f, -15.0f);
+    ASSERT_TRUE(grid->placeFeature(m, 3, Shaft, 3, 3, 15, 3, 3, -1));
+    grid->cell(3, 3).params[4] = 2.0f;
+    grid->cell(3, 3).shapes.count = 5;
+    grid->cell(3, 3).record_shapes = true;
+    grid->ready = true;
+    int destroyed = 0;
+    ASSERT_TRUE(grid->addEntity(std::make_unique<DeathCount>(destroyed)));
+    const int serial = grid->cell(3, 3).serial;
+
+    grid->clear();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(grid->entity_count, 0);
+    EXPECT_FALSE(grid->ready);
+    EXPECT_EQ(grid->link_groups, 900);
+    EXPECT_EQ(grid->link_count, 900);
+    for (auto& column : grid->cells) {
+        for (const GridCell& c : column) {
+            EXPECT_EQ(c.kind, Empty);
+            EXPECT_EQ(c.links, 0u);
+            EXPECT_EQ(c.layer_id, -1);
+            EXPECT_EQ(c.size_x + c.size_y + c.size_z, 3);
+            EXPECT_EQ(c.owner, nullptr);
+            EXPECT_EQ(c.shapes.count, 0);
+            EXPECT_FALSE(c.record_shapes);
+            for (float p : c.params) EXPECT_EQ(p, 0.0f);
+        }
+    }
+    EXPECT_FALSE(grid->sameGroup(grid->cell(3, 3), grid->cell(2, 2)));
+    EXPECT_EQ(grid->cell(3, 3).serial, serial);  // serials and feature centres survive
+    EXPECT_EQ(grid->cell(2, 2).center_x, -12.0f);
+}
+
+TEST_F(LevelGridTest, SerialsFollowCellOrderAndAreNeverShared) {
+    EXPECT_EQ(grid->cell(0, 1).serial, grid->cell(0, 0).serial + 1);
+    EXPECT_EQ(grid->cell(1, 0).serial, grid->cell(0, 0).serial + 30);
+    auto other = std::make_unique<LevelGrid>();
+    EXPECT_EQ(other->cell(0, 0).serial, grid->cell(29, 29).serial + 1);
+}
+
+struct AlignmentCase {
+    float minX, minY;
+    int i, j;
+    bool accepted;
+};
+
+// A 3 x 3 feature may stand only where the rounded world x and y are multiples of 3.
+const AlignmentCase kAlignment[] = {
+    {0.0f, -15.0f, 6, 12, true},     // world (6, -3)
+    {0.0f, 0.0f, 4, 6, false},       // world x 4
+    {0.0f, 0.0f, 6, 7, false},       // world y 7
+    {-14.0f, -14.0f, 14, 14, true},  // world (0, 0)
+    {-14.0f, -14.0f, 11, 17, true},  // world (-3, 3)
+    {-14.0f, -14.0f, 10, 17, false}, // world (-4, 3)
+    {0.5f, 0.5f, 5, 8, true},        // world (5.5, 8.5) rounds to (6, 9)
+    {-14.5f, 0.0f, 12, 9, true},     // world x -2.5 rounds away from zero to -3
+    {-14.5f, 0.0f, 13, 9, false},    // world x -1.5 rounds to -2
+    {0.0f, 0.0f, 7, 9, false},
+};
+
+TEST_F(LevelGridTest, ThreeByThreeFeaturesNeedAlignedCentres) {
+    for (const AlignmentCase& c : kAlignment) {
+        grid->clear();
+        SCOPED_TRACE(::testing::Message() << "min " << c.minX << ", " << c.minY << " cell " << c.i << ", " << c.j);
+        EXPECT_EQ(grid->placeFeature(unitMapping(c.minX, c.minY), 4, Block, c.i, c.j, 0, 3, 3, 1), c.accepted);
+        EXPECT_EQ(occupied(), c.accepted ? 9 : 0);
+    }
+}
+
+TEST_F(LevelGridTest, PlacedFeatureCoversItsAreaUnderTheCentre) {
+    GridMapping m = unitMapping(0.0f, -15.0f);
+    ASSERT_TRUE(grid->placeFeature(m, 42, Shaft, 6, 12, 5, 3, 3, -1));
+    const GridCell& centre = grid->cell(6, 12);
+    EXPECT_EQ(centre.kind, Shaft);
+    EXPECT_EQ(centre.links, 5u);
+    EXPECT_EQ(centre.size_x, 3);
+    EXPECT_EQ(centre.size_z, 1);  // magnitude of what was asked
+    EXPECT_EQ(centre.owner, nullptr);
+    EXPECT_EQ(centre.layer_id, 42);
+    EXPECT_EQ(centre.center_x, 6.0f);
+    EXPECT_EQ(centre.center_y, -3.0f);
+    for (int i = 5; i <= 7; ++i) {
+        for (int j = 11; j <= 13; ++j) {
+            if (i == 6 && j == 12) continue;
+            const GridCell& c = grid->cell(i, j);
+            EXPECT_EQ(c.kind, Covered);
+            EXPECT_EQ(c.owner, &centre);
+            EXPECT_EQ(c.links, 0u);
+            EXPECT_EQ(c.layer_id, 42);
+            EXPECT_EQ(c.size_x, 1);
+            EXPECT_EQ(c.center_x, 6.0f);
+            EXPECT_EQ(c.center_y, -3.0f);
+            EXPECT_TRUE(grid->sameGroup(c, centre));
+        }
+    }
+    EXPECT_EQ(occupied(), 9);
+    EXPECT_EQ(grid->link_groups, 900 - 8);
+}
+
+TEST_F(LevelGridTest, FeatureTouchingAnOccupiedCellIsRefusedWithoutTrace) {
+    node(7, 13, 0);
+    const int groups = grid->link_groups;
+    EXPECT_FALSE(grid->placeFeature(unitMapping(0.0f, -15.0f), 9, Block, 6, 12, 15, 3, 3, 1));
+    EXPECT_EQ(occupied(), 1);
+    EXPECT_EQ(grid->link_groups, groups);
+    EXPECT_EQ(grid->cell(6, 12).layer_id, -1);
+    // The same place is still free for a single cell.
+    EXPECT_TRUE(grid->placeFeature(unitMapping(0.0f, -15.0f), 9, Node, 6, 12, 0, 1, 1, 1));
+}
+
+TEST_F(LevelGridTest, FeatureAtTheEdgeIsClippedToTheGrid) {
+    GridMapping m = unitMapping(-15.0f, -15.0f);  // cell (0, 6) is world (-15, -9)
+    ASSERT_TRUE(grid->placeFeature(m, 1, Block, 0, 6, 0, 3, 3, 1));
+    EXPECT_EQ(occupied(), 6);
+    for (int j = 5; j <= 7; ++j) {
+        EXPECT_NE(grid->cell(0, j).kind, Empty);
+        EXPECT_EQ(grid->cell(1, j).kind, Covered);
+        EXPECT_EQ(grid->cell(2, j).kind, Empty);
+    }
+}
+
+TEST_F(LevelGridTest, TouchingNodesGetLinksTowardsEachOther) {
+    node(5, 5, kLinkMinusX);
+    node(6, 5, kLinkPlusX);
+    grid->connectNeighbours();
+    EXPECT_EQ(grid->cell(5, 5).links, kLinkMinusX | kLinkPlusX);
+    EXPECT_EQ(grid->cell(6, 5).links, kLinkPlusX | kLinkMinusX);
+    EXPECT_TRUE(grid->sameGroup(grid->cell(5, 5), grid->cell(6, 5)));
+}
+
+TEST_F(LevelGridTest, FourNodeSquareIsLinkedAsATreeOfThreeLinks) {
+    node(0, 0, kLinkMinusX | kLinkMinusY);
+    node(1, 0, kLinkPlusX | kLinkMinusY);
+    node(0, 1, kLinkMinusX | kLinkPlusY);
+    node(1, 1, kLinkPlusX | kLinkPlusY);
+    grid->connectNeighbours();
+    // Pairs (0,0)-(1,0), (0,0)-(0,1), (0,1)-(1,1); nothing between (1,0) and (1,1).
+    EXPECT_EQ(grid->cell(0, 0).links, kLinkMinusX | kLinkMinusY | kLinkPlusX | kLinkPlusY);
+    EXPECT_EQ(grid->cell(1, 0).links, kLinkPlusX | kLinkMinusY | kLinkMinusX);
+    EXPECT_EQ(grid->cell(0, 1).links, kLinkMinusX | kLinkPlusY | kLinkMinusY | kLinkPlusX);
+    EXPECT_EQ(grid->cell(1, 1).links, kLinkPlusX | kLinkPlusY | kLinkMinusX);
+    EXPECT_EQ(grid->link_groups, 900 - 3);
+}
+
+TEST_F(LevelGridTest, NodeWithoutLinksReceivesNoBitButItsNeighbourDoes) {
+    node(5, 5, 0);
+    node(6, 5, kLinkPlusX);
+    node(20, 20, 0);  // lone nodes without requests stay as they are
+    node(20, 21, 0);
+    grid->connectNeighbours();
+    EXPECT_EQ(grid->cell(5, 5).links, 0u);
+    EXPECT_EQ(grid->cell(6, 5).links, kLinkPlusX | kLinkMinusX);
+    EXPECT_EQ(grid->cell(20, 20).links, 0u);
+    EXPECT_FALSE(grid->sameGroup(grid->cell(20, 20), grid->cell(20, 21)));
+}
+
+TEST_F(LevelGridTest, CoveredCellsJoinAsNeighboursButNeverGetBits) {
+    ASSERT_TRUE(grid->placeFeature(unitMapping(0.0f, 0.0f), 2, Shaft, 12, 9, 15, 3, 3, 1));
+    node(13, 11, kLinkPlusY);  // directly above the shaft's covered corner (13, 10)
+    grid->connectNeighbours();
+    EXPECT_EQ(grid->cell(13, 10).links, 0u);
+    EXPECT_EQ(grid->cell(12, 9).links, kAllLinks);
+    EXPECT_EQ(grid->cell(13, 11).links, kLinkPlusY | kLinkMinusY);
+    EXPECT_TRUE(grid->sameGroup(grid->cell(13, 11), grid->cell(12, 9)));
+}
+
+struct NeighbourCase {
+    const char* what;
+    CellKind kind;
+    unsigned links;  // the neighbour's request
+    bool nonStrict, strict;
+};
+
+const NeighbourCase kNeighbours[] = {
+    {"node asking back", Node, kLinkMinusX, true, true},
+    {"node asking nothing", Node, 0, true, false},
+    {"node asking elsewhere", Node, kLinkPlusY, false, false},
+    {"shaft asking everywhere", Shaft, kAllLinks, true, false},
+    {"block asking back", Block, kLinkMinusX | kLinkPlusX, true, true},
+};
+
+TEST_F(LevelGridTest, NeighbourAcceptanceStrictAndNonStrict) {
+    for (const NeighbourCase& c : kNeighbours) {
+        grid->clear();
+        SCOPED_TRACE(c.what);
+        node(10, 9, kAllLinks);
+        if (c.kind == Shaft) {
+            // 3 x 3 shaft centred at (12, 9): the cell touching the node is its covered cell (11, 9).
+            ASSERT_TRUE(grid->placeFeature(origin, 2, Shaft, 12, 9, c.links, 3, 3, -1));
+        } else {
+            ASSERT_TRUE(grid->placeFeature(origin, 2, c.kind, 11, 9, c.links, 1, 1, 1));
+        }
+        EXPECT_EQ(hasLink(grid->neighbourLinks(10, 9, false), 1), c.nonStrict);
+        EXPECT_EQ(hasLink(grid->neighbourLinks(10, 9, true), 1), c.strict);
+        EXPECT_EQ(grid->neighbourLinks(10, 9, false) & ~kLinkPlusX, 0u);  // the other sides are empty
+    }
+}
+
+TEST_F(LevelGridTest, LargeFeatureLooksPastItsOwnArea) {
+    ASSERT_TRUE(grid->placeFeature(origin, 2, Shaft, 12, 9, kAllLinks, 3, 3, -1));
+    node(10, 9, kLinkPlusX);  // two cells to the -x of the shaft's centre
+    node(14, 9, kLinkPlusY);  // asks elsewhere
+    EXPECT_EQ(grid->neighbourLinks(12, 9, false), kLinkMinusX);
+    EXPECT_EQ(grid->neighbourLinks(12, 9, true), kLinkMinusX);
+}
+
+TEST_F(LevelGridTest, PlacementMergesGroupsOnlyWhereBothSidesAgree) {
+    node(5, 5, 0);
+    node(6, 5, kLinkMinusX);  // asks towards a node without requests: accepted, merged at once
+    EXPECT_TRUE(grid->sameGroup(grid->cell(5, 5), grid->cell(6, 5)));
+    node(5, 7, kLinkPlusY);
+    node(5, 8, kLinkPlusY);  // the node below asked +y, not towards this one: separate groups
+    EXPECT_FALSE(grid->sameGroup(grid->cell(5, 7), grid->cell(5, 8)));
+    // Merging sets no bits: those come from connectNeighbours.
+    EXPECT_EQ(grid->cell(5, 5).links, 0u);
+    EXPECT_EQ(grid->cell(6, 5).links, kLinkMinusX);
+}
+
+TEST(LevelGridDisjointSet, GroupsCountDownOnlyForDistinctGroups) {
+    auto grid = std::make_unique<LevelGrid>();
+    GridCell& a = grid->cell(0, 0);
+    GridCell& b = grid->cell(3, 4);
+    GridCell& c = grid->cell(29, 29);
+    grid->join(a, b);
+    grid->join(b, a);
+    EXPECT_EQ(grid->link_groups, 899);
+    grid->join(c, b);
+    EXPECT_EQ(grid->link_groups, 898);
+    EXPECT_TRUE(grid->sameGroup(a, c));
+    EXPECT_FALSE(grid->sameGroup(a, grid->cell(1, 1)));
+}
+
+TEST(GridMappingTest, CellCentresAndNearestCells) {
+    GridMapping m = unitMapping(-14.0f, 3.0f);
+    m.cells_x = 28;
+    m.span_x = 28.0f;
+    EXPECT_EQ(m.cellCenter(0, 0).x, -14.0f);
+    EXPECT_EQ(m.cellCenter(14, 2).x, 0.0f);
+    EXPECT_EQ(m.cellCenter(14, 2).y, 5.0f);
+    EXPECT_EQ(m.cellAt(0.0f, 5.0f).i, 14);
+    EXPECT_EQ(m.cellAt(0.0f, 5.0f).j, 2);
+
+    // Half-way points round away from zero, on both sides of the mapping's origin.
+    GridMapping unit = unitMapping(0.0f, 0.0f);
+    EXPECT_EQ(unit.cellAt(2.5f, -2.5f).i, 3);
+    EXPECT_EQ(unit.cellAt(2.5f, -2.5f).j, -3);
+    EXPECT_EQ(unit.cellAt(2.49f, -2.49f).i, 2);
+    EXPECT_EQ(unit.cellAt(2.49f, -2.49f).j, -2);
+}
+
+TEST(GridMappingTest, UnrepresentableCellsComeBackOutsideTheGrid) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const GridMapping unit = unitMapping(0.0f, 0.0f);
+    GridMapping zeroSpan = unit;
+    zeroSpan.span_x = zeroSpan.span_y = 0.0f;
+    const GridIndex cases[] = {unit.cellAt(nan, nan), unit.cellAt(1e30f, -1e30f), zeroSpan.cellAt(1.0f, 0.0f)};
+    for (const GridIndex& g : cases) {
+        EXPECT_FALSE(g.i >= 0 && g.i < kGridSide);
+        EXPECT_FALSE(g.j >= 0 && g.j < kGridSide);
+    }
+}
+
+TEST(LevelGridEntities, OwnsUpToAHundredAndDestroysThem) {
+    auto grid = std::make_unique<LevelGrid>();
+    int destroyed = 0;
+    for (int k = 0; k < kMaxEntities; ++k) ASSERT_TRUE(grid->addEntity(std::make_unique<DeathCount>(destroyed)));
+    EXPECT_FALSE(grid->addEntity(std::make_unique<DeathCount>(destroyed)));
+    EXPECT_EQ(destroyed, 1);  // the refused offer is not leaked
+    EXPECT_EQ(grid->entity_count, kMaxEntities);
+    EXPECT_EQ(grid->entity(57).level, grid.get());
+    grid->destroyEntities();
+    EXPECT_EQ(destroyed, 1 + kMaxEntities);
+    EXPECT_EQ(grid->entity_count, 0);
+}
+
+TEST(LevelGridEntities, UpdatePassesTheRunningTimeToEach) {
+    struct Clocked : ScriptableEntity {
+        void update(std::int64_t t) override { seen = t; }
+        std::int64_t seen = -1;
+    };
+    auto grid = std::make_unique<LevelGrid>();
+    auto a = std::make_unique<Clocked>();
+    auto b = std::make_unique<Clocked>();
+    Clocked* pa = a.get();
+    Clocked* pb = b.get();
+    grid->addEntity(std::move(a));
+    grid->addEntity(std::move(b));
+    grid->updateEntities(123456789012LL);
+    EXPECT_EQ(pa->seen, 123456789012LL);
+    EXPECT_EQ(pb->seen, 123456789012LL);
+}
+
+}  // namespace
+}  // namespace towerloom

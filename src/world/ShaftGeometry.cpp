@@ -19,7 +19,8 @@ constexpr float kDrawnKerb = 0.05f;          // drawn kerb and notch height; rec
 constexpr float kHeightEpsilon = 0.00001f;   // a neighbour lower than this counts as lower
 constexpr float kNarrowDoor = 0.058333337f;  // door half-width towards a node that links back
 constexpr float kWideDoor = 1.0f / 6.0f;     // towards one that does not
-const Vector3d kCarSize = scale(Vector3d{0.10111111f, 0.10111111f, 0.16666667f}, 3.0f);
+// Three times the car unit (0.10111111, 0.10111111, 0.16666667), the product taken in double.
+constexpr Vector3d kCarSize{0.30333334f, 0.30333334f, 0.5f};
 
 Vector3d uvz(float u, float v, float z) { return {u, v, z}; }
 

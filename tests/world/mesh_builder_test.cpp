@@ -1,0 +1,261 @@
+// The storey passes: which lists are compiled with which cells, what the record pass leaves in
+// the grid, how a storey is replayed, blocks, and the texture colours that go with the lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "entities/Vehicle.h"
+#include "mesh_fixtures.h"
+#include "world/GlResources.h"
+
+namespace towerloom::testing {
+namespace {
+
+constexpr unsigned kBase = 40;
+
+TEST(MeshBuilderPasses, OneThreePartLayerCompilesWallsCeilingsAndFloorsIntoThreeLists) {
+    StoreyFixture f;
+    f.threePartLayer(7);
+    f.put(5, 5, Node, 7, 1.5f);  // a lone room
+    FakeDisplay gl;
+
+    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+
+    ASSERT_EQ(gl.lists.size(), 3u);
+    for (unsigned k = 0; k < 3; ++k) {
+        EXPECT_EQ(gl.lists[k].name, kBase + k);
+        EXPECT_TRUE(gl.lists[k].closed);
+        EXPECT_EQ(gl.lists[k].sink->pushes, gl.lists[k].sink->pops);
+    }
+    EXPECT_EQ(gl.lists[0].sink->quads, 4);  // walls
+    EXPECT_EQ(gl.lists[1].sink->quads, 1);  // ceiling
+    EXPECT_EQ(gl.lists[2].sink->quads, 1);  // floor
+    EXPECT_EQ(f.grid->cell(5, 5).shapes.count, 4);
+    EXPECT_TRUE(f.grid->cell(5, 5).record_shapes);  // left set by the record pass
+    EXPECT_TRUE(f.grid->ready);
+}
+
+TEST(MeshBuilderPasses, EntriesBeyondTheTenthAreNeitherCompiledNorDrawnButStillRecorded) {
+    StoreyFixture f;
+    // Four three-part layers: twelve entries, the last layer's parts 1 and 2 fall off.
+    f.parts({{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}, {4, 0}, {4, 1}, {4, 2}});
+    f.put(2, 2, Node, 4, 1.0f);
+    f.put(8, 8, Node, 99, 1.0f);  // a layer removed since the grid was filled
+    FakeDisplay gl;
+
+    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+
+    ASSERT_EQ(gl.lists.size(), 10u);
+    EXPECT_EQ(gl.lists.back().name, kBase + 9);
+    EXPECT_EQ(gl.lists[9].sink->quads, 4);  // entry 9 is layer 4's walls
+    long drawnElsewhere = 0;
+    for (int k = 0; k < 9; ++k) drawnElsewhere += gl.lists[k].sink->quads;
+    EXPECT_EQ(drawnElsewhere, 0);
+    EXPECT_EQ(f.grid->cell(2, 2).shapes.count, 4);
+    EXPECT_EQ(f.grid->cell(8, 8).shapes.count, 4);
+
+    drawStorey(*f.grid, f.layers, gl, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, kBase, 77);
+    ASSERT_EQ(gl.log.size(), 21u);
+    EXPECT_EQ(gl.log[18], "bind 19");
+    EXPECT_EQ(gl.log[19], "call 49");
+    EXPECT_EQ(gl.log[20], "bind 77");
+}
+
+TEST(MeshBuilderPasses, WithoutPartsOnlyTheRecordPassRunsAndShaftsStillGetCars) {
+    StoreyFixture f;
+    f.put(3, 3, Node, 1, 1.0f);
+    f.put(10, 10, Shaft, 2, 2.0f);
+    FakeDisplay gl;
+
+    buildStorey(*f.grid, f.layers, gl, kBase, 4.0f);
+
+    EXPECT_TRUE(gl.lists.empty());
+    EXPECT_EQ(f.grid->cell(3, 3).shapes.count, 4);
+    EXPECT_EQ(f.grid->cell(10, 10).shapes.count, 24);
+    EXPECT_EQ(f.grid->entity_count, 4);
+    EXPECT_TRUE(f.grid->ready);
+
+    drawStorey(*f.grid, f.layers, gl, {}, kBase, 5);
+    EXPECT_EQ(gl.log, std::vector<std::string>{"bind 5"});
+}
+
+TEST(MeshBuilderPasses, RecordedShapesAreInWorldCoordinatesOfTheStorey) {
+    StoreyFixture f;
+    f.put(4, 6, Node, 1, 1.5f);
+    FakeDisplay gl;
+
+    buildStorey(*f.grid, f.layers, gl, kBase, 6.0f);  // storey 3
+
+    const auto shapes = shapesOf(f.grid->cell(4, 6));
+    ASSERT_EQ(shapes.size(), 4u);
+    for (const CollisionShape& s : shapes) {
+        EXPECT_NEAR(minZ(s), 6.0f, 1e-5f);
+        EXPECT_NEAR(maxZ(s), 7.5f, 1e-5f);
+        // Each wall stands half a cell from the centre and faces it.
+        const Vector3d toCentre = subtract(Vector3d{4.0f, 6.0f, 6.75f}, s.boundsCentre);
+        EXPECT_NEAR(length(toCentre), 0.5f, 1e-5f);
+        EXPECT_NEAR(dot(s.normal, toCentre), 0.5f, 1e-5f);
+    }
+}
+
+TEST(MeshBuilderPasses, RebuildingReplacesTheCarsButRecordsTheShapesAgain) {
+    StoreyFixture f;
+    f.put(3, 3, Node, 1, 1.0f);
+    f.put(10, 10, Shaft, 2, 2.0f);
+    FakeDisplay gl;
+    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+    const std::uint64_t firstCar = f.grid->entity(0).identity();
+
+    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+
+    EXPECT_EQ(f.grid->entity_count, 4);
+    EXPECT_NE(f.grid->entity(0).identity(), firstCar);
+    EXPECT_EQ(f.grid->cell(3, 3).shapes.count, 8);    // the same four walls twice
+    EXPECT_EQ(f.grid->cell(10, 10).shapes.count, 40);  // 48 cut off at the cell's capacity
+}
+
+TEST(MeshBuilderPasses, CarsBeyondTheGridsHundredAreNotListed) {
+    StoreyFixture f;
+    for (int k = 0; k < 26; ++k) f.put(2 * (k % 13), 2 * (k / 13), Shaft, 1, 2.0f);
+    FakeDisplay gl;
+
+    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+
+    EXPECT_EQ(f.grid->entity_count, kMaxEntities);
+    for (int k = 0; k < f.grid->entity_count; ++k) EXPECT_EQ(f.grid->entity(k).level, f.grid.get());
+}
+
+TEST(MeshBuilderDraw, BindsTextureKBeforeListKThenDrawsTheCarsWithTheEntityTexture) {
+    StoreyFixture f;
+    f.threePartLayer(1);
+    f.put(10, 10, Shaft, 1, 2.0f);
+    FakeDisplay gl;
+    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+    f.grid->updateEntities(5000);  // cars are drawn once placed
+
+    drawStorey(*f.grid, f.layers, gl, {20, 21, 22}, kBase, 30);
+
+    EXPECT_EQ(gl.log, (std::vector<std::string>{"bind 20", "call 40", "bind 21", "call 41", "bind 22",
+                                                "call 42", "bind 30"}));
+    EXPECT_EQ(gl.now.quads, 4 * 5);  // per car three walls, roof and floor
+    EXPECT_EQ(gl.now.pushes, gl.now.pops);
+}
+
+// Captures the matrix under which a solid is drawn.
+struct SolidSpy : CountingSink {
+    std::array<float, 16> at{};
+    float edge = 0.0f;
+    void solidCube(float size) override {
+        CountingSink::solidCube(size);
+        edge = size;
+        std::copy(matrix().top(), matrix().top() + 16, at.begin());
+    }
+};
+
+TEST(MeshBuilderBlock, IsACubeOfEdgePointNineScaledByTheSizesOnTheStoreyFloor) {
+    GridCell cell;
+    cell.kind = Block;
+    cell.center_x = 6.0f;
+    cell.center_y = -3.0f;
+    cell.size_x = 3;
+    cell.size_y = 3;
+    cell.size_z = 1;
+    SolidSpy sink;
+    sink.translate(0.0f, 0.0f, 2.0f);
+
+    blockMesh(sink, cell);
+
+    ASSERT_EQ(sink.cubes, 1);
+    const Vector3d corner = transformPoint(sink.at.data(), {0.45f, 0.45f, 0.45f});
+    expectNear(corner, {6.0f + 1.35f, -3.0f + 1.35f, 2.45f});
+    const Vector3d opposite = transformPoint(sink.at.data(), {-0.45f, -0.45f, -0.45f});
+    expectNear(opposite, {6.0f - 1.35f, -3.0f - 1.35f, 1.55f});
+
+    cell.record_shapes = true;  // blocks never block
+    blockMesh(sink, cell);
+    EXPECT_EQ(sink.cubes, 1);
+}
+
+TEST(MeshBuilderBlock, IsDrawnInEveryPassOfItsLayer) {
+    StoreyFixture f;
+    f.parts({{1, 0}, {2, 0}, {2, 1}, {2, 2}});
+    f.put(4, 4, Block, 1, 0.0f);
+    f.put(8, 8, Block, 2, 0.0f);
+    FakeDisplay gl;
+
+    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+
+    ASSERT_EQ(gl.lists.size(), 4u);
+    for (const auto& list : gl.lists) EXPECT_EQ(list.sink->cubes, 1);
+    EXPECT_EQ(f.grid->cell(4, 4).shapes.count, 0);
+}
+
+TEST(MeshPrimitives, ZeroExtentQuadsAreNeitherDrawnNorRecorded) {
+    struct Case {
+        const char* name;
+        Vector3d scaleBy;
+    };
+    const Case cases[] = {
+        {"flattened", {1.0f, 1.0f, 0.0f}},
+        {"infinite", {1.0f, INFINITY, 1.0f}},
+        {"not a number", {NAN, 1.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridCell cell;
+        CellRecorder rec(cell);
+        CountingSink drawn;
+        for (GeometrySink* sink : {static_cast<GeometrySink*>(&rec.recorder), static_cast<GeometrySink*>(&drawn)}) {
+            sink->scale(c.scaleBy.x, c.scaleBy.y, c.scaleBy.z);
+            sideFace(*sink, cell, 0, 0);  // a wall standing in y-z: flattened in z it has no extent
+        }
+        EXPECT_EQ(cell.shapes.count, 0);
+        EXPECT_EQ(drawn.quads, 0);
+    }
+}
+
+TEST(MeshPrimitives, CubeFacesLookIntoTheUnitCube) {
+    struct Case {
+        const char* name;
+        int side;  // -1 ceiling, -2 floor
+        Vector3d centre;
+    };
+    const Case cases[] = {
+        {"+y wall", 0, {0, 0.5f, 0}}, {"+x wall", 1, {0.5f, 0, 0}}, {"-y wall", 2, {0, -0.5f, 0}},
+        {"-x wall", 3, {-0.5f, 0, 0}}, {"ceiling", -1, {0, 0, 0.5f}}, {"floor", -2, {0, 0, -0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridCell cell;
+        CellRecorder rec(cell);
+        if (c.side >= 0) sideFace(rec.recorder, cell, c.side, -1);
+        if (c.side == -1) ceilingFace(rec.recorder);
+        if (c.side == -2) floorFace(rec.recorder);
+        ASSERT_EQ(cell.shapes.count, 1);
+        const CollisionShape& s = cell.shapes.shapes[0];
+        expectNear(s.boundsCentre, c.centre);
+        expectNear(s.normal, scale(c.centre, -2.0f));
+        EXPECT_NEAR(s.boundsRadius, std::sqrt(0.5f), 1e-6f);
+    }
+}
+
+TEST(MeshPrimitives, WallsBelongToPartZeroAndTheRecordPass) {
+    for (int part = 0; part < 3; ++part) {
+        GridCell cell;
+        CountingSink sink;
+        for (int d = 0; d < 5; ++d) sideFace(sink, cell, d, part);  // d = 4 draws nothing
+        EXPECT_EQ(sink.quads, part == 0 ? 4 : 0) << "part " << part;
+    }
+}
+
+TEST(MaterialTextures, FollowThePartTableEntriesAndCarsAreDarkTeal) {
+    const std::array<Texel, 10> expected{{{140, 151, 155}, {202, 132, 0}, {132, 74, 47}, {140, 151, 155},
+                                          {202, 132, 0}, {132, 74, 47}, {68, 68, 0}, {68, 0, 68},
+                                          {68, 68, 0}, {68, 0, 68}}};
+    EXPECT_EQ(materialTexels(), expected);
+    EXPECT_EQ(entityTexels()[0], (Texel{0, 64, 64}));
+    EXPECT_EQ(entityTexels()[1], (Texel{0, 64, 64}));
+}
+
+}  // namespace
+}  // namespace towerloom::testing

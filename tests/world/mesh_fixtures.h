@@ -1,0 +1,93 @@
+// Fixtures for the mesh builder tests: a grid with hand-placed features and a part table, and
+// stand-ins for the GL display-list compiler and painter that count what they are given.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "entities/CountingSink.h"
+#include "entities/ShapeRecorder.h"
+#include "layers/LayerManager.h"
+#include "layers/LevelGrid.h"
+#include "world/MeshBuilder.h"
+
+namespace towerloom::testing {
+
+// Compiles each list into its own counting sink and logs the painter's calls.
+struct FakeDisplay : DisplayListCompiler, StoreyPainter {
+    struct List {
+        unsigned name = 0;
+        std::unique_ptr<CountingSink> sink;
+        bool closed = false;
+    };
+    std::vector<List> lists;
+    std::vector<std::string> log;  // "bind N" and "call N", in order
+    CountingSink now;              // what immediate() draws
+
+    GeometrySink& beginList(unsigned name) override {
+        lists.push_back({name, std::make_unique<CountingSink>(), false});
+        return *lists.back().sink;
+    }
+    void endList() override { lists.back().closed = true; }
+    void bindTexture(unsigned texture) override { log.push_back("bind " + std::to_string(texture)); }
+    void callList(unsigned list) override { log.push_back("call " + std::to_string(list)); }
+    GeometrySink& immediate() override { return now; }
+};
+
+// A heap grid plus a manager whose part table the tests fill in directly.
+struct StoreyFixture {
+    std::unique_ptr<LevelGrid> grid = std::make_unique<LevelGrid>();
+    LayerManager layers;
+
+    // A feature centred on (i, j) at world (i, j), with no covered cells.
+    GridCell& put(int i, int j, CellKind kind, int layerId, float height, unsigned links = 0, int size = 1) {
+        GridCell& c = grid->cell(i, j);
+        c.kind = kind;
+        c.layer_id = layerId;
+        c.center_x = static_cast<float>(i);
+        c.center_y = static_cast<float>(j);
+        c.size_x = c.size_y = size;
+        c.node_height() = height;
+        c.links = links;
+        return c;
+    }
+
+    // One part-table entry per (layer, part).
+    void parts(std::initializer_list<PartEntry> entries) {
+        layers.part_count = 0;
+        for (const PartEntry& e : entries) layers.partTable[layers.part_count++] = e;
+    }
+    void threePartLayer(int layerId) { parts({{layerId, 0}, {layerId, 1}, {layerId, 2}}); }
+};
+
+// Records one cell's geometry for the record pass, the way the builder does, at the identity.
+struct CellRecorder {
+    ShapeRecorder recorder;
+    explicit CellRecorder(GridCell& cell) : recorder(&cell.shapes) { cell.record_shapes = true; }
+};
+
+inline std::vector<CollisionShape> shapesOf(const GridCell& cell) {
+    return {cell.shapes.shapes.begin(), cell.shapes.shapes.begin() + cell.shapes.count};
+}
+
+inline float minZ(const CollisionShape& s) {
+    float z = s.corners[0].z;
+    for (const Vector3d& c : s.corners) z = std::min(z, c.z);
+    return z;
+}
+inline float maxZ(const CollisionShape& s) {
+    float z = s.corners[0].z;
+    for (const Vector3d& c : s.corners) z = std::max(z, c.z);
+    return z;
+}
+
+inline void expectNear(const Vector3d& actual, const Vector3d& expected, float tolerance = 1e-5f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+}  // namespace towerloom::testing

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "entities/Collision.h"
+#include "entities/ShapeRecorder.h"
+#include "layers/LevelGrid.h"
+
+namespace towerloom {
+namespace {
+
+// A wall one unit wide and high in the plane x = at, facing -x, tagged by its y centre.
+void recordWall(ShapeStore& store, float at, float y, float z) {
+    ShapeRecorder rec(&store);
+    rec.translate(at, y, z);
+    rec.quadGrid({0, -0.5f, 0}, {0, -0.5f, 1}, {0, 0.5f, 1}, {0, 0.5f, 0}, 1, 1);
+}
+
+// An entity with fixed walls (stands in for a car).
+class Fixture : public ScriptableEntity {
+public:
+    explicit Fixture(int walls, float tag = 0) {
+        for (int k = 0; k < walls; ++k) recordWall(shapes, 100 + tag, static_cast<float>(k), 0);
+    }
+};
+
+class Gather : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid = std::make_unique<LevelGrid>();
+        mapping.cells_x = mapping.cells_y = 10;
+        mapping.span_x = mapping.span_y = 10;
+        mapping.max_x = mapping.max_y = 10;
+    }
+    // Places a one-cell node at (i, j) holding `walls` shapes.
+    void node(int i, int j, int walls) {
+        ASSERT_TRUE(grid->placeFeature(mapping, 1, Node, i, j, 0, 1, 1, 1));
+        for (int k = 0; k < walls; ++k) recordWall(grid->cell(i, j).shapes, static_cast<float>(i), static_cast<float>(j), 0);
+    }
+    int gathered(int i, int j, bool skipCells = false) {
+        ShapeList list;
+        gatherShapes(i, j, *grid, list, mapping, skipCells);
+        return list.count;
+    }
+    std::unique_ptr<LevelGrid> grid;
+    GridMapping mapping;
+};
+
+TEST_F(Gather, NineCellsAroundThenTheEntities) {
+    node(4, 4, 1);
+    node(5, 5, 2);
+    node(6, 6, 3);
+    node(7, 5, 5);  // two cells away: not gathered
+    ASSERT_TRUE(grid->addEntity(std::make_unique<Fixture>(2)));
+
+    ShapeList list;
+    gatherShapes(5, 5, *grid, list, mapping, false);
+    ASSERT_EQ(list.count, 1 + 2 + 3 + 2);
+    // Cells in order of i, then j; entities last.
+    EXPECT_EQ(list.items[0], &grid->cell(4, 4).shapes.shapes[0]);
+    EXPECT_EQ(list.items[1], &grid->cell(5, 5).shapes.shapes[0]);
+    EXPECT_EQ(list.items[3], &grid->cell(6, 6).shapes.shapes[0]);
+    EXPECT_EQ(list.items[6], &grid->entity(0).shapes.shapes[0]);
+
+    EXPECT_EQ(gathered(5, 5, true), 2) << "skipping cells leaves only the entities";
+}
+
+TEST_F(Gather, AFeatureCoveringSeveralCellsCountsOnce) {
+    ASSERT_TRUE(grid->placeFeature(mapping, 1, Shaft, 6, 6, 0, 3, 3, 1));
+    for (int k = 0; k < 4; ++k) recordWall(grid->cell(6, 6).shapes, 6, static_cast<float>(k), 0);
+    EXPECT_EQ(gathered(6, 6), 4);
+    EXPECT_EQ(gathered(4, 4), 4) << "only the corner cell (5, 5) is near, through its owner";
+    EXPECT_EQ(gathered(3, 3), 0);
+}
+
+TEST_F(Gather, TheNeighbourhoodIsClampedToTheUsedWindow) {
+    node(0, 0, 1);
+    node(9, 9, 1);
+    // A cell beyond the used 10 x 10 window still holds shapes from before; it must not count.
+    recordWall(grid->cell(10, 9).shapes, 10, 9, 0);
+    struct Case {
+        int i, j, expected;
+    };
+    const Case cases[] = {{-1, -1, 1}, {-2, 0, 0}, {9, 9, 1}, {10, 10, 1}, {11, 9, 0},
+                          {-1000000, -1000000, 0}, {2147483647, 5, 0}, {-2147483647 - 1, 5, 0}};
+    for (const Case& c : cases) EXPECT_EQ(gathered(c.i, c.j), c.expected) << c.i << ", " << c.j;
+}
+
+TEST_F(Gather, AFullListKeepsTheFirstSixHundredInGatherOrder) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) node(i, j, kShapesPerOwner);
+    for (int k = 0; k < kMaxEntities; ++k) ASSERT_TRUE(grid->addEntity(std::make_unique<Fixture>(5, k)));
+
+    ShapeList list;
+    gatherShapes(1, 1, *grid, list, mapping, false);
+    ASSERT_EQ(list.count, 600);
+    // 9 cells x 40 = 360 from cells, then cars of 5: the 600th is car 47's last shape.
+    EXPECT_EQ(list.items[359], &grid->cell(2, 2).shapes.shapes[39]);
+    EXPECT_EQ(list.items[599], &grid->entity(47).shapes.shapes[4]);
+}
+
+class CollideMove : public Gather {
+protected:
+    void SetUp() override {
+        Gather::SetUp();
+        upper = std::make_unique<LevelGrid>();
+        world = {&mapping, grid.get(), upper.get()};
+    }
+    Vector3d walk(Vector3d from, const Vector3d& motion) {
+        collideMove(world, from, motion);
+        return from;
+    }
+    std::unique_ptr<LevelGrid> upper;
+    CollisionWorld world;
+};
+
+TEST_F(CollideMove, WallsOfTheCellsAroundStopTheCharacter) {
+    ASSERT_TRUE(grid->placeFeature(mapping, 1, Node, 5, 5, 0, 1, 1, 1));
+    recordWall(grid->cell(5, 5).shapes, 5.4f, 5, 0);
+    const Vector3d end = walk({4.6f, 5, 0.1f}, {1, 0, 0});  // snaps to cell (5, 5)
+    EXPECT_NEAR(end.x, 5.3f, 1e-5f);
+
+    const Vector3d far = walk({2.4f, 5, 0.1f}, {1, 0, 0});  // cell (2, 5): the wall is not near
+    EXPECT_NEAR(far.x, 3.4f, 1e-5f);
+}
+
+TEST_F(CollideMove, TheStoreyAboveTakesPartOnlyWithItsCarsAndOnlyWhenReady) {
+    recordWall(upper->cell(5, 5).shapes, 5.4f, 5, 0);  // never gathered: the upper storey's cells
+    auto car = std::make_unique<ScriptableEntity>();
+    recordWall(car->shapes, 5.6f, 5, 0);
+    ASSERT_TRUE(upper->addEntity(std::move(car)));
+
+    EXPECT_NEAR(walk({5, 5, 0.1f}, {1, 0, 0}).x, 6.0f, 1e-5f) << "not ready: ignored";
+    upper->ready = true;
+    EXPECT_NEAR(walk({5, 5, 0.1f}, {1, 0, 0}).x, 5.5f, 1e-5f) << "ready: its car blocks";
+
+    world.mapping = nullptr;
+    EXPECT_NEAR(walk({5, 5, 0.1f}, {1, 0, 0}).x, 6.0f, 1e-5f) << "no cache: nothing to hit";
+}
+
+}  // namespace
+}  // namespace towerloom

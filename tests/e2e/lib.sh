@@ -1,0 +1,222 @@
+# Helpers for tests that drive the real program under X (the current DISPLAY; ./test starts an
+# Xvfb when none is set). Source it first thing in a test script:
+#
+#     source "$(dirname "$0")/lib.sh"
+#     tl_init "$1"                      # $1: path of the towerloom executable (CTest passes it)
+#     tl_start
+#     win=$(tl_wait_window "$TL_TITLE") || tl_fail "no window"
+#
+# Every wait polls with a time limit; nothing sleeps a fixed time to hope something happened.
+# The program is always stopped when the script exits, also on failure. Screenshots and the
+# program's output go to $TL_OUT, which is kept (and printed) when the test fails, removed when it
+# passes, and always kept when TL_KEEP=1.
+#
+# Setup and teardown
+#   tl_init PROGRAM           checks DISPLAY and the tools, sets TL_PROGRAM, makes TL_OUT, sets the EXIT trap
+#   tl_start [ARGS...]        starts TL_PROGRAM in the background from its own folder; sets TL_PID;
+#                             output in $TL_OUT/program.log
+#   tl_stop                   stops that program (TERM, then KILL after 5 s); safe to call twice
+#   tl_alive                  true while the started program runs
+#   tl_fail MESSAGE...        prints the message and the program log's tail, exits 1
+#   tl_pass MESSAGE...        prints "PASS: message"
+# Waiting
+#   tl_poll SECONDS CMD...    runs CMD every 0.1 s until it succeeds (0) or SECONDS pass (1)
+#   tl_wait_window TITLE [SECONDS]   prints the id of the visible window named exactly TITLE
+#   tl_wait_exit [SECONDS]    waits for the started program to end by itself
+# Windows
+#   tl_window_geometry WIN    sets TL_WIN_X TL_WIN_Y (absolute; -1 with no window manager) TL_WIN_W TL_WIN_H
+#   tl_child_geometries WIN   prints one "WxH+X+Y" per child window of WIN (e.g. the panel subwindow)
+# Pictures (screen pixels; colours are "R G B" with channels 0..255)
+#   tl_screenshot NAME        screenshot of the whole screen (import -window root) into $TL_OUT/NAME.png; prints the path
+#   tl_pixel PNG X Y          colour of the pixel at screen X Y
+#   tl_window_pixel PNG X Y   colour at X Y of the window last measured by tl_window_geometry
+#   tl_window_mean PNG X Y W H    mean colour of a rectangle in that window's coordinates
+#   tl_brightness "R G B"     prints (R + G + B) / 3, rounded down
+#   tl_close "R G B" "R G B" TOLERANCE   true when no channel differs by more than TOLERANCE
+#   tl_wait_picture SECONDS NAME CHECK [ARGS...]   takes screenshots NAME.png until `CHECK ARGS... PNG`
+#                             succeeds; prints the last PNG path; 1 on timeout
+# Input (window coordinates; the pointer is moved over WIN first, so keys go to what is under it)
+#   tl_key WIN KEY...         xdotool keys (e.g. minus, g, shift+w, F9)
+#   tl_drag WIN BUTTON X1 Y1 X2 Y2 [MODIFIER]   press, move in 10 steps, release; MODIFIER e.g. shift, ctrl
+
+TL_TITLE="Towerloom v1.88"
+TL_PID=""
+TL_OUT=""
+TL_FAILED=0
+
+tl_fail() {
+    TL_FAILED=1
+    echo "FAIL: $*" >&2
+    if [ -n "$TL_OUT" ] && [ -f "$TL_OUT/program.log" ]; then
+        echo "--- program output (last 20 lines)" >&2
+        tail -n 20 "$TL_OUT/program.log" >&2
+    fi
+    exit 1
+}
+
+tl_pass() { echo "PASS: $*"; }
+
+tl_alive() { [ -n "$TL_PID" ] && kill -0 "$TL_PID" 2>/dev/null; }
+
+tl_stop() {
+    [ -n "$TL_PID" ] || return 0
+    if kill -0 "$TL_PID" 2>/dev/null; then
+        kill -TERM "$TL_PID" 2>/dev/null || true
+        local i
+        for i in $(seq 1 50); do
+            kill -0 "$TL_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$TL_PID" 2>/dev/null && kill -KILL "$TL_PID" 2>/dev/null
+    fi
+    wait "$TL_PID" 2>/dev/null || true
+    TL_PID=""
+}
+
+tl_exit_trap() {
+    local status=$?
+    tl_stop
+    if [ -n "$TL_OUT" ] && [ -d "$TL_OUT" ]; then
+        if [ "$status" -ne 0 ] || [ "$TL_FAILED" -ne 0 ] || [ "${TL_KEEP:-0}" = 1 ]; then
+            echo "screenshots and program output kept in $TL_OUT" >&2
+        else
+            rm -rf "$TL_OUT"
+        fi
+    fi
+    exit "$status"
+}
+
+tl_init() {
+    TL_PROGRAM=${1:-}
+    [ -n "$TL_PROGRAM" ] && [ -x "$TL_PROGRAM" ] || { echo "usage: $0 /path/to/towerloom" >&2; exit 2; }
+    [ -n "${DISPLAY:-}" ] || { echo "$0: no DISPLAY (run it through ./test, or under Xvfb)" >&2; exit 2; }
+    local tool
+    for tool in xdotool xwininfo import convert; do
+        command -v "$tool" >/dev/null || { echo "$0: $tool is missing (scripts/install-deps)" >&2; exit 2; }
+    done
+    TL_OUT=$(mktemp -d "${TMPDIR:-/tmp}/towerloom-e2e-$(basename "$0" .sh).XXXXXX")
+    trap tl_exit_trap EXIT
+    trap 'exit 130' INT TERM
+}
+
+tl_start() {
+    local dir
+    dir=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
+    (cd "$dir" && exec "$dir/$(basename "$TL_PROGRAM")" "$@") >"$TL_OUT/program.log" 2>&1 &
+    TL_PID=$!
+}
+
+tl_poll() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    while :; do
+        "$@" && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+tl__find_window() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+tl_wait_window() {
+    local title=$1 seconds=${2:-30} deadline id
+    deadline=$((SECONDS + seconds))
+    while :; do
+        id=$(tl__find_window "$title") && { echo "$id"; return 0; }
+        tl_alive || return 1
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+tl_wait_exit() { tl_poll "${1:-10}" bash -c "! kill -0 $TL_PID 2>/dev/null"; }
+
+tl_window_geometry() {
+    local info
+    info=$(xwininfo -id "$1") || return 1
+    TL_WIN_X=$(awk -F: '/Absolute upper-left X/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+    TL_WIN_Y=$(awk -F: '/Absolute upper-left Y/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+    TL_WIN_W=$(awk -F: '/^ *Width/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+    TL_WIN_H=$(awk -F: '/^ *Height/ {gsub(/ /, "", $2); print $2}' <<<"$info")
+}
+
+tl_child_geometries() {
+    xwininfo -id "$1" -children | awk '/^ +0x[0-9a-f]+ / { for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+$/) print $i }'
+}
+
+tl_screenshot() {
+    local png="$TL_OUT/$1.png"
+    import -window root "$png" 2>/dev/null || return 1
+    echo "$png"
+}
+
+tl_pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+
+tl_window_pixel() { tl_pixel "$1" $((TL_WIN_X + $2)) $((TL_WIN_Y + $3)); }
+
+tl_window_mean() {
+    convert "$1" -crop "$4x$5+$((TL_WIN_X + $2))+$((TL_WIN_Y + $3))" +repage \
+        -format "%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]" info:
+}
+
+tl_brightness() {
+    local r g b
+    read -r r g b <<<"$1"
+    echo $(((r + g + b) / 3))
+}
+
+tl_close() {
+    local r1 g1 b1 r2 g2 b2 tol=$3
+    read -r r1 g1 b1 <<<"$1"
+    read -r r2 g2 b2 <<<"$2"
+    local d
+    for d in $((r1 - r2)) $((g1 - g2)) $((b1 - b2)); do
+        [ "${d#-}" -le "$tol" ] || return 1
+    done
+}
+
+tl_wait_picture() {
+    local seconds=$1 name=$2
+    shift 2
+    local deadline=$((SECONDS + seconds)) png
+    while :; do
+        png=$(tl_screenshot "$name") && "$@" "$png" && { echo "$png"; return 0; }
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            [ -n "$png" ] && echo "$png"
+            return 1
+        fi
+        sleep 0.2
+    done
+}
+
+tl_key() {
+    local win=$1
+    shift
+    xdotool mousemove --window "$win" 10 10 key --clearmodifiers --delay 30 "$@"
+}
+
+tl_drag() {
+    local win=$1 button=$2 x1=$3 y1=$4 x2=$5 y2=$6 modifier=${7:-} i
+    xdotool mousemove --window "$win" "$x1" "$y1"
+    [ -n "$modifier" ] && xdotool keydown "$modifier"
+    xdotool mousedown "$button"
+    for i in $(seq 1 10); do
+        xdotool mousemove --window "$win" $((x1 + (x2 - x1) * i / 10)) $((y1 + (y2 - y1) * i / 10))
+        sleep 0.02
+    done
+    xdotool mouseup "$button"
+    [ -n "$modifier" ] && xdotool keyup "$modifier"
+    return 0
+}

@@ -1,0 +1,63 @@
+# The main window as a user first sees it: its title and size, the control panel on the right,
+# the view beside it, and both following a resize of the window. Drags and command keys over the
+# view leave the program running and drawing.
+source "$(dirname "$0")/lib.sh"
+tl_init "$1"
+
+PANEL_WIDTH=250
+
+# The panel is light (an ImGui window in the light theme), the view beside it is not.
+panel_drawn() { # WINDOW_WIDTH WINDOW_HEIGHT PNG
+    local w=$1 h=$2 png=$3 panel view
+    panel=$(tl_window_mean "$png" $((w - PANEL_WIDTH + 4)) 4 $((PANEL_WIDTH - 8)) $((h - 8)))
+    view=$(tl_window_mean "$png" 2 2 $((w - PANEL_WIDTH - 4)) $((h - 4)))
+    [ "$(tl_brightness "$panel")" -ge 150 ] && [ "$(tl_brightness "$view")" -lt 120 ]
+}
+
+# Panel and view meet exactly at the panel's left edge, at the top, middle and bottom.
+check_boundary() { # WINDOW_WIDTH WINDOW_HEIGHT PNG
+    local w=$1 h=$2 png=$3 y inside outside
+    for y in 3 $((h / 2)) $((h - 3)); do
+        outside=$(tl_window_pixel "$png" $((w - PANEL_WIDTH - 2)) "$y")
+        inside=$(tl_window_pixel "$png" $((w - PANEL_WIDTH + 3)) "$y")
+        [ "$(tl_brightness "$inside")" -ge 200 ] || tl_fail "panel pixel at ($((w - PANEL_WIDTH + 3)), $y) is $inside, not the panel's light background"
+        tl_close "$inside" "$outside" 60 && tl_fail "view pixel at ($((w - PANEL_WIDTH - 2)), $y) is $outside, like the panel ($inside)"
+    done
+    return 0
+}
+
+tl_start
+win=$(tl_wait_window "$TL_TITLE" 30) || tl_fail "no visible window named \"$TL_TITLE\" within 30 s"
+[ "$(xdotool getwindowname "$win")" = "$TL_TITLE" ] || tl_fail "window title is \"$(xdotool getwindowname "$win")\""
+tl_pass "window \"$TL_TITLE\" is shown"
+
+tl_window_geometry "$win"
+[ "$TL_WIN_W" = 700 ] && [ "$TL_WIN_H" = 600 ] || tl_fail "window is ${TL_WIN_W}x$TL_WIN_H, not 700x600"
+tl_poll 10 bash -c "xwininfo -id $win -children | grep -q '${PANEL_WIDTH}x600+450+0'" ||
+    tl_fail "no ${PANEL_WIDTH}x600 panel subwindow at x 450: $(tl_child_geometries "$win" | tr '\n' ' ')"
+tl_pass "700x600 window with a ${PANEL_WIDTH}x600 panel subwindow on its right"
+
+png=$(tl_wait_picture 20 start panel_drawn 700 600) || tl_fail "panel or view not drawn as expected (see $png)"
+check_boundary 700 600 "$png"
+tl_pass "light panel on the right, darker view beside it"
+
+# Command keys and every kind of drag over the view.
+tl_key "$win" minus g g minus
+tl_drag "$win" 1 100 300 160 250
+tl_drag "$win" 3 100 300 100 350
+tl_drag "$win" 1 200 200 180 260 ctrl
+tl_drag "$win" 1 200 200 200 150 shift
+tl_alive || tl_fail "the program ended after keys and drags over the view"
+png=$(tl_wait_picture 10 after-input panel_drawn 700 600) || tl_fail "not drawn after keys and drags (see $png)"
+tl_pass "keys and drags over the view leave it running and drawing"
+
+# A wider, lower window: the panel keeps its width on the right, the view takes the rest.
+xdotool windowsize "$win" 900 500
+tl_poll 10 bash -c "xwininfo -id $win -children | grep -q '${PANEL_WIDTH}x500+650+0'" ||
+    tl_fail "panel not moved to x 650 with height 500: $(tl_child_geometries "$win" | tr '\n' ' ')"
+tl_window_geometry "$win"
+png=$(tl_wait_picture 20 resized panel_drawn 900 500) || tl_fail "not redrawn after the resize (see $png)"
+check_boundary 900 500 "$png"
+tl_pass "after a resize to 900x500 the panel is still ${PANEL_WIDTH} px wide on the right"
+
+tl_alive || tl_fail "the program ended"

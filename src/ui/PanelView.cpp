@@ -101,7 +101,7 @@ void PanelView::draw() {
     int chosen = 0;
 
     // Tighter rows than ImGui's default so the whole panel fits a 600-pixel window.
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 3.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 4.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f, 2.0f));
 
     const char* layerTitle = "Layer controls";

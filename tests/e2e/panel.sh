@@ -1,0 +1,173 @@
+# The control panel used as a user uses it: add an elevator shaft layer and see the shafts in the
+# 3D view, feed a variable with a Circles layer and see the circles in the 2D viewer, Shift+drag
+# the variable and see the value field and the circles change, type a value, go back to the base
+# layer, switch to wireframe, then F9 and check the BMP against the window's pixels.
+source "$(dirname "$0")/lib.sh"
+tl_init "$1"
+
+PANEL_X=450  # the panel subwindow's left edge in the window (700-pixel window, 250-pixel panel)
+VIEW_W=450
+VIEW_H=600
+
+# Panel widgets in window coordinates: x in the middle of the panel, y of each row as the panel
+# lays them out (top to bottom in the panel's order). Popup rows are those of an opened combo box.
+MID_X=$((PANEL_X + 125))
+Y_BASE_TYPES=50
+Y_BASE_TYPES_ITEM_ELEVATOR=125   # 4th row of the "Base layer types: " popup
+Y_ADD_LAYER=110
+Y_VALUE=228
+VALUE_X=$((PANEL_X + 160))
+Y_INPUT_TYPES=266
+Y_INPUT_TYPES_ITEM_CIRCLES=323   # 3rd row of the "Layer Types: " popup
+Y_ASSIGN=287
+Y_GO_TO_PARENT=362
+WIREFRAME_X=$((PANEL_X + 160))
+Y_RENDER=454
+
+BACKGROUND="89 89 128"  # the 3D view's clear colour
+SHAFT_ROOF="103 58 37"  # lit top of the blocks around an elevator shaft
+
+# A press held long enough for the panel to draw a frame with the button down even when the
+# machine is busy (a press and release inside one panel frame would go unseen).
+click() { # X Y
+    xdotool mousemove --window "$win" "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.5
+    xdotool mouseup 1
+    sleep 0.3
+}
+
+# Fraction (0..1, as text) of the view's pixels within FUZZ percent of colour "R G B".
+view_fraction() { # PNG "R G B" FUZZ
+    local r g b
+    read -r r g b <<<"$2"
+    local x=$((TL_WIN_X < 0 ? 0 : TL_WIN_X)) y=$((TL_WIN_Y < 0 ? 0 : TL_WIN_Y))
+    convert "$1" -crop "$((VIEW_W - 2))x$((VIEW_H - 2))+$x+$y" +repage -fuzz "$3%" \
+        -fill black +opaque "rgb($r,$g,$b)" -fill white -opaque "rgb($r,$g,$b)" -format "%[fx:mean]" info:
+}
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+shafts_shown() { above "$(view_fraction "$1" "$SHAFT_ROOF" 5)" 0.03; }
+circles_shown() { # PNG: a black and white picture, nothing of the 3D view's background
+    local white black
+    white=$(view_fraction "$1" "255 255 255" 1)
+    black=$(view_fraction "$1" "0 0 0" 1)
+    above "$white" 0.03 && above "$black" 0.03 && above 0.001 "$(view_fraction "$1" "$BACKGROUND" 3)"
+}
+whiter_than() { above "$(view_fraction "$2" "255 255 255" 1)" "$1"; }
+world_shown() { above "$(view_fraction "$1" "$BACKGROUND" 3)" 0.05; }
+mostly_background() { above "$(view_fraction "$2" "$BACKGROUND" 3)" "$1"; }
+
+# The value field's pixels, to see whether its text changed.
+value_field() { # PNG OUT
+    convert "$1" -crop "150x14+$((TL_WIN_X + VALUE_X - 60))+$((TL_WIN_Y + Y_VALUE - 7))" +repage "$2"
+}
+value_changed_from() { # BEFORE_PNG PNG
+    value_field "$2" "$TL_OUT/value-now.png"
+    [ "$(compare -metric AE "$1" "$TL_OUT/value-now.png" null: 2>&1)" != 0 ]
+}
+
+tl_start
+win=$(tl_wait_window "$TL_TITLE" 30) || tl_fail "no window named \"$TL_TITLE\" within 30 s"
+tl_window_geometry "$win"
+[ "$TL_WIN_W" = 700 ] && [ "$TL_WIN_H" = 600 ] || tl_fail "window is ${TL_WIN_W}x$TL_WIN_H, not 700x600"
+
+# The start scene (no default.xml beside the program: built-in) in the 3D view, and a panel
+# with widgets on it: the dark combo arrow of "Base layer types: " stands out of the light panel.
+panel_has_widgets() {
+    local darkest
+    darkest=$(convert "$1" -crop "24x12+$((TL_WIN_X + PANEL_X + 215))+$((TL_WIN_Y + Y_BASE_TYPES - 6))" +repage \
+        -colorspace Gray -format "%[fx:int(255*minima.r)]" info:)
+    [ "$darkest" -lt 60 ]
+}
+png=$(tl_wait_picture 30 start panel_has_widgets) ||
+    tl_fail "the control panel shows no widgets: is it installed into the program? (see $png)"
+world_shown "$png" || tl_fail "the start scene is not shown in the 3D view (see $png)"
+shafts_shown "$png" && tl_fail "shafts before any ElevatorShaft layer was added (see $png)"
+tl_pass "panel drawn beside the start scene"
+
+# "Base layer types: " -> ElevatorShaft, then "Add new layer".
+click "$MID_X" "$Y_BASE_TYPES"
+click "$MID_X" "$Y_BASE_TYPES_ITEM_ELEVATOR"
+click "$MID_X" "$Y_ADD_LAYER"
+png=$(tl_wait_picture 30 shafts shafts_shown) || tl_fail "no elevator shafts in the 3D view after adding the layer (see $png)"
+tl_pass "ElevatorShaft layer added: shafts in the 3D view"
+
+# Its variable "Distribution" is selected; "Layer Types: " -> Circles, "Assign input layer".
+click "$MID_X" "$Y_INPUT_TYPES"
+click "$MID_X" "$Y_INPUT_TYPES_ITEM_CIRCLES"
+click "$MID_X" "$Y_ASSIGN"
+png=$(tl_wait_picture 30 circles circles_shown) || tl_fail "the 2D viewer does not show the Circles layer (see $png)"
+white_before=$(view_fraction "$png" "255 255 255" 1)
+value_field "$png" "$TL_OUT/value-before.png"
+tl_pass "Circles assigned: black and white circles in the 2D viewer"
+
+# Shift+drag upwards over the view raises the selected variable (the circles' radius).
+tl_drag "$win" 1 200 400 200 370 shift
+png=$(tl_wait_picture 20 adjusted value_changed_from "$TL_OUT/value-before.png") ||
+    tl_fail "the value field did not change after a Shift+drag (see $png)"
+whiter_than "$white_before" "$png" || tl_fail "the circles did not grow after a Shift+drag (see $png)"
+tl_pass "Shift+drag: the value field and the circles changed"
+
+# Enter in "Value: " sets the variable: a small radius gives less white than before.
+value_field "$png" "$TL_OUT/value-before.png"
+white_dragged=$(view_fraction "$png" "255 255 255" 1)
+click "$VALUE_X" "$Y_VALUE"
+xdotool key --clearmodifiers --delay 150 ctrl+a
+xdotool type --delay 150 "0.1"
+xdotool key --delay 150 Return
+less_white() { above "$white_dragged" "$(view_fraction "$1" "255 255 255" 1)" && value_changed_from "$TL_OUT/value-before.png" "$1"; }
+png=$(tl_wait_picture 20 typed less_white) || tl_fail "typing 0.1 and Enter in the value field changed nothing (see $png)"
+tl_pass "a value typed into the field is applied"
+
+# "Go to parent": the ElevatorShaft layer is current again and the 3D view comes back.
+click "$MID_X" "$Y_GO_TO_PARENT"
+png=$(tl_wait_picture 30 parent world_shown) || tl_fail "the 3D view did not come back after \"Go to parent\" (see $png)"
+solid=$(view_fraction "$png" "$BACKGROUND" 3)
+
+# "Wireframe": the solid surfaces give way to lines over the background.
+click "$WIREFRAME_X" "$Y_RENDER"
+more_background() { mostly_background "$(awk -v s="$solid" 'BEGIN { print s + 0.15 }')" "$1"; }
+png=$(tl_wait_picture 20 wireframe more_background) || tl_fail "no wireframe picture after choosing \"Wireframe\" (was $solid background; see $png)"
+tl_pass "wireframe rendering"
+
+# F9 writes the picture of the view area into screenshots/ beside the program. Pause first so
+# that the cars stand still between the file and the screenshot it is compared with.
+folder="$(cd "$(dirname "$TL_PROGRAM")" && pwd)/screenshots"
+made_folder=0
+[ -d "$folder" ] || made_folder=1
+before=$(ls "$folder" 2>/dev/null | sort)
+cleanup_shots() {
+    local f
+    for f in $(comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort)); do rm -f "$folder/$f"; done
+    [ "$made_folder" = 1 ] && rmdir "$folder" 2>/dev/null
+    return 0
+}
+trap 'status=$?; cleanup_shots; (exit "$status"); tl_exit_trap' EXIT
+
+tl_key "$win" minus
+sleep 1
+tl_key "$win" F9
+new_file() { [ -n "$(comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort))" ]; }
+tl_poll 20 new_file || tl_fail "F9 wrote no file into $folder"
+png=$(tl_screenshot after-f9)
+bmp="$folder/$(comm -13 <(echo "$before") <(ls "$folder" | sort) | head -1)"
+[[ "$(basename "$bmp")" =~ ^screenshot-$(date +%y-%m-%d)_[0-9]+\.bmp$ ]] || tl_fail "unexpected file name $(basename "$bmp")"
+tl_poll 10 bash -c "[ \$(stat -c %s '$bmp') -eq $((54 + 448 * 600 * 3)) ]" ||
+    tl_fail "$(basename "$bmp") has $(stat -c %s "$bmp") bytes, not 54 + 448 x 600 x 3"
+[ "$(head -c 2 "$bmp")" = BM ] || tl_fail "no BM signature"
+
+# The file's pixels against the window's: the view's top-left pixel is at the window's origin,
+# which may lie off the screen (-1, -1 without a window manager).
+ox=$((TL_WIN_X < 0 ? -TL_WIN_X : 0))
+oy=$((TL_WIN_Y < 0 ? -TL_WIN_Y : 0))
+w=$((448 - ox))
+h=$((600 - oy))
+convert "$bmp" -crop "${w}x$h+$ox+$oy" +repage "$TL_OUT/bmp.png"
+convert "$png" -crop "${w}x$h+$((TL_WIN_X + ox))+$((TL_WIN_Y + oy))" +repage "$TL_OUT/window.png"
+differing=$(compare -metric AE -fuzz 2% "$TL_OUT/bmp.png" "$TL_OUT/window.png" null: 2>&1)
+[ "$differing" -le $((w * h / 1000)) ] 2>/dev/null ||
+    tl_fail "$differing of $((w * h)) pixels of $(basename "$bmp") differ from the window"
+tl_pass "F9 wrote $(basename "$bmp"): 448 x 600, the pixels on screen ($differing differ)"
+tl_alive || tl_fail "the program ended"

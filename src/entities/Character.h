@@ -33,6 +33,7 @@ public:
     // One walking tick. forward: +1 "w" / -1 "s"; strafe: +1 "d" (right) / -1 "a"; rise: +1 space /
     // -1 "c" (ignored while snapping); snap: "p" held, puts the eye onto the nearest storey floor.
     // Covers elapsedMs / 1100 units, collides with `world`, then notifies and aims if anything moved.
+    // First ends a ride whose car `world` no longer lists (see forgetVanishedRide).
     void move(int forward, int strafe, int rise, bool snap, int elapsedMs, const CollisionWorld& world);
     // Mouse look: TurnAngle += dTurn, UpAngle -= dUp (clamped to [pi/4, 3pi/4]); aims, no notification.
     void look(float dTurn, float dUp);

@@ -51,7 +51,8 @@ private:
 
 // True for a quad of zero extent: an edge c0->c1 or c0->c3 of length 0 (quadGrid would divide
 // by it), or corners that, transformed by the column-major matrix m, span no area (a zero normal
-// for drawing or for a collision shape). Such quads are neither drawn nor recorded.
+// for drawing or for a collision shape); non-finite lengths count too. Such quads are neither
+// drawn nor recorded.
 bool isDegenerateQuad(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
                       const float m[16]);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "entities/CountingSink.h"
 #include "entities/MatrixStack.h"
@@ -111,6 +112,9 @@ TEST(IsDegenerateQuad, ZeroExtentBeforeOrAfterTheTransform) {
     flat.scale(1, 1, 0);
     EXPECT_TRUE(isDegenerateQuad({0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}, flat.top()));
     EXPECT_FALSE(isDegenerateQuad(a, b, c, d, flat.top())) << "a floor stays a floor";
+    MatrixStack broken;
+    broken.scale(NAN, 1, 1);
+    EXPECT_TRUE(isDegenerateQuad(a, b, c, d, broken.top())) << "no NaN normal either";
 }
 
 TEST(ShapeRecorder, RecordsQuadsInWorldSpaceUnderItsOwnMatrix) {

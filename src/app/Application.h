@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/AppHooks.h"
 #include "app/FrameClock.h"
@@ -47,6 +48,7 @@ public:
     int height = 0;
     std::array<ViewPort*, 2> views{};  // [0] &world (not owned), [1] the Viewer2d (owned below)
     AppHooks hooks;
+    std::string notice;   // one line shown at the foot of the panel (e.g. why a dialog could not open); empty: none
 
 private:
     std::unique_ptr<Viewer2d> viewer2d_;

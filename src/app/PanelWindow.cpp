@@ -38,6 +38,12 @@ void display() {
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("##panel", nullptr, kFlags);
     if (gShell != nullptr && gShell->app.hooks.drawPanel) gShell->app.hooks.drawPanel();
+    if (gShell != nullptr && !gShell->app.notice.empty()) {
+        ImGui::Separator();
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.7f, 0.0f, 0.0f, 1.0f));
+        ImGui::TextWrapped("%s", gShell->app.notice.c_str());
+        ImGui::PopStyleColor();
+    }
     ImGui::End();
     ImGui::Render();
 

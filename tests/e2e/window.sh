@@ -6,12 +6,13 @@ tl_init "$1"
 
 PANEL_WIDTH=250
 
-# The panel is light (an ImGui window in the light theme), the view beside it is not.
+# The panel is light (an ImGui window in the light theme); the view beside it, whatever it
+# shows, is clearly darker on average.
 panel_drawn() { # WINDOW_WIDTH WINDOW_HEIGHT PNG
     local w=$1 h=$2 png=$3 panel view
-    panel=$(tl_window_mean "$png" $((w - PANEL_WIDTH + 4)) 4 $((PANEL_WIDTH - 8)) $((h - 8)))
-    view=$(tl_window_mean "$png" 2 2 $((w - PANEL_WIDTH - 4)) $((h - 4)))
-    [ "$(tl_brightness "$panel")" -ge 150 ] && [ "$(tl_brightness "$view")" -lt 120 ]
+    panel=$(tl_brightness "$(tl_window_mean "$png" $((w - PANEL_WIDTH + 4)) 4 $((PANEL_WIDTH - 8)) $((h - 8)))")
+    view=$(tl_brightness "$(tl_window_mean "$png" 2 2 $((w - PANEL_WIDTH - 4)) $((h - 4)))")
+    [ "$panel" -ge 170 ] && [ "$view" -le $((panel - 50)) ]
 }
 
 # Panel and view meet exactly at the panel's left edge, at the top, middle and bottom.

@@ -1,0 +1,34 @@
+// ApplicationSceneHost: the scene workflows' view of the Application: its World as a stored
+// object, its LayerManager, the default World settings and the news that a new scene is in place.
+#pragma once
+
+#include <functional>
+
+#include "persistence/SceneHost.h"
+
+namespace towerloom {
+
+class Application;
+
+constexpr int kDefaultSceneWindowSize = 14;  // 3D window size of a default scene, cells
+
+class ApplicationSceneHost : public SceneHost {
+public:
+    // `rebuildPanelList`: the panel's base-layer list rebuild (makes the last base layer current
+    // and refreshes the active view); empty before a panel exists. `app` must outlive the host.
+    ApplicationSceneHost(Application& app, std::function<void()> rebuildPanelList);
+
+    Serializable& world() override;
+    LayerManager& layers() override;
+    // Window size 14 (both values) unless the first already is; both cameras to their start; top-down view.
+    void setDefaultWorldSettings() override;
+    // The panel's list rebuild; without a panel, the last base layer becomes current and the
+    // active view is refreshed with force.
+    void sceneChanged() override;
+
+private:
+    Application& app_;
+    std::function<void()> rebuildPanelList_;
+};
+
+}  // namespace towerloom

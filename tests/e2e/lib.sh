@@ -33,6 +33,7 @@
 #   tl_window_mean PNG X Y W H    mean colour of a rectangle in that window's coordinates
 #   tl_brightness "R G B"     prints (R + G + B) / 3, rounded down
 #   tl_close "R G B" "R G B" TOLERANCE   true when no channel differs by more than TOLERANCE
+#   tl_window_diff PNG1 PNG2 X Y W H   prints how many pixels of that rectangle differ by more than 8 %
 #   tl_wait_picture SECONDS NAME CHECK [ARGS...]   takes screenshots NAME.png until `CHECK ARGS... PNG`
 #                             succeeds; prints the last PNG path; 1 on timeout
 # Input (window coordinates; the pointer is moved over WIN first, so keys go to what is under it)
@@ -169,6 +170,13 @@ tl_window_pixel() { tl_pixel "$1" $((TL_WIN_X + $2)) $((TL_WIN_Y + $3)); }
 tl_window_mean() {
     convert "$1" -crop "$4x$5+$((TL_WIN_X + $2))+$((TL_WIN_Y + $3))" +repage \
         -format "%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]" info:
+}
+
+tl_window_diff() {
+    local crop="$5x$6+$((TL_WIN_X + $3))+$((TL_WIN_Y + $4))" a="$TL_OUT/.diff-a.png" b="$TL_OUT/.diff-b.png"
+    convert "$1" -crop "$crop" +repage "$a" && convert "$2" -crop "$crop" +repage "$b" || return 1
+    # compare prints the count on stderr, without a newline, and exits 1 when the pictures differ
+    compare -metric AE -fuzz 8% "$a" "$b" null: 2>&1 | tr -d '\n' | awk '{print int($1)}'
 }
 
 tl_brightness() {

@@ -129,7 +129,13 @@ tl_pass "a cancelled load shows \"XML Failure\" and keeps the loaded scene"
 
 # ---- save through the real dialog
 y=$(save_button_y "$kept") || tl_fail "no \"Save to XML\" button found in the panel (see $kept)"
-xdotool mousemove --window "$win" $((TL_WIN_W - PANEL_WIDTH / 2)) "$y" click 1
+# The panel sees the pointer and the button state once per frame: hover, press and release
+# must each last a few frames.
+xdotool mousemove --window "$win" $((TL_WIN_W - PANEL_WIDTH / 2)) "$y"
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+xdotool mouseup 1
 target="$TL_OUT/saved scene"
 answer_file_dialog "$target"
 tl_poll 20 test -s "$target.xml" || tl_fail "no file \"$target.xml\" after saving"

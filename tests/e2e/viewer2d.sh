@@ -36,8 +36,14 @@ differ() { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 | awk '{print int($1
 tl_start
 win=$(tl_wait_window "$TL_TITLE" 30) || tl_fail "no window named \"$TL_TITLE\" within 30 s"
 tl_window_geometry "$win"
-tl_wait_picture 30 start bash -c "true" >/dev/null
-sleep 1  # the panel builds its first frame with the scene
+# The start scene's overview: roofs with the 3D view's background between them.
+world_shown() { # PNG
+    local f
+    f=$(convert "$1" -crop "$((VIEW_W - 2))x$((VIEW_H - 2))+$((TL_WIN_X < 0 ? 0 : TL_WIN_X))+$((TL_WIN_Y < 0 ? 0 : TL_WIN_Y))" +repage \
+        -fuzz 3% -fill black +opaque "rgb(89,89,128)" -fill white -opaque "rgb(89,89,128)" -format "%[fx:mean]" info:)
+    above "$f" 0.05 && above 0.95 "$f"
+}
+start=$(tl_wait_picture 30 start world_shown) || tl_fail "the start scene is not shown (see $start)"
 
 click "$MID_X" "$Y_EDIT_INPUT"
 noise=$(tl_wait_picture 30 noise noise_shown) || tl_fail "the Noise input layer is not shown as a greyscale image (see $noise)"

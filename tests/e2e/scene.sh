@@ -128,7 +128,10 @@ kept=$(tl_wait_picture 20 kept view_redrawn) || tl_fail "nothing drawn after the
 tl_pass "a cancelled load shows \"XML Failure\" and keeps the loaded scene"
 
 # ---- save through the real dialog
-y=$(save_button_y "$kept") || tl_fail "no \"Save to XML\" button found in the panel (see $kept)"
+has_save_button() { save_button_y "$1" >/dev/null; }
+panel=$(tl_wait_picture 20 panel has_save_button) ||
+    tl_fail "no \"Save to XML\" button found in the panel (see $panel)"
+y=$(save_button_y "$panel")
 # The panel sees the pointer and the button state once per frame: hover, press and release
 # must each last a few frames.
 xdotool mousemove --window "$win" $((TL_WIN_W - PANEL_WIDTH / 2)) "$y"

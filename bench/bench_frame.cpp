@@ -1,0 +1,123 @@
+// Frame time of the 3D view: one storey window of 28 x 28 cells filled by all four base layer
+// types, drawn as the display callback draws it (clear, beginFrame, render, finish), solid and
+// wireframe, in the overview and in first person between two storeys; and the cost of a forced
+// refresh (generate and compile both storeys). Needs an X display (Xvfb: llvmpipe).
+#include <benchmark/benchmark.h>
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "layers/LayerFactory.h"
+#include "layers/LayerManager.h"
+#include "layers/LayerTypes.h"
+#include "world/World.h"
+
+namespace towerloom {
+namespace {
+
+constexpr int kViewW = 450;  // the drawing area of the 700 x 600 window beside the panel
+constexpr int kViewH = 600;
+
+bool ensureContext() {
+    static bool ready = false;
+    if (ready) return true;
+    if (std::getenv("DISPLAY") == nullptr) return false;
+    int argc = 1;
+    char name[] = "bench_frame";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(kViewW, kViewH);
+    glutCreateWindow("bench_frame");
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_NORMALIZE);
+    glViewport(0, 0, kViewW, kViewH);
+    ready = true;
+    return true;
+}
+
+// Shafts first (they need free 3 x 3 areas), the junction test pattern, noise-fed junctions,
+// then boxes in whatever is left: every cell of the window holds something.
+struct Scene {
+    LayerManager layers;
+    World world;
+
+    Scene() {
+        for (int type : {kTypeElevatorShaft, kTypeJunctionTester, kTypeJunctionBoxes, kTypeBoxes}) {
+            auto layer = createBaseLayer(type);
+            if (type == kTypeJunctionBoxes) {
+                const float scales[2] = {0.99f, 6.0f};
+                for (int k = 0; k < 2; ++k) {
+                    auto noise = createInputLayer(kTypeNoise);
+                    noise->transform.scale_x *= scales[k];
+                    noise->transform.scale_y *= scales[k];
+                    layer->variables[k].attachInput(std::move(noise));
+                }
+            }
+            layers.appendBaseLayer(std::move(layer));
+        }
+        layers.current = layers.base_layers[0].get();
+        layers.rebuildParts();
+        world.setLayers(&layers);
+        world.levelCache.WindowSizeX = world.levelCache.WindowSizeY = 28;
+        world.setSize(kViewW, kViewH);
+    }
+
+    void frame() {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        world.beginFrame();
+        world.render();
+        glFinish();
+    }
+};
+
+void drawFrames(benchmark::State& state, int viewMode, int renderMode, float eyeZ) {
+    if (!ensureContext()) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    Scene scene;
+    scene.world.viewMode = viewMode;
+    scene.world.renderMode = renderMode;
+    scene.world.character.Position.z = eyeZ;
+    scene.world.character.look(0.0f, 0.0f);
+    scene.world.refresh(true);
+    for (auto _ : state) scene.frame();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_FrameOverviewSolid(benchmark::State& state) { drawFrames(state, kTopDownView, kSolidRender, 0.1f); }
+void BM_FrameOverviewWire(benchmark::State& state) { drawFrames(state, kTopDownView, kWireRender, 0.1f); }
+// Between storeys 0 and 1: both storeys' lists are replayed, with the carried lamp.
+void BM_FrameFirstPersonTwoStoreys(benchmark::State& state) { drawFrames(state, kCharacterView, kSolidRender, 1.1f); }
+
+// A forced refresh between two storeys: both grids generated, connected and compiled into lists.
+void BM_RefreshBothStoreys(benchmark::State& state) {
+    if (!ensureContext()) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    Scene scene;
+    scene.world.character.Position.z = 1.1f;
+    for (auto _ : state) {
+        scene.world.refresh(true);
+        glFinish();
+    }
+}
+
+BENCHMARK(BM_FrameOverviewSolid)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FrameOverviewWire)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FrameFirstPersonTwoStoreys)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RefreshBothStoreys)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+}  // namespace
+}  // namespace towerloom

@@ -25,7 +25,7 @@ public:
     // Writes TypeID, then Variables with one Variable per declared variable.
     void writeXml(XmlElement& element) const override;
 
-    virtual void setVariable(int index, float value);    // clamps to [min, max]; ignores index outside [0, variable_count)
+    virtual void setVariable(int index, float value);    // clamps to [min, max]; ignores NaN and index outside [0, variable_count)
     virtual void changeVariable(int index, float delta); // setVariable(index, value + delta)
     virtual void prepare();                              // called once by the factories right after construction
     virtual void declareVariables() = 0;                 // names, ranges, defaults and owner of the used variables

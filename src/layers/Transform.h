@@ -18,7 +18,7 @@ public:
 
     float translate_x = 0.0f;
     float translate_y = 0.0f;
-    float scale_x = 1.0f;  // never made zero or negative by zooming (the viewer refuses such a step)
+    float scale_x = 1.0f;  // zooming never makes it zero or negative; a file may (such points sample as 0)
     float scale_y = 1.0f;
 };
 

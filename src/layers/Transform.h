@@ -18,7 +18,7 @@ public:
 
     float translate_x = 0.0f;
     float translate_y = 0.0f;
-    float scale_x = 1.0f;  // zooming never makes it zero or negative; a file may (such points sample as 0)
+    float scale_x = 1.0f;  // zooming keeps it positive; a file may hold 0 (non-finite points then sample safely)
     float scale_y = 1.0f;
 };
 

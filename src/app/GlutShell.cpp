@@ -42,7 +42,7 @@ void onDisplay() {
 
 void onIdle() {
     Application& app = shell().app;
-    panel_window::postRedisplay();
+    panel_window::onIdle();
     // Views may build display lists and textures while updating: do it in the main window.
     glutSetWindow(app.window);
     frameLoop().tick(app);
@@ -58,17 +58,30 @@ void onReshape(int windowWidth, int windowHeight) {
     s.app.resize(layout.viewWidth, layout.viewHeight);
 }
 
-void onKeyDown(unsigned char key, int, int) { shell().keyDown(key); }
-void onKeyUp(unsigned char key, int, int) { shell().keyUp(key); }
-void onSpecialKey(int key, int, int) { shell().specialKey(key); }
+void onKeyDown(unsigned char key, int, int) {
+    shell().keyDown(key);
+    panel_window::requestFrames();
+}
+void onKeyUp(unsigned char key, int, int) {
+    shell().keyUp(key);
+    panel_window::requestFrames();
+}
+void onSpecialKey(int key, int, int) {
+    shell().specialKey(key);
+    panel_window::requestFrames();
+}
 
 void onMouseButton(int button, int state, int x, int y) {
     // The modifier state is only defined inside input callbacks, and only read at a press.
     const int modifiers = state == GLUT_DOWN ? glutGetModifiers() : 0;
     shell().mouseButton(button, state, x, y, modifiers);
+    panel_window::requestFrames();
 }
 
-void onMouseMotion(int x, int y) { shell().mouseMotion(x, y); }
+void onMouseMotion(int x, int y) {
+    shell().mouseMotion(x, y);
+    panel_window::requestFrames();  // a Shift+drag changes the value the panel shows
+}
 
 void setInitialGlState() {
     glEnable(GL_TEXTURE_2D);
@@ -122,6 +135,7 @@ int runShell(Shell& s) {
     app.resize(layout.viewWidth, layout.viewHeight);
 
     if (app.hooks.resetScene) app.hooks.resetScene();
+    panel_window::requestFrames();
 
     glutMainLoop();
     return 0;

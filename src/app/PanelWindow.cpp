@@ -16,6 +16,12 @@ namespace {
 int gMainWindow = 0;
 int gPanelWindow = 0;
 Shell* gShell = nullptr;
+int gFramesDue = 0;  // panel frames still to draw after the last event; ImGui settles within a few
+int gIdleTicks = 0;
+
+// Frames drawn after any event, and the idle ticks between redraws when nothing happens (about 2 per s).
+constexpr int kFramesAfterEvent = 3;
+constexpr int kTicksBetweenQuietFrames = 30;
 
 // Panel background: a light grey like the rest of the panel's light theme.
 constexpr float kPanelClear[4] = {0.86f, 0.86f, 0.86f, 1.0f};
@@ -57,20 +63,43 @@ void display() {
     glutSwapBuffers();
 }
 
+void mouse(int button, int state, int x, int y) {
+    ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+    requestFrames();
+}
+
+void motion(int x, int y) {
+    ImGui_ImplGLUT_MotionFunc(x, y);
+    requestFrames();
+}
+
+void wheel(int button, int direction, int x, int y) {
+    ImGui_ImplGLUT_MouseWheelFunc(button, direction, x, y);
+    requestFrames();
+}
+
+void reshape(int width, int height) {
+    ImGui_ImplGLUT_ReshapeFunc(width, height);
+    requestFrames();
+}
+
 // Keys typed over the panel reach the views unless an ImGui widget is taking text; releases
 // always do, so that no key stays held in the walking table.
 void keyboard(unsigned char key, int x, int y) {
     ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+    requestFrames();
     if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->keyDown(key);
 }
 
 void keyboardUp(unsigned char key, int x, int y) {
     ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
+    requestFrames();
     if (gShell != nullptr) gShell->keyUp(key);
 }
 
 void special(int key, int x, int y) {
     ImGui_ImplGLUT_SpecialFunc(key, x, y);
+    requestFrames();
     if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->specialKey(key);
 }
 
@@ -101,6 +130,11 @@ void create(int mainWindow, Shell& shell) {
     glutKeyboardFunc(keyboard);
     glutKeyboardUpFunc(keyboardUp);
     glutSpecialFunc(special);
+    glutMouseFunc(mouse);
+    glutMotionFunc(motion);
+    glutPassiveMotionFunc(motion);
+    glutMouseWheelFunc(wheel);
+    glutReshapeFunc(reshape);
     io.DisplaySize = ImVec2(static_cast<float>(kPanelWidth), static_cast<float>(layout.panelHeight));
 
     glutSetWindow(mainWindow);
@@ -115,8 +149,14 @@ void place(int windowWidth, int windowHeight) {
     glutSetWindow(gMainWindow);
 }
 
-void postRedisplay() {
+void requestFrames() { gFramesDue = kFramesAfterEvent; }
+
+void onIdle() {
     if (gPanelWindow == 0) return;
+    ++gIdleTicks;
+    if (gFramesDue == 0 && gIdleTicks < kTicksBetweenQuietFrames) return;
+    if (gFramesDue > 0) --gFramesDue;
+    gIdleTicks = 0;
     glutPostWindowRedisplay(gPanelWindow);
 }
 

@@ -15,8 +15,10 @@ namespace panel_window {
 void create(int mainWindow, Shell& shell);
 // Moves and resizes the subwindow for a main window of the given size; leaves the main window current.
 void place(int windowWidth, int windowHeight);
-// Asks GLUT to redraw the panel; leaves the main window current.
-void postRedisplay();
+// Once per idle tick: redraws the panel for a few ticks after any event, else about twice a second.
+void onIdle();
+// Something the panel shows may have changed (input anywhere, a new scene): redraw it for a few ticks.
+void requestFrames();
 // GLUT id of the subwindow; 0 before create.
 int window();
 

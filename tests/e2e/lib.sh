@@ -21,7 +21,8 @@
 #   tl_pass MESSAGE...        prints "PASS: message"
 # Waiting
 #   tl_poll SECONDS CMD...    runs CMD every 0.1 s until it succeeds (0) or SECONDS pass (1)
-#   tl_wait_window TITLE [SECONDS]   prints the id of the visible window named exactly TITLE
+#   tl_wait_window TITLE [SECONDS]   prints the id of the visible window named exactly TITLE that
+#                             appeared after tl_start (windows of another run are ignored)
 #   tl_wait_exit [SECONDS]    waits for the started program to end by itself
 # Windows
 #   tl_window_geometry WIN    sets TL_WIN_X TL_WIN_Y (absolute; -1 with no window manager) TL_WIN_W TL_WIN_H
@@ -37,12 +38,14 @@
 #   tl_wait_picture SECONDS NAME CHECK [ARGS...]   takes screenshots NAME.png until `CHECK ARGS... PNG`
 #                             succeeds; prints the last PNG path; 1 on timeout
 # Input (window coordinates; the pointer is moved over WIN first, so keys go to what is under it)
-#   tl_key WIN KEY...         xdotool keys (e.g. minus, g, shift+w, F9)
+#   tl_key WIN KEY...         xdotool keys (e.g. minus, g, shift+w, F9), 150 ms apart: typed faster,
+#                             freeglut can take a quick second press of a key for auto-repeat and drop it
 #   tl_drag WIN BUTTON X1 Y1 X2 Y2 [MODIFIER]   press, move in 10 steps, release; MODIFIER e.g. shift, ctrl
 
 TL_TITLE="Towerloom v1.88"
 TL_PID=""
 TL_OUT=""
+TL_OTHER_WINDOWS=""
 TL_FAILED=0
 
 tl_fail() {
@@ -101,6 +104,8 @@ tl_init() {
 }
 
 tl_start() {
+    # Windows of the same title already on this display (another run) are never taken for ours.
+    TL_OTHER_WINDOWS=" $(xdotool search --name "^$TL_TITLE\$" 2>/dev/null | tr '\n' ' ') "
     local dir
     dir=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
     (cd "$dir" && exec "$dir/$(basename "$TL_PROGRAM")" "$@") >"$TL_OUT/program.log" 2>&1 &
@@ -121,6 +126,7 @@ tl_poll() {
 tl__find_window() {
     local id
     for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        case "${TL_OTHER_WINDOWS:-}" in *" $id "*) continue ;; esac
         if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
             echo "$id"
             return 0
@@ -212,7 +218,7 @@ tl_wait_picture() {
 tl_key() {
     local win=$1
     shift
-    xdotool mousemove --window "$win" 10 10 key --clearmodifiers --delay 30 "$@"
+    xdotool mousemove --window "$win" 10 10 key --clearmodifiers --delay 150 "$@"
 }
 
 tl_drag() {

@@ -43,22 +43,28 @@ check_boundary 700 600 "$png"
 tl_pass "light panel on the right, darker view beside it"
 
 # "g" switches the World between the overview and the walker's eye, and back.
-view_differs() { [ "$(tl_window_diff "$1" "$3" 0 0 450 600)" -gt 20000 ]; }  # REFERENCE unused PNG
-view_same() { [ "$(tl_window_diff "$1" "$3" 0 0 450 600)" -lt 2000 ]; }
+# Compare the 450x600 view area of two screenshots: REFERENCE PNG (the order tl_wait_picture uses).
+view_differs() { [ "$(tl_window_diff "$1" "$2" 0 0 450 600)" -gt 20000 ]; }
+view_same() { [ "$(tl_window_diff "$1" "$2" 0 0 450 600)" -lt 2000 ]; }
 overview=$(tl_screenshot overview)
 tl_key "$win" g
-png=$(tl_wait_picture 10 character view_differs "$overview" -) || tl_fail "\"g\" did not change the view (see $png)"
+png=$(tl_wait_picture 10 character view_differs "$overview") || tl_fail "\"g\" did not change the view (see $png)"
 tl_key "$win" g
-png=$(tl_wait_picture 10 overview-again view_same "$overview" -) || tl_fail "a second \"g\" did not bring the overview back (see $png)"
+png=$(tl_wait_picture 10 overview-again view_same "$overview") || tl_fail "a second \"g\" did not bring the overview back (see $png)"
 tl_pass "\"g\" toggles the 3D view mode and back"
 
 # A left drag pans the overview camera.
 tl_drag "$win" 1 100 300 160 250
-png=$(tl_wait_picture 10 panned view_differs "$overview" -) || tl_fail "a left drag did not move the view (see $png)"
+png=$(tl_wait_picture 10 panned view_differs "$overview") || tl_fail "a left drag did not move the view (see $png)"
 tl_pass "a left drag over the view moves the camera"
 
-# Command keys and every kind of drag over the view.
+# Pause and two view toggles leave the overview where it was.
+panned=$png
 tl_key "$win" minus g g minus
+png=$(tl_wait_picture 10 keys view_same "$panned") || tl_fail "\"- g g -\" did not come back to the same overview (see $png)"
+tl_pass "\"- g g -\" ends in the same overview"
+
+# Every other kind of drag over the view.
 tl_drag "$win" 3 100 300 100 350
 tl_drag "$win" 1 200 200 180 260 ctrl
 tl_drag "$win" 1 200 200 200 150 shift

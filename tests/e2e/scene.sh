@@ -41,8 +41,9 @@ view_redrawn() { # PNG
     tl_close "$(tl_window_pixel "$1" 5 5)" "$BACKGROUND" 12 && view_drawn "$1"
 }
 
+# A new scene changes most of the view; the elevator cars of one scene moving change little.
 view_changed_from() { # REFERENCE PNG
-    view_redrawn "$2" && [ "$(view_difference "$1" "$2")" -ge 15 ]
+    view_redrawn "$2" && [ "$(view_difference "$1" "$2")" -ge 80 ]
 }
 
 no_window() { ! tl__find_window "$1" >/dev/null; }
@@ -123,7 +124,8 @@ xdotool windowfocus --sync "$message"
 xdotool key --clearmodifiers Return
 tl_poll 20 no_window "XML Failure" || tl_fail "the \"XML Failure\" message did not close on Return"
 kept=$(tl_wait_picture 20 kept view_redrawn) || tl_fail "nothing drawn after the cancelled load (see $kept)"
-[ "$(view_difference "$loaded" "$kept")" -lt 15 ] ||
+# Still the loaded scene (its cars may have moved), far from the start scene.
+[ $((3 * $(view_difference "$loaded" "$kept"))) -lt "$(view_difference "$start" "$kept")" ] ||
     tl_fail "the scene changed after a cancelled load (compare $loaded and $kept)"
 tl_pass "a cancelled load shows \"XML Failure\" and keeps the loaded scene"
 

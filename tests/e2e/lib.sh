@@ -40,6 +40,7 @@
 # Input (window coordinates; the pointer is moved over WIN first, so keys go to what is under it)
 #   tl_key WIN KEY...         xdotool keys (e.g. minus, g, shift+w, F9), 150 ms apart: typed faster,
 #                             freeglut can take a quick second press of a key for auto-repeat and drop it
+#   tl_key_at WIN X Y KEY...  the same with the pointer at X Y of WIN (keys go to the window under it)
 #   tl_drag WIN BUTTON X1 Y1 X2 Y2 [MODIFIER]   press, move in 10 steps, release; MODIFIER e.g. shift, ctrl
 
 TL_TITLE="Towerloom v1.88"
@@ -218,7 +219,13 @@ tl_wait_picture() {
 tl_key() {
     local win=$1
     shift
-    xdotool mousemove --window "$win" 10 10 key --clearmodifiers --delay 150 "$@"
+    tl_key_at "$win" 10 10 "$@"
+}
+
+tl_key_at() {
+    local win=$1 x=$2 y=$3
+    shift 3
+    xdotool mousemove --window "$win" "$x" "$y" key --clearmodifiers --delay 150 "$@"
 }
 
 tl_drag() {

@@ -53,6 +53,13 @@ tl_key "$win" g
 png=$(tl_wait_picture 10 overview-again view_same "$overview") || tl_fail "a second \"g\" did not bring the overview back (see $png)"
 tl_pass "\"g\" toggles the 3D view mode and back"
 
+# Typed over an empty part of the panel, "g" still reaches the views.
+tl_key_at "$win" 600 590 g
+png=$(tl_wait_picture 10 g-over-panel view_differs "$overview") || tl_fail "\"g\" typed over the panel did not reach the view (see $png)"
+tl_key "$win" g
+png=$(tl_wait_picture 10 overview-third view_same "$overview") || tl_fail "no overview after the fourth \"g\" (see $png)"
+tl_pass "keys typed over the panel reach the views"
+
 # A left drag pans the overview camera.
 tl_drag "$win" 1 100 300 160 250
 png=$(tl_wait_picture 10 panned view_differs "$overview") || tl_fail "a left drag did not move the view (see $png)"

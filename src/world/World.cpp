@@ -114,8 +114,23 @@ void World::setupLights() {
 
 void World::update(int elapsedMs, std::int64_t timeMs, Application& app) {
     runningTime = timeMs;
-    levelCache.updateEntities(runningTime);
+    advanceEntities(runningTime);
     if (viewMode == kCharacterView) walk(walkKeysFrom(app.keyDown.data()), elapsedMs);
+}
+
+void World::advanceEntities(std::int64_t timeMs) {
+    ++carsMoving_;
+    levelCache.updateEntities(timeMs);
+    --carsMoving_;
+    runPendingRefresh();
+}
+
+void World::runPendingRefresh() {
+    // A refresh may rebuild the storeys, whose new cars may report again; a few rounds settle it.
+    for (int round = 0; round < 4 && refreshPending_ && carsMoving_ == 0; ++round) {
+        refreshPending_ = false;
+        refreshFor(false, pendingFocus_);
+    }
 }
 
 void World::walk(const WalkKeys& keys, int elapsedMs) {
@@ -124,12 +139,19 @@ void World::walk(const WalkKeys& keys, int elapsedMs) {
 }
 
 void World::refresh(bool force) {
+    refreshFor(force, cacheFocus());
+    runPendingRefresh();
+}
+
+void World::refreshFor(bool force, const CacheFocus& focus) {
     levelCache.setLayers(layersInUse());
     // The mesh builder draws relative to GL's model-view: lists must be compiled under the identity.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glPushMatrix();
-    const bool rebuilt = levelCache.update(force, cacheFocus());
+    ++carsMoving_;  // the cache advances the new cars after a rebuild
+    const bool rebuilt = levelCache.update(force, focus);
+    --carsMoving_;
     glPopMatrix();
     // A rebuild deletes the storeys' cars; a ride on one of them ends there.
     if (rebuilt) character.forgetVanishedRide(collisionWorld());
@@ -177,7 +199,15 @@ void World::dragSecondary(float dx, float dy) {
     if (viewMode == kTopDownView) topDownCamera.zoom(dy);
 }
 
-void World::characterMoved(Vector3d) { refresh(false); }
+void World::characterMoved(Vector3d) {
+    if (carsMoving_ > 0) {
+        // Rebuilding now would delete the car that is reporting this move.
+        pendingFocus_ = cacheFocus();
+        refreshPending_ = true;
+        return;
+    }
+    refresh(false);
+}
 
 void World::readXml(const XmlElement& element) {
     if (const XmlElement* camera = findChild(element, "Camera")) topDownCamera.readXml(*camera);

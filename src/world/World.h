@@ -57,6 +57,7 @@ public:
     // polygon mode and the three lights; leaves the matrix mode at modelview.
     void beginFrame() override;
     // Stores the running time, advances the cars, then in the character view walks from the held keys.
+    // Cars may carry the character, and the cache follows it once all cars have moved.
     void update(int elapsedMs, std::int64_t timeMs, Application& app) override;
     // Identity modelview, then the level cache's update(force) for the current focus and storey.
     void refresh(bool force) override;
@@ -65,7 +66,10 @@ public:
     void dragPrimary(float dx, float dy) override;    // overview: pan the camera; first person: look(4 dx, dy)
     void dragSecondary(float dx, float dy) override;  // overview only: zoom by dy
 
-    void characterMoved(Vector3d position) override;  // refresh(false): the cache follows the character
+    // refresh(false): the cache follows the character. While cars are being advanced the refresh
+    // waits until they all are (a rebuild would destroy the car that is reporting), and then uses
+    // the focus of the moment of the move.
+    void characterMoved(Vector3d position) override;
 
     // Children Camera, Character if present; then VisualMode, RenderMode, WindowSizeX, WindowSizeY if present.
     void readXml(const XmlElement& element) override;
@@ -74,6 +78,9 @@ public:
 
     // One walking tick from decoded keys (what update does in the character view).
     void walk(const WalkKeys& keys, int elapsedMs);
+    // Advances the cars of both storeys to timeMs (what update does first), then any cache
+    // refresh a car ride asked for meanwhile.
+    void advanceEntities(std::int64_t timeMs);
     // The focus cell and storey position the cache is asked for (from the view mode and cameras).
     CacheFocus cacheFocus() const;
     // What the character collides with: the cache's mapping and its ready grids.
@@ -94,9 +101,14 @@ private:
     const LayerManager* layersInUse() const;
     void setupLights();
     void drawMarker();
+    void refreshFor(bool force, const CacheFocus& focus);
+    void runPendingRefresh();
 
     const LayerManager* layers_ = nullptr;
     mutable float lastAspect_ = 1.0f;  // aspect of the last view with a usable size
+    int carsMoving_ = 0;               // > 0 while cars are being advanced (refreshes wait)
+    bool refreshPending_ = false;      // a move arrived while cars were moving
+    CacheFocus pendingFocus_;          // the focus at that move
 };
 
 }  // namespace towerloom

@@ -23,7 +23,7 @@ TEST(WorldRide, CarCarriesTheCharacterOneStoreyUpAndTheCacheFollows) {
     world.levelCache.WindowSizeX = world.levelCache.WindowSizeY = 12;
     world.setSize(320, 240);
     world.refresh(true);
-    world.levelCache.updateEntities(0);
+    world.advanceEntities(0);
 
     const LevelGrid& grid = world.levelCache.lowerGrid();
     ASSERT_GT(grid.entity_count, 0);
@@ -39,7 +39,7 @@ TEST(WorldRide, CarCarriesTheCharacterOneStoreyUpAndTheCacheFollows) {
     // One cycle, up to the middle of the next rest: the car stands at storey 1's floor then.
     for (std::int64_t t = 5000; t <= 15000; t += 16) {
         world.runningTime = t;
-        world.levelCache.updateEntities(t);
+        world.advanceEntities(t);
         fell = fell || world.character.Position.z < previous - 1e-4f;
         previous = world.character.Position.z;
     }

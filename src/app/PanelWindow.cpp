@@ -19,6 +19,17 @@ Shell* gShell = nullptr;
 int gFramesDue = 0;  // panel frames still to draw after the last event; ImGui settles within a few
 int gIdleTicks = 0;
 
+// A press and its release that arrive between two panel frames would cancel out before ImGui
+// sees them (a quick tap or click); the release then waits until a frame has seen the press.
+bool gPressSeen = true;
+struct PendingRelease {
+    bool pending = false;
+    int button = 0;
+    int x = 0;
+    int y = 0;
+};
+PendingRelease gRelease;
+
 // Frames drawn after any event, and the idle ticks between redraws when nothing happens (about 2 per s).
 constexpr int kFramesAfterEvent = 3;
 constexpr int kTicksBetweenQuietFrames = 30;
@@ -61,10 +72,21 @@ void display() {
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     glPopAttrib();
     glutSwapBuffers();
+
+    gPressSeen = true;
+    if (gRelease.pending) {
+        gRelease.pending = false;
+        ImGui_ImplGLUT_MouseFunc(gRelease.button, GLUT_UP, gRelease.x, gRelease.y);
+    }
 }
 
 void mouse(int button, int state, int x, int y) {
-    ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+    if (state == GLUT_UP && !gPressSeen) {
+        gRelease = PendingRelease{true, button, x, y};
+    } else {
+        if (state == GLUT_DOWN) gPressSeen = false;
+        ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+    }
     requestFrames();
 }
 

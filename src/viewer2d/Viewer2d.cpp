@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "app/Registry.h"
 #include "layers/LayerManager.h"
 #include "layers/SubGenerator.h"
 #include "world/PreviewTexture.h"
+#include "world/World.h"
 
 namespace towerloom {
 
@@ -31,7 +33,11 @@ void Viewer2d::beginFrame() {
 void Viewer2d::refresh(bool /*force*/) {
     SubGenerator* layer = currentLayer();
     if (layer == nullptr) return;
-    layer->fillPreview(previewRect_ ? *previewRect_ : static_cast<const ViewRect&>(*this));
+    // One texel per pixel of the main 3D view; the shell sizes both views alike.
+    const ViewRect* rect = previewRect_;
+    if (rect == nullptr) rect = theWorld();
+    if (rect == nullptr) rect = this;
+    layer->fillPreview(*rect);
     uploadPreview(*layer);
 }
 

@@ -16,7 +16,7 @@ public:
     explicit Viewer2d(LayerManager& layers) : layers_(layers) {}
 
     // The view rectangle the preview is sampled over (the main 3D view's, not owned; must outlive
-    // the viewer). Without one the viewer uses its own, which the shell sizes identically.
+    // the viewer). Without one the program's World is used, or else the viewer's own rectangle.
     void setPreviewRect(const ViewRect* rect) { previewRect_ = rect; }
 
     void beginFrame() override;            // ortho 0..1 x 0..1, depth -1..1; identity modelview; unlit; filled polygons

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "app/Application.h"
 #include "layers/LayerManager.h"
+#include "platform/Clock.h"
 #include "layers/LevelGrid.h"
 #include "world/World.h"
 #include "world/level_cache_scene.h"
@@ -140,6 +142,35 @@ TEST_F(WorldWithScene, MarkerStandsOnTheNodeUnderTheCharacter) {
     EXPECT_EQ(world.levelCache.cellHeightAt(m.min_x + static_cast<float>(ni), m.min_y + static_cast<float>(nj)),
               node->node_height());
     EXPECT_GT(node->node_height(), 0.0f);
+}
+
+TEST(WorldTick, UpdateWalksFromTheApplicationsHeldKeysOnlyInFirstPerson) {
+    SystemClock clock;
+    Application app(clock);
+    testing::buildDefaultScene(app.layers);
+    World& world = app.world;
+    world.setLayers(&app.layers);
+    world.setSize(320, 240);
+    world.refresh(true);
+    const Vector3d start = world.character.Position;
+
+    app.keyDown['w'] = 1;
+    world.update(1100, 1000, app);
+    EXPECT_EQ(world.runningTime, 1000);
+    EXPECT_EQ(world.character.Position, start) << "the overview does not walk";
+
+    world.viewMode = kCharacterView;
+    app.keyDown['w'] = 0;
+    app.keyDown['W'] = 1;
+    world.update(1100, 2000, app);
+    EXPECT_EQ(world.character.Position, start) << "only the lower-case key walks";
+
+    app.keyDown['w'] = 1;
+    world.update(550, 3000, app);
+    EXPECT_NEAR(world.character.Position.x, start.x + 0.5f, 1e-4f) << "550 ms / 1100 along the heading +x";
+    EXPECT_EQ(world.character.Position.y, start.y);
+    EXPECT_EQ(world.character.Position.z, start.z);
+    EXPECT_EQ(world.runningTime, 3000);
 }
 
 TEST(WorldScene, WritesCamerasThenModesAndWindowSize) {

@@ -56,9 +56,10 @@ float storeyPosition(float eyeZ) {
 float focusCoordinate(float v) { return std::floor(v + 0.5f); }
 
 int normaliseWindowSize(int size) {
-    if (size > 30) size = 30;
-    if (size > 0) size -= size % 4;
-    return size <= 0 ? 4 : size;
+    // The window moves in quarter steps, so its size is a multiple of 4 that fits the grid.
+    if (size > kMaxWindowSize) return kMaxWindowSize;
+    if (size > 0) size -= size % kMinWindowSize;
+    return size <= 0 ? kMinWindowSize : size;
 }
 
 LevelCache::LevelCache(std::unique_ptr<StoreyCompiler> compiler)

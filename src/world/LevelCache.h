@@ -21,6 +21,7 @@ class LevelGrid;
 class VehicleObservers;
 
 constexpr int kDefaultWindowSize = 8;  // cells along each axis before any scene sets it
+constexpr int kMinWindowSize = 4;      // smallest usable window, and the step between sizes
 constexpr int kMaxWindowSize = 28;     // largest multiple of 4 that fits the 30-cell grid
 constexpr float kStoreyEpsilon = 0.00001f;
 

@@ -27,16 +27,60 @@ Y_RENDER=454
 BACKGROUND="89 89 128"  # the 3D view's clear colour
 SHAFT_ROOF="103 58 37"  # lit top of the blocks around an elevator shaft
 
-# A press held long enough for the panel to draw a frame with the button down even when the
-# machine is busy (a press and release inside one panel frame would go unseen).
-click() { # X Y
-    xdotool mousemove --window "$win" "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.5
-    xdotool mouseup 1
-    sleep 0.3
+# The panel reads the mouse and keys once per frame, so a press and a release that fall between
+# two of its frames go unseen; the clicks below wait for the panel to show each step, with time
+# limits, instead of hoping a fixed pause is long enough.
+area() { # X Y W H PNG: a rectangle of the window, from the screen
+    import -window root -crop "$3x$4+$((TL_WIN_X + $1))+$((TL_WIN_Y + $2))" +repage "$5" 2>/dev/null
 }
+same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+changed() { # BEFORE_PNG X Y W H: the rectangle no longer looks as it did
+    area "$2" "$3" "$4" "$5" "$TL_OUT/area-now.png" && ! same_picture "$1" "$TL_OUT/area-now.png"
+}
+# Points the mouse at X Y and waits until the panel has drawn the hovered look (two looks of the
+# spot 0.2 s apart agree, after a first pause long enough for a frame on a busy machine).
+hover() { # X Y
+    local a="$TL_OUT/spot-a.png" b="$TL_OUT/spot-b.png" i
+    xdotool mousemove --window "$win" "$1" "$2"
+    sleep 0.6
+    area $(($1 - 20)) $(($2 - 6)) 40 12 "$a"
+    for i in $(seq 1 30); do
+        sleep 0.2
+        area $(($1 - 20)) $(($2 - 6)) 40 12 "$b"
+        same_picture "$a" "$b" && return 0
+        cp "$b" "$a"
+    done
+}
+# A button or radio button: pressed, held until the panel shows it pressed, released.
+press() { # X Y
+    hover "$1" "$2"
+    area $(($1 - 20)) $(($2 - 6)) 40 12 "$TL_OUT/spot-hovered.png"
+    xdotool mousedown 1
+    tl_poll 10 changed "$TL_OUT/spot-hovered.png" $(($1 - 20)) $(($2 - 6)) 40 12
+    sleep 0.2
+    xdotool mouseup 1
+}
+# A widget that shows nothing while held (combo box, popup row, text field): clicked until the
+# rectangle X0 Y0 W H changes, at most three times.
+click_until_changed() { # X Y X0 Y0 W H
+    local before="$TL_OUT/before-click.png" try
+    area "$3" "$4" "$5" "$6" "$before"
+    for try in 1 2 3; do
+        hover "$1" "$2"
+        xdotool mousedown 1
+        sleep 0.5
+        xdotool mouseup 1
+        tl_poll 3 changed "$before" "$3" "$4" "$5" "$6" && return 0
+    done
+    return 1
+}
+# Opens a combo box at row Y and picks the popup row at ROW_Y; its shown text must change.
+choose() { # Y ROW_Y WHAT
+    click_until_changed "$MID_X" "$1" $((PANEL_X + 8)) $(($2 - 6)) 200 12 || tl_fail "the list for $3 did not open"
+    click_until_changed "$MID_X" "$2" $((PANEL_X + 8)) $(($1 - 6)) 200 12 || tl_fail "could not choose $3"
+}
+# A key held until the panel has surely drawn a frame with it down.
+hold_key() { xdotool keydown "$1"; sleep 0.8; xdotool keyup "$1"; sleep 0.2; }
 
 # Fraction (0..1, as text) of the view's pixels within FUZZ percent of colour "R G B".
 view_fraction() { # PNG "R G B" FUZZ
@@ -88,16 +132,14 @@ shafts_shown "$png" && tl_fail "shafts before any ElevatorShaft layer was added 
 tl_pass "panel drawn beside the start scene"
 
 # "Base layer types: " -> ElevatorShaft, then "Add new layer".
-click "$MID_X" "$Y_BASE_TYPES"
-click "$MID_X" "$Y_BASE_TYPES_ITEM_ELEVATOR"
-click "$MID_X" "$Y_ADD_LAYER"
+choose "$Y_BASE_TYPES" "$Y_BASE_TYPES_ITEM_ELEVATOR" ElevatorShaft
+press "$MID_X" "$Y_ADD_LAYER"
 png=$(tl_wait_picture 30 shafts shafts_shown) || tl_fail "no elevator shafts in the 3D view after adding the layer (see $png)"
 tl_pass "ElevatorShaft layer added: shafts in the 3D view"
 
 # Its variable "Distribution" is selected; "Layer Types: " -> Circles, "Assign input layer".
-click "$MID_X" "$Y_INPUT_TYPES"
-click "$MID_X" "$Y_INPUT_TYPES_ITEM_CIRCLES"
-click "$MID_X" "$Y_ASSIGN"
+choose "$Y_INPUT_TYPES" "$Y_INPUT_TYPES_ITEM_CIRCLES" Circles
+press "$MID_X" "$Y_ASSIGN"
 png=$(tl_wait_picture 30 circles circles_shown) || tl_fail "the 2D viewer does not show the Circles layer (see $png)"
 white_before=$(view_fraction "$png" "255 255 255" 1)
 value_field "$png" "$TL_OUT/value-before.png"
@@ -113,21 +155,21 @@ tl_pass "Shift+drag: the value field and the circles changed"
 # Enter in "Value: " sets the variable: a small radius gives less white than before.
 value_field "$png" "$TL_OUT/value-before.png"
 white_dragged=$(view_fraction "$png" "255 255 255" 1)
-click "$VALUE_X" "$Y_VALUE"
-xdotool key --clearmodifiers --delay 150 ctrl+a
+# A click selects the whole text (the selection shows over the text's start).
+click_until_changed "$VALUE_X" "$Y_VALUE" $((PANEL_X + 75)) $((Y_VALUE - 6)) 60 12 || tl_fail "the value field did not take the click"
 xdotool type --delay 150 "0.1"
-xdotool key --delay 150 Return
+hold_key Return
 less_white() { above "$white_dragged" "$(view_fraction "$1" "255 255 255" 1)" && value_changed_from "$TL_OUT/value-before.png" "$1"; }
 png=$(tl_wait_picture 20 typed less_white) || tl_fail "typing 0.1 and Enter in the value field changed nothing (see $png)"
 tl_pass "a value typed into the field is applied"
 
 # "Go to parent": the ElevatorShaft layer is current again and the 3D view comes back.
-click "$MID_X" "$Y_GO_TO_PARENT"
+press "$MID_X" "$Y_GO_TO_PARENT"
 png=$(tl_wait_picture 30 parent world_shown) || tl_fail "the 3D view did not come back after \"Go to parent\" (see $png)"
 solid=$(view_fraction "$png" "$BACKGROUND" 3)
 
 # "Wireframe": the solid surfaces give way to lines over the background.
-click "$WIREFRAME_X" "$Y_RENDER"
+press "$WIREFRAME_X" "$Y_RENDER"
 more_background() { mostly_background "$(awk -v s="$solid" 'BEGIN { print s + 0.15 }')" "$1"; }
 png=$(tl_wait_picture 20 wireframe more_background) || tl_fail "no wireframe picture after choosing \"Wireframe\" (was $solid background; see $png)"
 tl_pass "wireframe rendering"

@@ -59,24 +59,24 @@ public:
     // "Value: " shows the selected variable's value as "%g" ("" when no variable is selected).
     void refreshValueField();
 
-    // ---- widget actions ----
-    void onBaseLayerSelected(int layerId);
-    void onBaseLayerTypeSelected(int type);  // no action beyond remembering the choice
-    void onAddLayer();
-    void onRemoveLayer();
-    void onInverseChanged(bool checked);
-    void onVariableSelected(int index);
-    void onInputLayerTypeSelected(int type);  // no action beyond remembering the choice
-    void onAssignInput();
-    void onRemoveInput();
-    void onEditInput();
-    void onGoToParent();
-    void onWindowSizeChanged(int value);  // value is clamped to [2, 250] first
-    void onToggleViewMode();
-    void onRenderModeChanged(int mode);  // 0 solid, 1 wireframe
-    void onLoad();
-    void onSave();
-    void onReset();
+    // ---- widget actions (each ends with a refresh of the active view unless said otherwise) ----
+    void onBaseLayerSelected(int layerId);    // that base layer becomes current; layer controls refreshed
+    void onBaseLayerTypeSelected(int type);   // remembers the type "Add new layer" creates; nothing else
+    void onAddLayer();                        // adds one of that type (refused at four); list rebuilt
+    void onRemoveLayer();                     // removes the selected base layer; list rebuilt
+    void onInverseChanged(bool checked);      // sets the current input layer's inverse flag (base layers: nothing)
+    void onVariableSelected(int index);       // variable controls refreshed for that variable
+    void onInputLayerTypeSelected(int type);  // remembers the type "Assign input layer" creates; nothing else
+    void onAssignInput();                     // new input of that type for the selected variable, made current
+    void onRemoveInput();                     // the selected variable's input is destroyed
+    void onEditInput();                       // the selected variable's input becomes current
+    void onGoToParent();                      // the current input layer's parent becomes current
+    void onWindowSizeChanged(int value);      // clamped to [2, 250]; sets both World sizes when it differs
+    void onToggleViewMode();                  // World view mode: top-down <-> character
+    void onRenderModeChanged(int mode);       // World render mode: 0 solid, 1 wireframe
+    void onLoad();                            // the load workflow (it rebuilds the list itself on success)
+    void onSave();                            // the save workflow; no refresh
+    void onReset();                           // default.xml or the built-in scene (rebuilds the list itself)
     // Enter in "Value: ": a number (surrounding blanks allowed, nothing else) is stored through
     // setVariable of the current layer, clamped to the variable's range; then the field and the
     // active view are refreshed. Returns false, changing nothing, for text that does not scan

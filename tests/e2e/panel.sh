@@ -112,6 +112,9 @@ value_changed_from() { # BEFORE_PNG PNG
     [ "$(compare -metric AE "$1" "$TL_OUT/value-now.png" null: 2>&1)" != 0 ]
 }
 
+exe_dir=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
+[ -e "$exe_dir/default.xml" ] && tl_fail "a default.xml beside the program would change the start scene this test expects"
+
 tl_start
 win=$(tl_wait_window "$TL_TITLE" 30) || tl_fail "no window named \"$TL_TITLE\" within 30 s"
 tl_window_geometry "$win"
@@ -176,7 +179,7 @@ tl_pass "wireframe rendering"
 
 # F9 writes the picture of the view area into screenshots/ beside the program. Pause first so
 # that the cars stand still between the file and the screenshot it is compared with.
-folder="$(cd "$(dirname "$TL_PROGRAM")" && pwd)/screenshots"
+folder="$exe_dir/screenshots"
 made_folder=0
 [ -d "$folder" ] || made_folder=1
 before=$(ls "$folder" 2>/dev/null | sort)

@@ -145,6 +145,9 @@ void create(int mainWindow, Shell& shell) {
     io.IniFilename = nullptr;  // the panel's layout is fixed; write no imgui.ini
     io.LogFilename = nullptr;
     ImGui::StyleColorsLight();
+    // The light theme's popups are slightly translucent: an open combo box would show the
+    // widgets behind its list faintly through it.
+    ImGui::GetStyle().Colors[ImGuiCol_PopupBg].w = 1.0f;
     ImGui_ImplGLUT_Init();
     ImGui_ImplGLUT_InstallFuncs();
     ImGui_ImplOpenGL2_Init();

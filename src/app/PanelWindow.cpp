@@ -2,6 +2,8 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
+#include <cfloat>
+
 #include <imgui.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
@@ -100,6 +102,13 @@ void wheel(int button, int direction, int x, int y) {
     requestFrames();
 }
 
+// A pointer that leaves the panel must not leave a widget looking hovered: ImGui only learns
+// where the pointer is from motion over the subwindow, so tell it the pointer is nowhere.
+void entry(int state) {
+    if (state == GLUT_LEFT) ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    requestFrames();
+}
+
 void reshape(int width, int height) {
     ImGui_ImplGLUT_ReshapeFunc(width, height);
     requestFrames();
@@ -159,6 +168,7 @@ void create(int mainWindow, Shell& shell) {
     glutMotionFunc(motion);
     glutPassiveMotionFunc(motion);
     glutMouseWheelFunc(wheel);
+    glutEntryFunc(entry);
     glutReshapeFunc(reshape);
     io.DisplaySize = ImVec2(static_cast<float>(kPanelWidth), static_cast<float>(layout.panelHeight));
 

@@ -15,18 +15,19 @@ namespace {
 
 constexpr float kFramePad = 6.0f;  // space between a panel's border and its widgets, pixels
 
-// A titled, embossed box around a group of widgets (the panel's "Layer controls", "Visual"...).
-// Widgets inside should be `inner` pixels wide.
+// A titled, embossed box around a group of widgets (the panel's "Layer controls", "Visual"...),
+// `width` pixels wide from the cursor. Widgets inside should be `inner` pixels wide; a box nested
+// in another is as wide as the outer box's widgets, so its right edge stays inside the outer one.
 struct Frame {
     ImVec2 start;
     float width;
     float inner;
 };
 
-Frame beginFrame(const char* title) {
+Frame beginFrame(const char* title, float width) {
     Frame f;
     f.start = ImGui::GetCursorScreenPos();
-    f.width = ImGui::GetContentRegionAvail().x;
+    f.width = std::max(1.0f, width);
     f.inner = std::max(1.0f, f.width - 2.0f * kFramePad);
     ImGui::SetCursorScreenPos(ImVec2(f.start.x + kFramePad + 2.0f, f.start.y));
     ImGui::TextUnformatted(title);
@@ -105,7 +106,7 @@ void PanelView::draw() {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f, 2.0f));
 
     const char* layerTitle = "Layer controls";
-    const Frame layer = beginFrame(layerTitle);
+    const Frame layer = beginFrame(layerTitle, ImGui::GetContentRegionAvail().x);
     if (listBox("Base layer types: ", "##baseTypes", m.baseLayerTypes(), layer.inner, chosen)) {
         act([&m, chosen] { m.onBaseLayerTypeSelected(chosen); });
     }
@@ -122,7 +123,7 @@ void PanelView::draw() {
     }
 
     const char* variablesTitle = "Layer Variables";
-    const Frame vars = beginFrame(variablesTitle);
+    const Frame vars = beginFrame(variablesTitle, layer.inner);
     if (listBox("Select variable: ", "##variables", m.variables(), vars.inner, chosen)) {
         act([&m, chosen] { m.onVariableSelected(chosen); });
     }
@@ -171,7 +172,7 @@ void PanelView::draw() {
     endFrame(layer, layerTitle);
 
     const char* visualTitle = "Visual";
-    const Frame visual = beginFrame(visualTitle);
+    const Frame visual = beginFrame(visualTitle, ImGui::GetContentRegionAvail().x);
     if (button("Top-down/character view", visual.inner)) act([&m] { m.onToggleViewMode(); });
     if (ImGui::RadioButton("Solid Rendering", m.renderMode() == 0)) act([&m] { m.onRenderModeChanged(0); });
     ImGui::SameLine();
@@ -179,7 +180,7 @@ void PanelView::draw() {
     endFrame(visual, visualTitle);
 
     const char* toolsTitle = "Tools";
-    const Frame tools = beginFrame(toolsTitle);
+    const Frame tools = beginFrame(toolsTitle, ImGui::GetContentRegionAvail().x);
     if (button("Load from XML", tools.inner)) act([&m] { m.onLoad(); });
     if (button("Save to XML", tools.inner)) act([&m] { m.onSave(); });
     if (button("Reload defaults", tools.inner)) act([&m] { m.onReset(); });

@@ -208,7 +208,8 @@ void PanelModel::onWindowSizeChanged(int value) {
 }
 
 void PanelModel::onToggleViewMode() {
-    host_.setViewMode((host_.viewMode() + 1) % 2);
+    // Widened like the "g" key's toggle: a mode read from a scene file may be any int.
+    host_.setViewMode(static_cast<int>((static_cast<long long>(host_.viewMode()) + 1) % 2));
     host_.refreshActiveView();
 }
 

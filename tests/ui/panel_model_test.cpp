@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -374,10 +375,13 @@ TEST_F(StartedPanel, ViewAndRenderModes) {
     EXPECT_EQ(host.mode, 1);
     panel.onToggleViewMode();
     EXPECT_EQ(host.mode, 0);
+    host.mode = std::numeric_limits<int>::max();  // as a scene file may set it
+    panel.onToggleViewMode();
+    EXPECT_EQ(host.mode, 0);
     panel.onRenderModeChanged(1);
     EXPECT_EQ(host.render, 1);
     EXPECT_EQ(panel.renderMode(), 1);
-    EXPECT_EQ(host.refreshes.size() - before, 3u);
+    EXPECT_EQ(host.refreshes.size() - before, 4u);
 
     // The radio group follows the World whenever a base layer's controls are refreshed.
     host.render = 0;

@@ -12,6 +12,9 @@ void NoiseSlice::declareVariables() {
 }
 
 float NoiseSlice::sample(float x, float y, float z) const {
+    // A zero scale read from a file sends points to infinity; like the other patterns, such a
+    // point shows nothing, whatever the cutoff.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0.0f;
     const float m = (noise4(x, y, z, 0.0f) + 1.0f) * 0.5f;
     const float cutoff = variables[0].valueAt(x, y, z, 0.0f);
     if (cutoff >= m) return 0.0f;

@@ -67,12 +67,25 @@ TEST(NoiseSlice, CutoffFedByAnotherLayerIsEvaluatedInThisLayersPlane) {
     EXPECT_EQ(layer->sampleInput(12.0f, 0.3f, 0.0f), 0.0f);
 }
 
-TEST(NoiseSlice, NonFinitePointsSampleToAFiniteValue) {
-    auto layer = noiseWithCutoff(0.5f);
+TEST(InputLayers, NonFinitePointsSampleToZeroWhateverTheSize) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(layer->sampleInput(nan, 1.0f, 0.0f), 0.0f);
-    layer->transform.scale_x = 0.0f;  // x / 0 is infinite
-    EXPECT_EQ(layer->sampleInput(1.0f, 1.0f, 0.0f), 0.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    // Low cutoffs and large sizes would light a finite point almost anywhere.
+    const struct {
+        int type;
+        float size;
+    } layers[] = {{kTypeNoise, -1.0f}, {kTypeNoise, 0.0f}, {kTypeNoise, 0.5f}, {kTypeSquares, 0.99f},
+                  {kTypeCircles, 0.49f}};
+    for (const auto& l : layers) {
+        auto layer = createInputLayer(l.type);
+        layer->variables[0].value = l.size;
+        SCOPED_TRACE(::testing::Message() << layerTypes[l.type].name << " " << l.size);
+        EXPECT_EQ(layer->sampleInput(nan, 1.0f, 0.0f), 0.0f);
+        EXPECT_EQ(layer->sampleInput(0.5f, -inf, 0.0f), 0.0f);
+        EXPECT_EQ(layer->sample(0.5f, 0.5f, inf), l.type == kTypeNoise ? 0.0f : layer->sample(0.5f, 0.5f, 0.0f));
+        layer->transform.scale_x = 0.0f;  // as a file may hold it: x / 0 is infinite
+        EXPECT_EQ(layer->sampleInput(1.0f, 1.0f, 0.0f), 0.0f);
+    }
 }
 
 struct PatternCase {

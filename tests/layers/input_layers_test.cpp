@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +54,27 @@ TEST(NoiseSlice, StaysWithinUnitRangeAndInverseSwapsTheEnds) {
         EXPECT_LE(v, 1.0f);
         EXPECT_EQ(inverted->sampleInput(x, y, z), 1.0f - v);
     }
+}
+
+TEST(NoiseSlice, TheStoreyIsTheThirdNoiseCoordinateAndReachesTheCutoff) {
+    auto plain = noiseWithCutoff(0.0f);
+    int differs = 0;
+    for (int a = 0; a < 20; ++a) {
+        const float x = a * 0.37f - 3.0f, y = a * -0.23f + 1.0f;
+        for (float z : {1.0f, 4.0f, -3.0f}) {
+            const float m = (noise4(x, y, z, 0.0f) + 1.0f) * 0.5f;
+            EXPECT_NEAR(plain->sample(x, y, z), std::clamp(m, 0.0f, 1.0f), 1e-6f) << x << ", " << y << ", " << z;
+            differs += noise4(x, y, z, 0.0f) != noise4(x, y, 0.0f, z);
+        }
+    }
+    EXPECT_GT(differs, 30);  // the points tell the third coordinate from the fourth
+
+    // A cutoff input at its maximum on storey 3 only (cutoff 1: nothing passes), at its
+    // threshold elsewhere (cutoff -1: everything passes).
+    auto fed = noiseWithCutoff(0.0f);
+    fed->variables[0].attachInput(testing::functionInput([](float, float, float z) { return z == 3.0f ? 1.0f : 0.0f; }));
+    EXPECT_EQ(fed->sample(0.3f, 0.7f, 3.0f), 0.0f);
+    EXPECT_GT(fed->sample(0.3f, 0.7f, 2.0f), 0.0f);
 }
 
 TEST(NoiseSlice, CutoffFedByAnotherLayerIsEvaluatedInThisLayersPlane) {
@@ -110,6 +132,26 @@ TEST(PatternLayers, DefaultShapesInsideAndOutside) {
     }
 }
 
+// A point exactly on a shape's edge lies outside: all comparisons are strict.
+TEST(PatternLayers, PointsOnTheEdgeAreOutside) {
+    const struct {
+        int type;
+        float size, x, y, expected;
+    } cases[] = {
+        {kTypeSquares, 0.5f, 3.25f, -1.5f, 0.0f},       {kTypeSquares, 0.5f, 3.75f, -1.5f, 0.0f},
+        {kTypeSquares, 0.5f, 3.5f, -1.75f, 0.0f},       {kTypeSquares, 0.5f, 3.5f, -1.25f, 0.0f},
+        {kTypeSquares, 0.5f, 3.2578125f, -1.2578125f, 1.0f},
+        {kTypeCircles, 0.25f, 0.25f, 0.5f, 0.0f},       {kTypeCircles, 0.25f, 0.5f, 0.75f, 0.0f},
+        {kTypeCircles, 0.25f, 0.2578125f, 0.5f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        auto layer = createInputLayer(c.type);
+        layer->variables[0].value = c.size;
+        EXPECT_EQ(layer->sampleInput(c.x, c.y, 0.0f), c.expected)
+            << layerTypes[c.type].name << " " << c.size << " at (" << c.x << ", " << c.y << ")";
+    }
+}
+
 TEST(PatternLayers, TranslationOfHalfMovesSquaresOntoWholeCallerX) {
     auto layer = createInputLayer(kTypeSquares);
     layer->transform.translate_x = 0.5f;
@@ -123,10 +165,11 @@ TEST(PatternLayers, FedSizeIsEvaluatedOncePerCellAtItsScaledCorner) {
         auto layer = createInputLayer(type);
         layer->transform.scale_x = 2.0f;
         layer->transform.scale_y = 2.0f;
-        // The size input is on (radius / width max) where its x is at least 4, off elsewhere.
+        // The size input is off below x 4, at its maximum from 4, and barely on (0.05, above
+        // the threshold 0) from 6.
         layer->variables[0].attachInput(testing::functionInput([](float x, float, float z) {
             EXPECT_EQ(z, 0.2f);
-            return x >= 4.0f ? 1.0f : -1.0f;
+            return x >= 6.0f ? 0.05f : (x >= 4.0f ? 1.0f : -1.0f);
         }));
         SCOPED_TRACE(layerTypes[type].name);
         // Plane cell x 2 has its corner at caller x 4: shape present over the whole cell.
@@ -134,6 +177,9 @@ TEST(PatternLayers, FedSizeIsEvaluatedOncePerCellAtItsScaledCorner) {
         EXPECT_EQ(layer->sample(2.9f, 0.9f, 0.0f), type == kTypeSquares ? 1.0f : 0.0f);  // corner of the cell
         // Plane cell x 1 (corner at caller x 2): size off, nothing drawn even at the centre.
         EXPECT_EQ(layer->sample(1.5f, 0.5f, 0.0f), 0.0f);
+        // Plane cell x 3 (corner at caller x 6): a small shape, present at the centre only.
+        EXPECT_EQ(layer->sample(3.5f, 0.5f, 0.0f), 1.0f);
+        EXPECT_EQ(layer->sample(3.6f, 0.5f, 0.0f), 0.0f);
     }
 }
 

@@ -37,11 +37,16 @@
 #   tl_window_diff PNG1 PNG2 X Y W H   prints how many pixels of that rectangle differ by more than 8 %
 #   tl_wait_picture SECONDS NAME CHECK [ARGS...]   takes screenshots NAME.png until `CHECK ARGS... PNG`
 #                             succeeds; prints the last PNG path; 1 on timeout
+#   tl_area OUT X Y W H       the rectangle X Y W H of that window, read from the screen, into OUT (a PNG)
+#   tl_same PNG1 PNG2         true when the two pictures have no differing pixel
+#   tl_wait_area_changed SECONDS BEFORE X Y W H   until the rectangle no longer looks like BEFORE (a PNG)
+#   tl_wait_area_settled SECONDS X Y W H   until two looks of the rectangle 0.2 s apart agree
 # Input (window coordinates; the pointer is moved over WIN first, so keys go to what is under it)
 #   tl_key WIN KEY...         xdotool keys (e.g. minus, g, shift+w, F9), 150 ms apart: typed faster,
 #                             freeglut can take a quick second press of a key for auto-repeat and drop it
 #   tl_key_at WIN X Y KEY...  the same with the pointer at X Y of WIN (keys go to the window under it)
 #   tl_drag WIN BUTTON X1 Y1 X2 Y2 [MODIFIER]   press, move in 10 steps, release; MODIFIER e.g. shift, ctrl
+#   tl_click WIN X Y          one left click at X Y of WIN; poll for its effect afterwards
 
 TL_TITLE="Towerloom v1.88"
 TL_PID=""
@@ -215,6 +220,36 @@ tl_wait_picture() {
         sleep 0.2
     done
 }
+
+tl_area() {
+    import -window root -crop "$4x$5+$((TL_WIN_X + $2))+$((TL_WIN_Y + $3))" +repage "$1" 2>/dev/null
+}
+
+tl_same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+
+tl__area_differs() { # BEFORE X Y W H
+    tl_area "$TL_OUT/.area-now.png" "$2" "$3" "$4" "$5" && ! tl_same "$1" "$TL_OUT/.area-now.png"
+}
+
+tl_wait_area_changed() {
+    local seconds=$1
+    shift
+    tl_poll "$seconds" tl__area_differs "$@"
+}
+
+tl_wait_area_settled() {
+    local deadline=$((SECONDS + $1)) a="$TL_OUT/.settle-a.png" b="$TL_OUT/.settle-b.png"
+    tl_area "$a" "$2" "$3" "$4" "$5" || return 1
+    while :; do
+        sleep 0.2
+        tl_area "$b" "$2" "$3" "$4" "$5" || return 1
+        tl_same "$a" "$b" && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        cp "$b" "$a"
+    done
+}
+
+tl_click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 tl_key() {
     local win=$1

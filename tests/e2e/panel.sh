@@ -27,60 +27,42 @@ Y_RENDER=454
 BACKGROUND="89 89 128"  # the 3D view's clear colour
 SHAFT_ROOF="103 58 37"  # lit top of the blocks around an elevator shaft
 
-# The panel reads the mouse and keys once per frame, so a press and a release that fall between
-# two of its frames go unseen; the clicks below wait for the panel to show each step, with time
-# limits, instead of hoping a fixed pause is long enough.
+# The panel reads the mouse once per frame; it keeps a release that arrives before a frame saw
+# its press until one has, so a single click always reaches it. Every step below clicks once
+# and then polls, with a time limit, for what the click must show.
 area() { # X Y W H PNG: a rectangle of the window, from the screen
-    import -window root -crop "$3x$4+$((TL_WIN_X + $1))+$((TL_WIN_Y + $2))" +repage "$5" 2>/dev/null
+    tl_area "$5" "$1" "$2" "$3" "$4"
 }
-same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-changed() { # BEFORE_PNG X Y W H: the rectangle no longer looks as it did
-    area "$2" "$3" "$4" "$5" "$TL_OUT/area-now.png" && ! same_picture "$1" "$TL_OUT/area-now.png"
+# Clicks X Y and waits until the rectangle X0 Y0 W H looks different (a list opened or closed,
+# a text field took the click).
+click_and_see() { # X Y X0 Y0 W H
+    local before="$TL_OUT/before-click.png"
+    area "$3" "$4" "$5" "$6" "$before" || return 1
+    tl_click "$win" "$1" "$2"
+    tl_wait_area_changed 15 "$before" "$3" "$4" "$5" "$6"
 }
-# Points the mouse at X Y and waits until the panel has drawn the hovered look (two looks of the
-# spot 0.2 s apart agree, after a first pause long enough for a frame on a busy machine).
-hover() { # X Y
-    local a="$TL_OUT/spot-a.png" b="$TL_OUT/spot-b.png" i
-    xdotool mousemove --window "$win" "$1" "$2"
-    sleep 0.6
-    area $(($1 - 20)) $(($2 - 6)) 40 12 "$a"
-    for i in $(seq 1 30); do
-        sleep 0.2
-        area $(($1 - 20)) $(($2 - 6)) 40 12 "$b"
-        same_picture "$a" "$b" && return 0
-        cp "$b" "$a"
-    done
+# The popup rows of an open list, right of their texts: nothing of the panel behind shows through.
+popup_opaque() { # ROW_Y: a row of the open popup below its first (highlighted) one
+    area $((PANEL_X + 130)) "$1" 85 30 "$TL_OUT/popup.png"
+    [ "$(convert "$TL_OUT/popup.png" -format %k info:)" = 1 ]
 }
-# A button or radio button: pressed, held until the panel shows it pressed, released.
-press() { # X Y
-    hover "$1" "$2"
-    area $(($1 - 20)) $(($2 - 6)) 40 12 "$TL_OUT/spot-hovered.png"
-    xdotool mousedown 1
-    tl_poll 10 changed "$TL_OUT/spot-hovered.png" $(($1 - 20)) $(($2 - 6)) 40 12
-    sleep 0.2
-    xdotool mouseup 1
-}
-# A widget that shows nothing while held (combo box, popup row, text field): clicked until the
-# rectangle X0 Y0 W H changes, at most three times.
-click_until_changed() { # X Y X0 Y0 W H
-    local before="$TL_OUT/before-click.png" try
-    area "$3" "$4" "$5" "$6" "$before"
-    for try in 1 2 3; do
-        hover "$1" "$2"
-        xdotool mousedown 1
-        sleep 0.5
-        xdotool mouseup 1
-        tl_poll 3 changed "$before" "$3" "$4" "$5" "$6" && return 0
-    done
-    return 1
-}
-# Opens a combo box at row Y and picks the popup row at ROW_Y; its shown text must change.
+# Opens a combo box at row Y, checks its popup, and picks the popup row at ROW_Y; the combo's
+# shown text must change.
 choose() { # Y ROW_Y WHAT
-    click_until_changed "$MID_X" "$1" $((PANEL_X + 8)) $(($2 - 6)) 200 12 || tl_fail "the list for $3 did not open"
-    click_until_changed "$MID_X" "$2" $((PANEL_X + 8)) $(($1 - 6)) 200 12 || tl_fail "could not choose $3"
+    click_and_see "$MID_X" "$1" $((PANEL_X + 8)) $(($2 - 6)) 200 12 || tl_fail "the list for $3 did not open"
+    tl_wait_area_settled 10 $((PANEL_X + 8)) $(($1 + 10)) 230 80 || tl_fail "the list for $3 did not settle"
+    popup_opaque $(($1 + 34)) || tl_fail "the widgets behind the open list for $3 show through it (see $TL_OUT/popup.png)"
+    click_and_see "$MID_X" "$2" $((PANEL_X + 8)) $(($1 - 6)) 200 12 || tl_fail "could not choose $3"
 }
-# A key held until the panel has surely drawn a frame with it down.
-hold_key() { xdotool keydown "$1"; sleep 0.8; xdotool keyup "$1"; sleep 0.2; }
+# A key held until CHECK succeeds (the panel has seen it down), then released.
+hold_key_until() { # KEY SECONDS NAME CHECK [ARGS...]
+    local key=$1 seconds=$2 name=$3 status=0
+    shift 3
+    xdotool keydown "$key"
+    tl_wait_picture "$seconds" "$name" "$@" || status=1
+    xdotool keyup "$key"
+    return "$status"
+}
 
 # Fraction (0..1, as text) of the view's pixels within FUZZ percent of colour "R G B".
 view_fraction() { # PNG "R G B" FUZZ
@@ -134,15 +116,22 @@ world_shown "$png" || tl_fail "the start scene is not shown in the 3D view (see 
 shafts_shown "$png" && tl_fail "shafts before any ElevatorShaft layer was added (see $png)"
 tl_pass "panel drawn beside the start scene"
 
+# "Layer Variables" sits inside "Layer controls": on the row of "Value: " the right edges of the
+# two boxes are two separate dark lines, not one.
+edge_columns=$(convert "$png" -crop "50x1+$((TL_WIN_X + PANEL_X + 200))+$((TL_WIN_Y + Y_VALUE))" +repage -depth 8 txt:- |
+    grep -c '#828282')
+[ "$edge_columns" -ge 2 ] || tl_fail "the Layer Variables box's right edge lies on the Layer controls box's (see $png)"
+tl_pass "the Layer Variables box is nested inside Layer controls"
+
 # "Base layer types: " -> ElevatorShaft, then "Add new layer".
 choose "$Y_BASE_TYPES" "$Y_BASE_TYPES_ITEM_ELEVATOR" ElevatorShaft
-press "$MID_X" "$Y_ADD_LAYER"
+tl_click "$win" "$MID_X" "$Y_ADD_LAYER"
 png=$(tl_wait_picture 30 shafts shafts_shown) || tl_fail "no elevator shafts in the 3D view after adding the layer (see $png)"
 tl_pass "ElevatorShaft layer added: shafts in the 3D view"
 
 # Its variable "Distribution" is selected; "Layer Types: " -> Circles, "Assign input layer".
 choose "$Y_INPUT_TYPES" "$Y_INPUT_TYPES_ITEM_CIRCLES" Circles
-press "$MID_X" "$Y_ASSIGN"
+tl_click "$win" "$MID_X" "$Y_ASSIGN"
 png=$(tl_wait_picture 30 circles circles_shown) || tl_fail "the 2D viewer does not show the Circles layer (see $png)"
 white_before=$(view_fraction "$png" "255 255 255" 1)
 value_field "$png" "$TL_OUT/value-before.png"
@@ -158,27 +147,40 @@ tl_pass "Shift+drag: the value field and the circles changed"
 # Enter in "Value: " sets the variable: a small radius gives less white than before.
 value_field "$png" "$TL_OUT/value-before.png"
 white_dragged=$(view_fraction "$png" "255 255 255" 1)
-# A click selects the whole text (the selection shows over the text's start).
-click_until_changed "$VALUE_X" "$Y_VALUE" $((PANEL_X + 75)) $((Y_VALUE - 6)) 60 12 || tl_fail "the value field did not take the click"
+# A click selects the whole text (the selection shows over the text's start). Typed characters
+# queue up until the panel's next frame; Enter is a key state, held until the panel applied it.
+click_and_see "$VALUE_X" "$Y_VALUE" $((PANEL_X + 75)) $((Y_VALUE - 6)) 60 12 || tl_fail "the value field did not take the click"
 xdotool type --delay 150 "0.1"
-hold_key Return
 less_white() { above "$white_dragged" "$(view_fraction "$1" "255 255 255" 1)" && value_changed_from "$TL_OUT/value-before.png" "$1"; }
-png=$(tl_wait_picture 20 typed less_white) || tl_fail "typing 0.1 and Enter in the value field changed nothing (see $png)"
+png=$(hold_key_until Return 20 typed less_white) || tl_fail "typing 0.1 and Enter in the value field changed nothing (see $png)"
 tl_pass "a value typed into the field is applied"
 
 # "Go to parent": the ElevatorShaft layer is current again and the 3D view comes back.
-press "$MID_X" "$Y_GO_TO_PARENT"
+tl_click "$win" "$MID_X" "$Y_GO_TO_PARENT"
 png=$(tl_wait_picture 30 parent world_shown) || tl_fail "the 3D view did not come back after \"Go to parent\" (see $png)"
 solid=$(view_fraction "$png" "$BACKGROUND" 3)
 
 # "Wireframe": the solid surfaces give way to lines over the background.
-press "$WIREFRAME_X" "$Y_RENDER"
+tl_click "$win" "$WIREFRAME_X" "$Y_RENDER"
 more_background() { mostly_background "$(awk -v s="$solid" 'BEGIN { print s + 0.15 }')" "$1"; }
 png=$(tl_wait_picture 20 wireframe more_background) || tl_fail "no wireframe picture after choosing \"Wireframe\" (was $solid background; see $png)"
 tl_pass "wireframe rendering"
 
+# A button under the pointer is highlighted, and loses the highlight when the pointer leaves
+# the panel for the view.
+area $((MID_X - 20)) $((Y_ADD_LAYER - 6)) 40 12 "$TL_OUT/button-plain.png"
+xdotool mousemove --window "$win" "$MID_X" "$Y_ADD_LAYER"
+tl_wait_area_changed 15 "$TL_OUT/button-plain.png" $((MID_X - 20)) $((Y_ADD_LAYER - 6)) 40 12 ||
+    tl_fail "\"Add new layer\" shows no highlight under the pointer"
+xdotool mousemove --window "$win" 200 300
+button_plain_again() {
+    area $((MID_X - 20)) $((Y_ADD_LAYER - 6)) 40 12 "$TL_OUT/button-now.png" && tl_same "$TL_OUT/button-plain.png" "$TL_OUT/button-now.png"
+}
+tl_poll 15 button_plain_again || tl_fail "\"Add new layer\" stays highlighted after the pointer left the panel (see $TL_OUT/button-now.png)"
+tl_pass "the hover highlight follows the pointer out of the panel"
+
 # F9 writes the picture of the view area into screenshots/ beside the program. Pause first so
-# that the cars stand still between the file and the screenshot it is compared with.
+# that the cars stand still: every frame drawn after the pause, the file's included, is the same.
 folder="$exe_dir/screenshots"
 made_folder=0
 [ -d "$folder" ] || made_folder=1
@@ -191,11 +193,10 @@ cleanup_shots() {
 }
 trap 'status=$?; cleanup_shots; (exit "$status"); tl_exit_trap' EXIT
 
-tl_key "$win" minus
-sleep 1
-tl_key "$win" F9
+tl_key "$win" minus F9
 new_file() { [ -n "$(comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort))" ]; }
 tl_poll 20 new_file || tl_fail "F9 wrote no file into $folder"
+tl_wait_area_settled 20 2 2 $((VIEW_W - 4)) $((VIEW_H - 4)) || tl_fail "the view did not stand still after \"-\""
 png=$(tl_screenshot after-f9)
 bmp="$folder/$(comm -13 <(echo "$before") <(ls "$folder" | sort) | head -1)"
 [[ "$(basename "$bmp")" =~ ^screenshot-$(date +%y-%m-%d)_[0-9]+\.bmp$ ]] || tl_fail "unexpected file name $(basename "$bmp")"

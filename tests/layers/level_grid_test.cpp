@@ -165,6 +165,23 @@ TEST_F(LevelGridTest, FeatureAtTheEdgeIsClippedToTheGrid) {
     }
 }
 
+TEST_F(LevelGridTest, FeatureAtTheFarEdgeIsClippedToTheUsedCells) {
+    // A 28-cell window: column 28 lies beyond it, and what stands there neither blocks nor
+    // gets covered.
+    GridMapping narrow = unitMapping(-12.0f, -15.0f);  // cell (27, 6) is world (15, -9)
+    narrow.cells_x = 28;
+    narrow.span_x = 28.0f;
+    narrow.max_x = 16.0f;
+    node(28, 6, 0);
+    ASSERT_TRUE(grid->placeFeature(narrow, 1, Block, 27, 6, 0, 3, 3, 1));
+    EXPECT_EQ(occupied(), 1 + 6);
+    for (int j = 5; j <= 7; ++j) {
+        EXPECT_NE(grid->cell(27, j).kind, Empty);
+        EXPECT_EQ(grid->cell(26, j).kind, Covered);
+        EXPECT_EQ(grid->cell(28, j).kind, j == 6 ? Node : Empty);
+    }
+}
+
 TEST_F(LevelGridTest, TouchingNodesGetLinksTowardsEachOther) {
     node(5, 5, kLinkMinusX);
     node(6, 5, kLinkPlusX);
@@ -213,16 +230,20 @@ TEST_F(LevelGridTest, CoveredCellsJoinAsNeighboursButNeverGetBits) {
 struct NeighbourCase {
     const char* what;
     CellKind kind;
+    int size;        // 3: a 3 x 3 feature whose covered cell touches the node
     unsigned links;  // the neighbour's request
     bool nonStrict, strict;
 };
 
 const NeighbourCase kNeighbours[] = {
-    {"node asking back", Node, kLinkMinusX, true, true},
-    {"node asking nothing", Node, 0, true, false},
-    {"node asking elsewhere", Node, kLinkPlusY, false, false},
-    {"shaft asking everywhere", Shaft, kAllLinks, true, false},
-    {"block asking back", Block, kLinkMinusX | kLinkPlusX, true, true},
+    {"node asking back", Node, 1, kLinkMinusX, true, true},
+    {"node asking nothing", Node, 1, 0, true, false},
+    {"node asking elsewhere", Node, 1, kLinkPlusY, false, false},
+    {"shaft asking everywhere", Shaft, 3, kAllLinks, true, false},
+    {"block asking back", Block, 1, kLinkMinusX | kLinkPlusX, true, true},
+    // Through a covered cell the feature's centre answers, not the covered cell itself.
+    {"3 x 3 block asking back", Block, 3, kLinkMinusX, true, true},
+    {"3 x 3 block asking elsewhere", Block, 3, kLinkPlusY, false, false},
 };
 
 TEST_F(LevelGridTest, NeighbourAcceptanceStrictAndNonStrict) {
@@ -230,9 +251,9 @@ TEST_F(LevelGridTest, NeighbourAcceptanceStrictAndNonStrict) {
         grid->clear();
         SCOPED_TRACE(c.what);
         node(10, 9, kAllLinks);
-        if (c.kind == Shaft) {
-            // 3 x 3 shaft centred at (12, 9): the cell touching the node is its covered cell (11, 9).
-            ASSERT_TRUE(grid->placeFeature(origin, 2, Shaft, 12, 9, c.links, 3, 3, -1));
+        if (c.size == 3) {
+            // Centred at (12, 9): the cell touching the node is its covered cell (11, 9).
+            ASSERT_TRUE(grid->placeFeature(origin, 2, c.kind, 12, 9, c.links, 3, 3, -1));
         } else {
             ASSERT_TRUE(grid->placeFeature(origin, 2, c.kind, 11, 9, c.links, 1, 1, 1));
         }
@@ -260,6 +281,35 @@ TEST_F(LevelGridTest, PlacementMergesGroupsOnlyWhereBothSidesAgree) {
     // Merging sets no bits: those come from connectNeighbours.
     EXPECT_EQ(grid->cell(5, 5).links, 0u);
     EXPECT_EQ(grid->cell(6, 5).links, kLinkMinusX);
+    // A 3 x 3 feature merges with the feature just beyond its own area.
+    node(10, 21, 0);
+    ASSERT_TRUE(grid->placeFeature(origin, 7, Shaft, 12, 21, kAllLinks, 3, 3, -1));
+    EXPECT_TRUE(grid->sameGroup(grid->cell(10, 21), grid->cell(12, 21)));
+}
+
+// When two touching cells already belong to one group, the one visited first gets the link:
+// -x, then +x, then -y, then +y.
+TEST_F(LevelGridTest, ConnectNeighboursVisitsMinusXPlusXMinusYPlusY) {
+    struct Case {
+        int first, second;  // directions of the two neighbours, one group between them
+        int linked;         // the direction that receives the bit
+    };
+    const Case cases[] = {{3, 1, 3}, {1, 3, 3}, {1, 2, 1}, {2, 0, 2}, {3, 0, 3}, {3, 2, 3}, {1, 0, 1}};
+    for (const Case& c : cases) {
+        grid->clear();
+        SCOPED_TRACE(::testing::Message() << "neighbours " << c.first << " and " << c.second);
+        // The centre requests a direction where nothing stands, so only the new bit shows.
+        int spare = 0;
+        while (spare == c.first || spare == c.second) ++spare;
+        node(5, 5, linkBit(spare));
+        const Direction a = kDirections[c.first], b = kDirections[c.second];
+        node(5 + a.di, 5 + a.dj, 0);  // neighbours without requests receive no bits themselves
+        node(5 + b.di, 5 + b.dj, 0);
+        grid->join(grid->cell(5 + a.di, 5 + a.dj), grid->cell(5 + b.di, 5 + b.dj));
+        grid->connectNeighbours();
+        EXPECT_EQ(grid->cell(5, 5).links, linkBit(spare) | linkBit(c.linked));
+        EXPECT_TRUE(grid->sameGroup(grid->cell(5, 5), grid->cell(5 + a.di, 5 + a.dj)));
+    }
 }
 
 TEST(LevelGridDisjointSet, GroupsCountDownOnlyForDistinctGroups) {

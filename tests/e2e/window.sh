@@ -65,19 +65,31 @@ tl_drag "$win" 1 100 300 160 250
 png=$(tl_wait_picture 10 panned view_differs "$overview") || tl_fail "a left drag did not move the view (see $png)"
 tl_pass "a left drag over the view moves the camera"
 
-# Pause and two view toggles leave the overview where it was.
+# Pause and two view toggles leave the overview where it was; the first toggle is seen before
+# the second is typed, so the overview coming back is not just the keys not read yet.
 panned=$png
-tl_key "$win" minus g g minus
+tl_key "$win" minus g
+png=$(tl_wait_picture 10 paused-character view_differs "$panned") || tl_fail "\"- g\" did not change the view (see $png)"
+tl_key "$win" g minus
 png=$(tl_wait_picture 10 keys view_same "$panned") || tl_fail "\"- g g -\" did not come back to the same overview (see $png)"
 tl_pass "\"- g g -\" ends in the same overview"
 
-# Every other kind of drag over the view.
+# A right drag and a Ctrl+left drag change the overview camera's distance.
+view_moved() { [ "$(tl_window_diff "$1" "$2" 0 0 450 600)" -gt 5000 ]; }
 tl_drag "$win" 3 100 300 100 350
+zoomed=$(tl_wait_picture 10 zoomed view_moved "$png") || tl_fail "a right drag did not change the view (see $zoomed)"
 tl_drag "$win" 1 200 200 180 260 ctrl
+png=$(tl_wait_picture 10 ctrl-zoomed view_moved "$zoomed") || tl_fail "a Ctrl+left drag did not change the view (see $png)"
+tl_pass "right and Ctrl+left drags change the camera distance"
+
+# A Shift+left drag upwards raises the selected variable: the panel's "Value: " field changes.
+tl_area "$TL_OUT/value-before.png" 530 222 90 12
 tl_drag "$win" 1 200 200 200 150 shift
+tl_wait_area_changed 10 "$TL_OUT/value-before.png" 530 222 90 12 ||
+    tl_fail "a Shift+left drag did not change the value shown in the panel"
 tl_alive || tl_fail "the program ended after keys and drags over the view"
 png=$(tl_wait_picture 10 after-input panel_drawn 700 600) || tl_fail "not drawn after keys and drags (see $png)"
-tl_pass "keys and drags over the view leave it running and drawing"
+tl_pass "a Shift+left drag adjusts the selected variable; the program keeps drawing"
 
 # A wider, lower window: the panel keeps its width on the right, the view takes the rest.
 xdotool windowsize "$win" 900 500

@@ -140,15 +140,46 @@ TEST_F(GeneratorTest, JunctionNodesStoreHeightAndBevel) {
     junctions->generate(*grid, mapping(0, 0), 0.0f);
     EXPECT_EQ(grid->cell(4, 4).node_height(), 1.5f);
     EXPECT_NEAR(grid->cell(4, 4).bevel(), 0.55f, 1e-6f);
+
+    grid->clear();
+    junctions->variables[2].attachInput(constantInput(0.5f));  // threshold 0: 0.3 + 0.5 * 1.7
+    junctions->generate(*grid, mapping(0, 0), 0.0f);
+    EXPECT_NEAR(grid->cell(4, 4).node_height(), 1.15f, 1e-6f);
+}
+
+// A variable that decides whether a feature is placed is off just below its threshold and on
+// just above it.
+TEST_F(GeneratorTest, PlacingVariablesSwitchOnJustAboveTheirThresholds) {
+    const struct {
+        const char* name;
+        int type, index;
+        float threshold;
+    } gates[] = {
+        {"Box width", kTypeBoxes, 0, 0.3f},
+        {"Box height", kTypeBoxes, 1, 0.0f},
+        {"Node exists", kTypeJunctionBoxes, 1, 0.3f},
+        {"Distribution", kTypeElevatorShaft, 0, 0.3f},
+    };
+    for (const auto& g : gates) {
+        for (float offset : {-0.01f, 0.01f}) {
+            SCOPED_TRACE(::testing::Message() << g.name << " fed " << g.threshold + offset);
+            grid->clear();
+            auto layer = createBaseLayer(g.type);
+            layer->variables[g.index].attachInput(constantInput(g.threshold + offset));
+            layer->generate(*grid, mapping(-15, -15), 0.0f);
+            EXPECT_EQ(count(Node) + count(Shaft), offset > 0.0f ? (g.type == kTypeElevatorShaft ? 100 : 900) : 0);
+        }
+    }
 }
 
 TEST_F(GeneratorTest, ElevatorShaftsTileAlignedCellsOnEveryStorey) {
     auto shafts = createBaseLayer(kTypeElevatorShaft);
-    shafts->variables[0].attachInput(createInputLayer(kTypeNoise));  // varies with the storey coordinate
-    shafts->variables[0].input->variables[0].value = -1.0f;          // cutoff low: on almost everywhere
+    // On only where the storey coordinate is 0: shafts evaluate every storey there.
+    shafts->variables[0].attachInput(functionInput([](float, float, float z) { return z == 0.0f ? 1.0f : 0.0f; }));
     shafts->generate(*grid, mapping(-15, -15), 0.0f);
     std::unique_ptr<LevelGrid> upper = std::make_unique<LevelGrid>();
     shafts->generate(*upper, mapping(-15, -15), 9.0f);
+    EXPECT_EQ(count(Shaft), 100);
     for (int i = 0; i < 30; ++i)
         for (int j = 0; j < 30; ++j) ASSERT_EQ(grid->cell(i, j).kind, upper->cell(i, j).kind) << i << ", " << j;
 

@@ -153,7 +153,7 @@ TEST(LayerXml, VariablesAreMatchedByPositionNotName) {
     LayerManager m;
     load(m,
          "<LayerManager><Generator TypeID=\"4\"><Variables>"
-         "<Variable name=\"Bevel info\" OverrideValue=\"0.9\"/>"
+         "<Setting name=\"Bevel info\" OverrideValue=\"0.9\"/>"
          "<Other OverrideValue=\"5.0\"/>"
          "</Variables></Generator></LayerManager>");
     const GeneratorBase& junctions = *m.base_layers[0];

@@ -48,24 +48,37 @@ view_changed_from() { # REFERENCE PNG
 
 no_window() { ! tl__find_window "$1" >/dev/null; }
 
-# Answers the file chooser: focus it, open its path entry, type the path, confirm.
+# A look of a whole window of another program (the dialog) into OUT.
+window_look() { import -window "$1" "$2" 2>/dev/null; }
+dialog_changed_from() { # DIALOG BEFORE
+    window_look "$1" "$TL_OUT/dialog-now.png" && ! tl_same "$2" "$TL_OUT/dialog-now.png"
+}
+# Two looks of the dialog 0.2 s apart agree: its entry has appeared, completions are shown.
+dialog_settled() { # DIALOG
+    window_look "$1" "$TL_OUT/dialog-a.png" || return 1
+    sleep 0.2
+    window_look "$1" "$TL_OUT/dialog-b.png" && tl_same "$TL_OUT/dialog-a.png" "$TL_OUT/dialog-b.png"
+}
+
+# Answers the file chooser: ctrl+L opens its path entry (or selects the text already in it), the
+# path is typed over it once the entry is drawn, and Return confirms once the chooser has caught
+# up with the typing. Letters typed before the entry takes them would be lost, and an early
+# Return may be swallowed by the completion: the whole answer is repeated while the dialog stays.
 answer_file_dialog() { # PATH
-    local dialog
+    local dialog attempt
     dialog=$(tl_poll_window "$DIALOG_TITLE" 30) || tl_fail "no file dialog titled \"$DIALOG_TITLE\" appeared"
-    xdotool windowfocus --sync "$dialog"
-    xdotool key --clearmodifiers ctrl+l
-    sleep 0.3  # the entry appears with an animation; typing into it too early loses letters
-    xdotool type --delay 25 "$1"
-    # The chooser may still be completing the typed name and swallow an early Return: repeat it
-    # until the dialog goes.
-    local attempt
-    for attempt in 1 2 3 4 5; do
-        sleep 0.3
-        xdotool windowfocus --sync "$dialog" 2>/dev/null || break
+    for attempt in 1 2 3; do
+        xdotool windowfocus --sync "$dialog" 2>/dev/null || return 0
+        window_look "$dialog" "$TL_OUT/dialog-before.png" || return 0
+        xdotool key --clearmodifiers ctrl+l
+        tl_poll 10 dialog_changed_from "$dialog" "$TL_OUT/dialog-before.png" || continue
+        tl_poll 10 dialog_settled "$dialog" || continue
+        xdotool type --delay 25 "$1"
+        tl_poll 10 dialog_settled "$dialog"
         xdotool key --clearmodifiers Return
-        tl_poll 4 no_window "$DIALOG_TITLE" && return 0
+        tl_poll 10 no_window "$DIALOG_TITLE" && return 0
     done
-    tl_fail "the file dialog did not close after Return"
+    tl_fail "the file dialog did not close after typing the path and Return"
 }
 
 # Like tl_wait_window, for windows of other programs (zenity) while ours keeps running.
@@ -134,13 +147,8 @@ has_save_button() { save_button_y "$1" >/dev/null; }
 panel=$(tl_wait_picture 20 panel has_save_button) ||
     tl_fail "no \"Save to XML\" button found in the panel (see $panel)"
 y=$(save_button_y "$panel")
-# The panel sees the pointer and the button state once per frame: hover, press and release
-# must each last a few frames.
-xdotool mousemove --window "$win" $((TL_WIN_W - PANEL_WIDTH / 2)) "$y"
-sleep 0.3
-xdotool mousedown 1
-sleep 0.3
-xdotool mouseup 1
+# One click: the panel holds a release back until a frame has seen its press.
+tl_click "$win" $((TL_WIN_W - PANEL_WIDTH / 2)) "$y"
 target="$TL_OUT/saved scene"
 answer_file_dialog "$target"
 tl_poll 20 test -s "$target.xml" || tl_fail "no file \"$target.xml\" after saving"

@@ -24,21 +24,33 @@ float NoiseSlice::sample(float x, float y, float z) const {
     return r;
 }
 
+namespace {
+
+// Where a point lies in its unit cell of the layer plane, and the shape size of that cell.
+struct UnitCell {
+    float dx, dy;  // offset from the cell's centre, each in [-0.5, 0.5)
+    float size;    // width or radius
+};
+
+// The size is evaluated once per unit cell, at the cell's lower corner scaled back to the
+// caller's units, with the storey coordinate fixed at 0.2.
+UnitCell unitCell(const LayerVariable& size, const Transform& transform, float x, float y) {
+    const float fx = std::floor(x);
+    const float fy = std::floor(y);
+    return {x - fx - 0.5f, y - fy - 0.5f, size.valueAt(transform.scale_x * fx, transform.scale_y * fy, 0.2f, 0.0f)};
+}
+
+}  // namespace
+
 void SquareOverlay::declareVariables() {
     declare(0, "Width", 0.01f, 0.99f, 0.2f);
     variable_count = 1;
 }
 
-// The width is evaluated once per unit cell, at the cell's lower corner scaled back to the
-// caller's units, with the storey coordinate fixed at 0.2.
 float SquareOverlay::sample(float x, float y, float z) const {
-    const float fx = std::floor(x);
-    const float fy = std::floor(y);
-    const float w = variables[0].valueAt(transform.scale_x * fx, transform.scale_y * fy, 0.2f, 0.0f);
-    const float dx = x - fx - 0.5f;
-    const float dy = y - fy - 0.5f;
-    const float half = w / 2.0f;
-    return (-half < dx && dx < half && -half < dy && dy < half) ? 1.0f : 0.0f;
+    const UnitCell c = unitCell(variables[0], transform, x, y);
+    const float half = c.size / 2.0f;
+    return (-half < c.dx && c.dx < half && -half < c.dy && c.dy < half) ? 1.0f : 0.0f;
 }
 
 void Circles::declareVariables() {
@@ -47,12 +59,8 @@ void Circles::declareVariables() {
 }
 
 float Circles::sample(float x, float y, float z) const {
-    const float fx = std::floor(x);
-    const float fy = std::floor(y);
-    const float r = variables[0].valueAt(transform.scale_x * fx, transform.scale_y * fy, 0.2f, 0.0f);
-    const float dx = x - fx - 0.5f;
-    const float dy = y - fy - 0.5f;
-    return (dx * dx + dy * dy < r * r) ? 1.0f : 0.0f;
+    const UnitCell c = unitCell(variables[0], transform, x, y);
+    return (c.dx * c.dx + c.dy * c.dy < c.size * c.size) ? 1.0f : 0.0f;
 }
 
 }  // namespace towerloom

@@ -66,7 +66,7 @@ dialog_settled() { # DIALOG
 # Return may be swallowed by the completion: the whole answer is repeated while the dialog stays.
 answer_file_dialog() { # PATH
     local dialog attempt
-    dialog=$(tl_poll_window "$DIALOG_TITLE" 30) || tl_fail "no file dialog titled \"$DIALOG_TITLE\" appeared"
+    dialog=$(tl_wait_window "$DIALOG_TITLE" 30) || tl_fail "no file dialog titled \"$DIALOG_TITLE\" appeared"
     for attempt in 1 2 3; do
         xdotool windowfocus --sync "$dialog" 2>/dev/null || return 0
         window_look "$dialog" "$TL_OUT/dialog-before.png" || return 0
@@ -79,17 +79,6 @@ answer_file_dialog() { # PATH
         tl_poll 10 no_window "$DIALOG_TITLE" && return 0
     done
     tl_fail "the file dialog did not close after typing the path and Return"
-}
-
-# Like tl_wait_window, for windows of other programs (zenity) while ours keeps running.
-tl_poll_window() { # TITLE SECONDS
-    local deadline=$((SECONDS + $2)) id
-    while :; do
-        id=$(tl__find_window "$1") && { echo "$id"; return 0; }
-        tl_alive || return 1
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
 }
 
 # Centre of the panel's "Save to XML" button: the Tools frame ends the panel with three buttons
@@ -128,10 +117,10 @@ tl_pass "l, a typed path and Return load $(basename "$scene"); the view shows it
 
 # ---- a cancelled load reports it and keeps the scene
 tl_key "$win" l
-dialog=$(tl_poll_window "$DIALOG_TITLE" 30) || tl_fail "no file dialog after the second l"
+dialog=$(tl_wait_window "$DIALOG_TITLE" 30) || tl_fail "no file dialog after the second l"
 xdotool windowfocus --sync "$dialog"
 xdotool key --clearmodifiers Escape
-message=$(tl_poll_window "XML Failure" 20) || tl_fail "cancelling the dialog showed no \"XML Failure\" message"
+message=$(tl_wait_window "XML Failure" 20) || tl_fail "cancelling the dialog showed no \"XML Failure\" message"
 tl_screenshot cancelled-message >/dev/null
 xdotool windowfocus --sync "$message"
 xdotool key --clearmodifiers Return

@@ -276,3 +276,19 @@ tl_drag() {
     [ -n "$modifier" ] && xdotool keyup "$modifier"
     return 0
 }
+
+# CTest runs every script in this folder, this one too: run directly, the library checks itself
+# against the program (it finds the window, reads the screen, and stops what it started).
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    tl_init "$1"
+    tl_start
+    win=$(tl_wait_window "$TL_TITLE" 30) || tl_fail "no window named \"$TL_TITLE\" within 30 s"
+    tl_window_geometry "$win"
+    [ "$TL_WIN_W" -gt 0 ] && [ "$TL_WIN_H" -gt 0 ] || tl_fail "no geometry for window $win"
+    tl_area "$TL_OUT/corner.png" 2 2 8 8 && [ "$(identify -format %wx%h "$TL_OUT/corner.png")" = 8x8 ] ||
+        tl_fail "could not read an 8x8 area of the window from the screen"
+    started=$TL_PID
+    tl_stop
+    kill -0 "$started" 2>/dev/null && tl_fail "tl_stop left the program running"
+    tl_pass "lib.sh finds the window, reads the screen and stops the program"
+fi

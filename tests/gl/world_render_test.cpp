@@ -9,6 +9,7 @@
 #include "gl/world_offscreen.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
+#include "viewer2d/Viewer2d.h"
 #include "world/GlResources.h"
 #include "world/World.h"
 #include "world/level_cache_scene.h"
@@ -197,6 +198,41 @@ TEST_F(WorldRender, FirstPersonCarriesALampAboveTheEye) {
     GLint matrixMode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     EXPECT_EQ(matrixMode, GL_MODELVIEW);
+}
+
+TEST_F(WorldRender, AFrameOfThe2dViewerInBetweenChangesNothing) {
+    // Editing an input layer and going back to its base layer shows the 3D view exactly as
+    // before: whatever the 2D viewer sets up (orthographic projection, no lighting, its own
+    // texture, white colour), the 3D view sets all it relies on again. Both view modes, solid
+    // and wireframe, marker and carried lamp included.
+    Viewer2d viewer(layers);
+    viewer.setPreviewRect(world.get());
+    viewer.setSize(kW, kH);
+    GeneratorBase* base = layers.current;
+    world->character.Position = {0.3f, 0.2f, 0.6f};
+    world->character.look(0.0f, 0.3f);
+    world->refresh(true);
+    for (int view : {kTopDownView, kCharacterView}) {
+        for (int render : {kSolidRender, kWireRender}) {
+            SCOPED_TRACE(::testing::Message() << "view " << view << ", render " << render);
+            world->viewMode = view;
+            world->renderMode = render;
+            const auto before = frame();
+
+            layers.editInput(0);
+            ASSERT_NE(viewer.currentLayer(), nullptr);
+            viewer.refresh(true);
+            target.clear();
+            viewer.beginFrame();
+            viewer.render();
+            layers.current = base;
+
+            const auto after = frame();
+            int differing = 0;
+            for (std::size_t k = 0; k < before.size(); ++k) differing += before[k] != after[k];
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 TEST_F(WorldRender, ViewOfHeightZeroKeepsThePreviousAspect) {

@@ -134,7 +134,6 @@ void World::runPendingRefresh() {
 }
 
 void World::walk(const WalkKeys& keys, int elapsedMs) {
-    character.forgetVanishedRide(collisionWorld());
     character.move(keys.forward, keys.strafe, keys.rise, keys.snap, elapsedMs, collisionWorld());
 }
 

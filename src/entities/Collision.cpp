@@ -40,7 +40,7 @@ Vector3d nearestOnOutline(const CollisionShape& shape, const Vector3d& h) {
 }
 
 struct Contact {
-    float distance = 0.0f;  // along the motion; negative when the sphere already overlaps
+    float distance = 0.0f;  // along the motion: |t| for a face; s for an edge point (negative when already overlapping it)
     Vector3d toContact;     // motion from the start to the touching position
     Vector3d normal;        // plane normal, or from the touched outline point to the sphere centre
 };

@@ -22,7 +22,8 @@
 # Waiting
 #   tl_poll SECONDS CMD...    runs CMD every 0.1 s until it succeeds (0) or SECONDS pass (1)
 #   tl_wait_window TITLE [SECONDS]   prints the id of the visible window named exactly TITLE that
-#                             appeared after tl_start (windows of another run are ignored)
+#                             appeared after tl_start (windows of another run are ignored); starts
+#                             the program again (5 times at most) when it could not open the display
 #   tl_wait_exit [SECONDS]    waits for the started program to end by itself
 # Windows
 #   tl_window_geometry WIN    sets TL_WIN_X TL_WIN_Y (absolute; -1 with no window manager) TL_WIN_W TL_WIN_H
@@ -50,6 +51,7 @@
 
 TL_TITLE="Towerloom v1.88"
 TL_PID=""
+TL_START_ARGS=()
 TL_OUT=""
 TL_OTHER_WINDOWS=""
 TL_FAILED=0
@@ -110,6 +112,7 @@ tl_init() {
 }
 
 tl_start() {
+    TL_START_ARGS=("$@")
     # Windows of the same title already on this display (another run) are never taken for ours.
     TL_OTHER_WINDOWS=" $(xdotool search --name "^$TL_TITLE\$" 2>/dev/null | tr '\n' ' ') "
     local dir
@@ -142,11 +145,19 @@ tl__find_window() {
 }
 
 tl_wait_window() {
-    local title=$1 seconds=${2:-30} deadline id
+    local title=$1 seconds=${2:-30} deadline id restarts=0
     deadline=$((SECONDS + seconds))
     while :; do
         id=$(tl__find_window "$title") && { echo "$id"; return 0; }
-        tl_alive || return 1
+        if ! tl_alive; then
+            # Right after the previous test's program left, the X server has been seen to turn a
+            # new client away for a moment (freeglut: "failed to open display"): start again.
+            [ "$restarts" -lt 5 ] && grep -q "failed to open display" "$TL_OUT/program.log" 2>/dev/null || return 1
+            restarts=$((restarts + 1))
+            tl_stop
+            sleep 0.2
+            tl_start "${TL_START_ARGS[@]}"
+        fi
         [ "$SECONDS" -ge "$deadline" ] && return 1
         sleep 0.1
     done

@@ -14,6 +14,10 @@ namespace towerloom {
 namespace {
 
 constexpr float kFramePad = 6.0f;  // space between a panel's border and its widgets, pixels
+// The level cache keeps window sizes that are multiples of 4 and rounds anything else down, so a
+// step of 1 on the "+" button would be rounded straight back and the size could never grow.
+constexpr int kWindowSizeStep = 4;
+constexpr int kWindowSizeFastStep = 8;
 
 // A titled, embossed box around a group of widgets (the panel's "Layer controls", "Visual"...),
 // `width` pixels wide from the cursor. Widgets inside should be `inner` pixels wide; a box nested
@@ -164,7 +168,8 @@ void PanelView::draw() {
         ImGui::BeginDisabled(!m.enabled(PanelWidget::WindowSize));
         ImGui::SetNextItemWidth(std::max(1.0f, layer.inner - ImGui::CalcTextSize("3D Window Size").x -
                                                    ImGui::GetStyle().ItemInnerSpacing.x));
-        if (ImGui::InputInt("3D Window Size", &size, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        if (ImGui::InputInt("3D Window Size", &size, kWindowSizeStep, kWindowSizeFastStep,
+                            ImGuiInputTextFlags_EnterReturnsTrue)) {
             act([&m, size] { m.onWindowSizeChanged(size); });
         }
         ImGui::EndDisabled();

@@ -28,7 +28,8 @@ public:
     }
     LayerManager& layers() override { return manager; }
     int windowSize() const override { return size; }
-    void setWindowSize(int s) override { size = s; }
+    // Keeps multiples of 4 as the level cache does when it next refreshes.
+    void setWindowSize(int s) override { size = s - s % 4; }
     int viewMode() const override { return 0; }
     void setViewMode(int) override {}
     int renderMode() const override { return 0; }
@@ -104,6 +105,31 @@ protected:
         frame();
     }
 
+    // Where the widget with this id is, searching the whole panel (for widgets whose id is not
+    // their label, such as a spinner's step buttons).
+    ImVec2 findId(ImGuiID id) {
+        for (float y = 1.0f; y < 600.0f; y += 2.0f) {
+            for (float x = 2.0f; x < 250.0f; x += 6.0f) {
+                ImGui::GetIO().MousePos = ImVec2(x, y);
+                frame();
+                if (ImGui::GetCurrentContext()->HoveredId == id) return ImGui::GetIO().MousePos;
+            }
+        }
+        ADD_FAILURE() << "no widget with that id in the panel";
+        return ImVec2(-1.0f, -1.0f);
+    }
+
+    // Clicks the "+" or "-" button of the spinner labelled `spinner`.
+    void clickStep(const char* spinner, const char* button) {
+        const ImGuiID scope = ImGui::FindWindowByName("##panel")->GetID(spinner);
+        ImGui::GetIO().MousePos = findId(ImHashStr(button, 0, scope));
+        ImGui::GetIO().MouseDown[0] = true;
+        frame();
+        ImGui::GetIO().MouseDown[0] = false;
+        frame();
+        frame();
+    }
+
     // Clicks the value field (which selects its text) and types over it.
     void type(const std::string& text) {
         click("##value");
@@ -159,6 +185,19 @@ TEST_F(PanelViewTest, EnterInTheValueFieldAppliesWhatWasTyped) {
     type("0.7");
     click("Add new layer");
     EXPECT_FLOAT_EQ(nodeHeight(), 2.0f);
+}
+
+TEST_F(PanelViewTest, TheWindowSizeStepButtonsMoveBetweenSizesTheCacheKeeps) {
+    host.size = 12;
+    model.refreshLayerControls();
+    frame();
+
+    clickStep("3D Window Size", "+");
+    EXPECT_EQ(host.size, 16);  // a step of 1 would be rounded straight back to 12
+    clickStep("3D Window Size", "+");
+    EXPECT_EQ(host.size, 20);
+    clickStep("3D Window Size", "-");
+    EXPECT_EQ(host.size, 16);
 }
 
 }  // namespace

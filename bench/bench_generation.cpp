@@ -4,9 +4,8 @@
 
 #include <memory>
 
+#include "bench_scene.h"
 #include "layers/LayerFactory.h"
-#include "layers/LayerManager.h"
-#include "layers/LevelGrid.h"
 #include "layers/SimplexNoise.h"
 
 namespace towerloom {
@@ -35,32 +34,11 @@ void BM_NoisePreview700x600(benchmark::State& state) {
 }
 BENCHMARK(BM_NoisePreview700x600)->Unit(benchmark::kMillisecond);
 
-// The window the level cache uses for a 3D window size of 14: 28 x 28 cells around the viewer.
+// The largest window the level cache uses (3D window size 28): 28 x 28 cells around the viewer.
 void BM_GenerateStorey28(benchmark::State& state) {
     LayerManager layers;
-    auto junctions = createBaseLayer(kTypeJunctionBoxes);
-    auto connectivity = createInputLayer(kTypeNoise);
-    connectivity->transform.scale_x = connectivity->transform.scale_y = 0.99f;
-    junctions->variables[0].attachInput(std::move(connectivity));
-    auto exists = createInputLayer(kTypeNoise);
-    exists->transform.scale_x = exists->transform.scale_y = 6.0f;
-    junctions->variables[1].attachInput(std::move(exists));
-    auto shafts = createBaseLayer(kTypeElevatorShaft);
-    auto distribution = createInputLayer(kTypeNoise);
-    distribution->transform.scale_x = distribution->transform.scale_y = 4.0f;
-    shafts->variables[0].attachInput(std::move(distribution));
-    auto boxes = createBaseLayer(kTypeBoxes);
-    boxes->variables[0].attachInput(createInputLayer(kTypeCircles));
-    layers.appendBaseLayer(createBaseLayer(kTypeJunctionTester));
-    layers.appendBaseLayer(std::move(shafts));
-    layers.appendBaseLayer(std::move(junctions));
-    layers.appendBaseLayer(std::move(boxes));
-
-    GridMapping mapping;
-    mapping.min_x = mapping.min_y = -14.0f;
-    mapping.cells_x = mapping.cells_y = 28;
-    mapping.span_x = mapping.span_y = 28.0f;
-    mapping.max_x = mapping.max_y = 14.0f;
+    fillAllLayerTypes(layers);
+    const GridMapping mapping = window28();
 
     auto grid = std::make_unique<LevelGrid>();
     float storey = 0.0f;

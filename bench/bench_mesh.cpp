@@ -5,10 +5,8 @@
 
 #include <memory>
 
+#include "bench_scene.h"
 #include "entities/CountingSink.h"
-#include "layers/LayerFactory.h"
-#include "layers/LayerManager.h"
-#include "layers/LevelGrid.h"
 #include "world/MeshBuilder.h"
 
 namespace towerloom {
@@ -31,35 +29,10 @@ private:
     CountingSink sink_;
 };
 
-void fillLayers(LayerManager& layers) {
-    auto junctions = createBaseLayer(kTypeJunctionBoxes);
-    auto connectivity = createInputLayer(kTypeNoise);
-    connectivity->transform.scale_x = connectivity->transform.scale_y = 0.99f;
-    junctions->variables[0].attachInput(std::move(connectivity));
-    auto exists = createInputLayer(kTypeNoise);
-    exists->transform.scale_x = exists->transform.scale_y = 6.0f;
-    junctions->variables[1].attachInput(std::move(exists));
-    auto shafts = createBaseLayer(kTypeElevatorShaft);
-    auto distribution = createInputLayer(kTypeNoise);
-    distribution->transform.scale_x = distribution->transform.scale_y = 4.0f;
-    shafts->variables[0].attachInput(std::move(distribution));
-    auto boxes = createBaseLayer(kTypeBoxes);
-    boxes->variables[0].attachInput(createInputLayer(kTypeCircles));
-    layers.appendBaseLayer(createBaseLayer(kTypeJunctionTester));
-    layers.appendBaseLayer(std::move(shafts));
-    layers.appendBaseLayer(std::move(junctions));
-    layers.appendBaseLayer(std::move(boxes));
-    layers.rebuildParts();
-}
-
 void BM_BuildStorey28(benchmark::State& state) {
     LayerManager layers;
-    fillLayers(layers);
-    GridMapping mapping;
-    mapping.min_x = mapping.min_y = -14.0f;
-    mapping.cells_x = mapping.cells_y = 28;
-    mapping.span_x = mapping.span_y = 28.0f;
-    mapping.max_x = mapping.max_y = 14.0f;
+    fillAllLayerTypes(layers);
+    const GridMapping mapping = window28();
     auto grid = std::make_unique<LevelGrid>();
     layers.generateAll(*grid, mapping, 0.0f);
     grid->connectNeighbours();

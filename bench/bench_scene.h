@@ -1,0 +1,45 @@
+// The storey the generation and mesh benchmarks time: a 28 x 28 window (the level cache's window
+// for a 3D window size of 28) filled by all four base layer types with input layers.
+#pragma once
+
+#include <memory>
+
+#include "layers/LayerFactory.h"
+#include "layers/LayerManager.h"
+#include "layers/LevelGrid.h"
+
+namespace towerloom {
+
+// Test pattern first, then noise-scattered shafts, noise-fed junctions, and circle-fed boxes.
+inline void fillAllLayerTypes(LayerManager& layers) {
+    auto junctions = createBaseLayer(kTypeJunctionBoxes);
+    auto connectivity = createInputLayer(kTypeNoise);
+    connectivity->transform.scale_x = connectivity->transform.scale_y = 0.99f;
+    junctions->variables[0].attachInput(std::move(connectivity));
+    auto exists = createInputLayer(kTypeNoise);
+    exists->transform.scale_x = exists->transform.scale_y = 6.0f;
+    junctions->variables[1].attachInput(std::move(exists));
+    auto shafts = createBaseLayer(kTypeElevatorShaft);
+    auto distribution = createInputLayer(kTypeNoise);
+    distribution->transform.scale_x = distribution->transform.scale_y = 4.0f;
+    shafts->variables[0].attachInput(std::move(distribution));
+    auto boxes = createBaseLayer(kTypeBoxes);
+    boxes->variables[0].attachInput(createInputLayer(kTypeCircles));
+    layers.appendBaseLayer(createBaseLayer(kTypeJunctionTester));
+    layers.appendBaseLayer(std::move(shafts));
+    layers.appendBaseLayer(std::move(junctions));
+    layers.appendBaseLayer(std::move(boxes));
+    layers.rebuildParts();
+}
+
+// 28 x 28 cells centred on the origin, one cell per world unit.
+inline GridMapping window28() {
+    GridMapping mapping;
+    mapping.min_x = mapping.min_y = -14.0f;
+    mapping.cells_x = mapping.cells_y = 28;
+    mapping.span_x = mapping.span_y = 28.0f;
+    mapping.max_x = mapping.max_y = 14.0f;
+    return mapping;
+}
+
+}  // namespace towerloom

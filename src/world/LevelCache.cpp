@@ -6,6 +6,7 @@
 
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
+#include "layers/StoreyWindow.h"
 #include "world/GlSink.h"
 #include "world/MeshBuilder.h"
 
@@ -46,22 +47,6 @@ void GlStoreyCompiler::drawStorey(const LevelGrid& grid, const LayerManager* lay
     glPopMatrix();
 }
 
-float storeyPosition(float eyeZ) {
-    // 0.1 is the float eye height widened to double, as the character stores it.
-    const float a = static_cast<float>((static_cast<double>(eyeZ) - static_cast<double>(0.1f)) * 0.5);
-    const float r = std::round(a);  // halves away from zero
-    return std::fabs(a - r) < kStoreyEpsilon ? r : a;
-}
-
-float focusCoordinate(float v) { return std::floor(v + 0.5f); }
-
-int normaliseWindowSize(int size) {
-    // The window moves in quarter steps, so its size is a multiple of 4 that fits the grid.
-    if (size > kMaxWindowSize) return kMaxWindowSize;
-    if (size > 0) size -= size % kMinWindowSize;
-    return size <= 0 ? kMinWindowSize : size;
-}
-
 LevelCache::LevelCache(std::unique_ptr<StoreyCompiler> compiler)
     : compiler_(compiler ? std::move(compiler) : std::make_unique<GlStoreyCompiler>()) {
     // Nothing has been generated yet: an all-zero mapping makes the first refresh see a change.
@@ -81,23 +66,7 @@ WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
     WindowSizeX = normaliseWindowSize(WindowSizeX);
     WindowSizeY = normaliseWindowSize(WindowSizeY);
 
-    const float qx = static_cast<float>(WindowSizeX) * 0.25f;
-    const float qy = static_cast<float>(WindowSizeY) * 0.25f;
-    const float x0 = std::floor(focus.x / qx) * qx;
-    const float y0 = std::floor(focus.y / qy) * qy;
-    const float halfX = static_cast<float>(WindowSizeX) * 0.5f;
-    const float halfY = static_cast<float>(WindowSizeY) * 0.5f;
-
-    GridMapping next;
-    next.min_x = x0 - halfX;
-    next.max_x = x0 + halfX;
-    next.min_y = y0 - halfY;
-    next.max_y = y0 + halfY;
-    next.span_x = next.max_x - next.min_x;
-    next.span_y = next.max_y - next.min_y;
-    next.cells_x = WindowSizeX;
-    next.cells_y = WindowSizeY;
-    next.storey = focus.storey;
+    const GridMapping next = windowAround(focus.x, focus.y, WindowSizeX, WindowSizeY, focus.storey);
 
     const bool sameWindow = next.cells_x == mapping_.cells_x && next.cells_y == mapping_.cells_y &&
                             next.min_y == mapping_.min_y && next.max_y == mapping_.max_y &&
@@ -131,9 +100,7 @@ void LevelCache::clearGrid(LevelGrid& grid, Content& content) {
 }
 
 void LevelCache::fill(LevelGrid& grid, Content& content, int storey) {
-    grid.clear();
-    if (layers_) layers_->generateAll(grid, mapping_, static_cast<float>(storey));
-    grid.connectNeighbours();
+    generateStorey(grid, layers_, mapping_, storey);
     content.filled = true;
     content.storey = storey;
     content.min_x = mapping_.min_x;

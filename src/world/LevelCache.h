@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "layers/GridMapping.h"
+#include "layers/StoreyWindow.h"
 #include "world/GlResources.h"
 
 namespace towerloom {
@@ -21,9 +22,6 @@ class LevelGrid;
 class VehicleObservers;
 
 constexpr int kDefaultWindowSize = 8;  // cells along each axis before any scene sets it
-constexpr int kMinWindowSize = 4;      // smallest usable window, and the step between sizes
-constexpr int kMaxWindowSize = 28;     // largest multiple of 4 that fits the 30-cell grid
-constexpr float kStoreyEpsilon = 0.00001f;
 
 // What a refresh found when it compared the new window with the last generated one.
 enum class WindowChange : int { Unchanged = 0, Scrolled = 1, MovedUp = 2, MovedDown = 3 };
@@ -35,12 +33,6 @@ struct CacheFocus {
     float storey = 0.0f;  // storey position p: storey n's floor is p = n, fractions between floors
 };
 
-// Storey position of an eye at height z: (z - 0.1) / 2, snapped to a whole storey when within 0.00001.
-float storeyPosition(float eyeZ);
-// Focus cell coordinate: floor(v + 0.5), the nearest whole number with halves rounded up.
-float focusCoordinate(float v);
-// A requested window size made usable: 4, 8, ..., 28 (29 and 30 give 28, anything below 4 gives 4).
-int normaliseWindowSize(int size);
 
 // The GL side of the cache: creates its GL objects, compiles a storey and replays it.
 // The program uses GlStoreyCompiler; tests substitute a recording one.

@@ -1,0 +1,182 @@
+#include "cli/Commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "cli/CliOutput.h"
+#include "cli/CliScene.h"
+#include "export/GridMap.h"
+#include "layers/LevelGrid.h"
+#include "layers/StoreyWindow.h"
+#include "layers/SubGenerator.h"
+#include "persistence/Serializable.h"
+#include "tools/PngFile.h"
+
+namespace towerloom {
+namespace {
+
+constexpr int kMaxPictureSide = 16384;
+
+template <typename T>
+bool parseWhole(const std::string& text, T& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool loadScene(const std::string& path, CliScene& scene) {
+    std::string error;
+    if (!scene.load(path, error)) {
+        fail(path + ": " + error);
+        return false;
+    }
+    for (const std::string& w : scene.warnings) warn(path + ": " + w);
+    return true;
+}
+
+std::string number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
+void printLayer(const GeneratorBase& layer, int depth) {
+    const std::string indent(static_cast<size_t>(2 * depth + 2), ' ');
+    std::printf("%s%s (id %d)", indent.c_str(), layer.typeInfo().name, layer.id);
+    if (const auto* input = dynamic_cast<const SubGenerator*>(&layer)) {
+        const Transform& t = input->transform;
+        std::printf(", inverse %s, scale %s x %s, translate %s, %s", input->inverse ? "on" : "off",
+                    number(t.scale_x).c_str(), number(t.scale_y).c_str(), number(t.translate_x).c_str(),
+                    number(t.translate_y).c_str());
+    }
+    std::printf("\n");
+    for (int v = 0; v < layer.variable_count; ++v) {
+        const LayerVariable& variable = layer.variables[v];
+        if (variable.input) {
+            std::printf("%s  %s: fed by %s (id %d), %s when unfed\n", indent.c_str(), variable.name.c_str(),
+                        variable.input->typeInfo().name, variable.input->id, number(variable.value).c_str());
+            printLayer(*variable.input, depth + 2);
+        } else {
+            std::printf("%s  %s = %s\n", indent.c_str(), variable.name.c_str(), number(variable.value).c_str());
+        }
+    }
+}
+
+int characterStorey(const CliScene& scene) {
+    const float p = std::floor(storeyPosition(scene.settings.character.Position.z));
+    return std::isfinite(p) && std::fabs(p) < 1e9f ? static_cast<int>(p) : 0;
+}
+
+CellPoint characterCell(const CliScene& scene) {
+    const auto cell = [](float v) {
+        const float c = focusCoordinate(v);
+        return std::isfinite(c) && std::fabs(c) < 1e9f ? static_cast<int>(c) : 0;
+    };
+    return {cell(scene.settings.character.Position.x), cell(scene.settings.character.Position.y)};
+}
+
+}  // namespace
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    if (!parseWhole(text.substr(0, x), width) || !parseWhole(text.substr(x + 1), height)) return false;
+    return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
+bool parseCellPoint(const std::string& text, CellPoint& point) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    return parseWhole(text.substr(0, comma), point.x) && parseWhole(text.substr(comma + 1), point.y);
+}
+
+bool parseFloatPair(const std::string& text, float& a, float& b) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    return parseWhole(text.substr(0, comma), a) && parseWhole(text.substr(comma + 1), b) && std::isfinite(a) &&
+           std::isfinite(b);
+}
+
+int runInfo(const InfoOptions& options) {
+    CliScene scene;
+    if (!loadScene(options.scene, scene)) return kExitFailure;
+    const SceneSettings& s = scene.settings;
+    std::printf("scene %s\n", options.scene.c_str());
+    std::printf("version %d.%d\n", scene.majorVersion, scene.minorVersion);
+    std::printf("3D window size %d x %d (generated as %d x %d)\n", s.windowSizeX, s.windowSizeY,
+                normaliseWindowSize(s.windowSizeX), normaliseWindowSize(s.windowSizeY));
+    const Vector3d& p = s.character.Position;
+    std::printf("character at %s, %s, %s (storey %d)\n", number(p.x).c_str(), number(p.y).c_str(),
+                number(p.z).c_str(), characterStorey(scene));
+    std::printf("view %s, %s\n", s.viewMode == 0 ? "top-down" : "first person", s.renderMode == 0 ? "solid" : "wireframe");
+    std::printf("layers (%d):\n", scene.manager.base_count);
+    for (int k = 0; k < scene.manager.base_count; ++k) printLayer(*scene.manager.base_layers[k], 0);
+    return kExitOk;
+}
+
+int runMap(const MapOptions& options) {
+    CliScene scene;
+    if (!loadScene(options.scene, scene)) return kExitFailure;
+    const int storey = options.storey.value_or(characterStorey(scene));
+    const CellPoint focus = options.focus.value_or(characterCell(scene));
+    const int sx = normaliseWindowSize(scene.settings.windowSizeX);
+    const int sy = normaliseWindowSize(scene.settings.windowSizeY);
+    const GridMapping mapping =
+        windowAround(static_cast<float>(focus.x), static_cast<float>(focus.y), sx, sy, static_cast<float>(storey));
+    auto grid = std::make_unique<LevelGrid>();
+    generateStorey(*grid, &scene.manager, mapping, storey);
+    if (options.png.empty()) {
+        std::fputs(gridMapText(*grid, mapping, storey).c_str(), stdout);
+        return kExitOk;
+    }
+    const MapPicture picture = gridMapPicture(*grid, mapping);
+    const std::string bytes = encodePng(picture.width, picture.height, 3, picture.rgb);
+    if (bytes.empty()) return fail("could not encode the map picture");
+    return writeOutput(options.png, bytes) ? kExitOk : kExitFailure;
+}
+
+int runPreview(const PreviewOptions& options) {
+    int width = 0, height = 0;
+    if (!parseSize(options.size, width, height))
+        return fail("--size must be WxH with both between 1 and " + std::to_string(kMaxPictureSide) + ", not \"" +
+                    options.size + "\"");
+    float panX = 0.0f, panY = 0.0f;
+    if (!options.pan.empty() && !parseFloatPair(options.pan, panX, panY))
+        return fail("--pan must be X,Y with two finite numbers, not \"" + options.pan + "\"");
+    if (!(options.zoom > 0.0) || !std::isfinite(options.zoom)) return fail("--zoom must be a positive number");
+    CliScene scene;
+    if (!loadScene(options.scene, scene)) return kExitFailure;
+    SubGenerator* layer = scene.findInputLayer(options.layer);
+    if (layer == nullptr) {
+        if (scene.isBaseLayer(options.layer))
+            return fail("layer " + std::to_string(options.layer) + " is a base layer; preview shows input layers");
+        return fail("no input layer has id " + std::to_string(options.layer) + " (towerloom-cli info lists them)");
+    }
+    Transform& t = layer->transform;
+    t.translate_x += panX;
+    t.translate_y += panY;
+    const float sx = t.scale_x * static_cast<float>(options.zoom);
+    const float sy = t.scale_y * static_cast<float>(options.zoom);
+    if (!(sx > 0.0f) || !(sy > 0.0f) || !std::isfinite(sx) || !std::isfinite(sy))
+        return fail("--zoom makes the layer's scale zero or infinite");
+    t.scale_x = sx;
+    t.scale_y = sy;
+
+    ViewRect view;
+    view.setSize(width, height);
+    layer->fillPreview(view);
+    // The preview's first row is the bottom of the view; a picture file starts at the top.
+    std::vector<unsigned char> rows(layer->preview.size());
+    for (int j = 0; j < height; ++j)
+        std::copy_n(&layer->preview[static_cast<size_t>(j) * width], width,
+                    &rows[static_cast<size_t>(height - 1 - j) * width]);
+    const std::string bytes = encodePng(width, height, 1, rows);
+    if (bytes.empty()) return fail("could not encode the preview");
+    return writeOutput(options.out, bytes) ? kExitOk : kExitFailure;
+}
+
+}  // namespace towerloom

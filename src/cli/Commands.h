@@ -1,0 +1,43 @@
+// The commands of towerloom-cli. Each loads its scene, checks its arguments, does its work and
+// returns the process exit code; failures print one line on stderr and write nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace towerloom {
+
+struct CellPoint {
+    int x = 0;
+    int y = 0;
+};
+
+struct InfoOptions {
+    std::string scene;
+};
+int runInfo(const InfoOptions& options);
+
+struct MapOptions {
+    std::string scene;
+    std::optional<int> storey;      // default: the character's storey
+    std::optional<CellPoint> focus; // default: the character's cell
+    std::string png;                // empty: text on stdout
+};
+int runMap(const MapOptions& options);
+
+struct PreviewOptions {
+    std::string scene;
+    int layer = 0;
+    std::string size = "450x600";  // the 3D view's area in the window at start
+    std::string pan;               // "X,Y": added to the layer's translation, in layer units
+    double zoom = 1.0;             // the layer's scales are multiplied by this
+    std::string out;
+};
+int runPreview(const PreviewOptions& options);
+
+// Parsers shared by the commands; false for text that is not exactly the form asked.
+bool parseSize(const std::string& text, int& width, int& height);  // "WxH", 1..16384 each
+bool parseCellPoint(const std::string& text, CellPoint& point);     // "X,Y", integers
+bool parseFloatPair(const std::string& text, float& a, float& b);   // "A,B", finite numbers
+
+}  // namespace towerloom

@@ -1,0 +1,64 @@
+// towerloom-cli: the designs of Towerloom outside the window: inspect a scene, map a storey,
+// render an input layer, and (with the export and render commands) take the geometry out.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "cli/CliOutput.h"
+#include "cli/Commands.h"
+
+using namespace towerloom;
+
+int main(int argc, char** argv) {
+    CLI::App app{"towerloom-cli: Towerloom scenes without a window (Towerloom 1.88)", "towerloom-cli"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "towerloom-cli 1.88");
+
+    InfoOptions info;
+    CLI::App* infoCommand = app.add_subcommand("info", "Load and check a scene; print its version, layer tree and window size");
+    infoCommand->add_option("SCENE", info.scene, "Scene file (.xml)")->required();
+
+    MapOptions map;
+    std::string mapFocus;
+    int mapStorey = 0;
+    CLI::App* mapCommand = app.add_subcommand("map", "Print a storey's generated grid (or draw it as a PNG)");
+    mapCommand->add_option("SCENE", map.scene, "Scene file (.xml)")->required();
+    CLI::Option* storeyOption = mapCommand->add_option("--storey", mapStorey, "Storey to generate (default: the character's)");
+    mapCommand->add_option("--focus", mapFocus, "Focus cell X,Y (default: the character's cell)");
+    mapCommand->add_option("--png", map.png, "Write a PNG picture of the map instead of text");
+
+    PreviewOptions preview;
+    CLI::App* previewCommand = app.add_subcommand("preview", "Render an input layer's greyscale picture as the 2D viewer shows it");
+    previewCommand->add_option("SCENE", preview.scene, "Scene file (.xml)")->required();
+    previewCommand->add_option("--layer", preview.layer, "Id of the input layer (see info)")->required();
+    previewCommand->add_option("--size", preview.size, "Picture size WxH in pixels")->capture_default_str();
+    previewCommand->add_option("--pan", preview.pan, "Added to the layer's translation X,Y (layer units)");
+    previewCommand->add_option("--zoom", preview.zoom, "Multiplies the layer's scale")->capture_default_str();
+    previewCommand->add_option("--out", preview.out, "PNG file to write")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // One line, then the usual pointer to --help.
+        return fail(e.what() + std::string(" (see --help)"));
+    }
+
+    if (*infoCommand) return runInfo(info);
+    if (*mapCommand) {
+        if (*storeyOption) map.storey = mapStorey;
+        if (!mapFocus.empty()) {
+            CellPoint focus;
+            if (!parseCellPoint(mapFocus, focus)) return fail("--focus must be X,Y with two whole numbers, not \"" + mapFocus + "\"");
+            map.focus = focus;
+        }
+        return runMap(map);
+    }
+    if (*previewCommand) return runPreview(preview);
+    return kExitFailure;
+}

@@ -1,0 +1,48 @@
+// ExportMesh: geometry on its way out of the program, independent of any file format. Positions
+// and normals are in the program's world frame (units of cells, z up); the writers convert.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace towerloom {
+
+struct ExportMaterial {
+    std::string name;
+    std::array<float, 3> colour{};  // linear 0..1 of the program's 8-bit texel colour
+};
+
+// Triangles of one material. Three indices per triangle, counter-clockwise seen from the front.
+struct ExportPrimitive {
+    int material = 0;                // index into ExportScene::materials
+    std::vector<float> positions;    // x, y, z per vertex
+    std::vector<float> normals;      // unit x, y, z per vertex
+    std::vector<std::uint32_t> indices;
+
+    std::size_t vertexCount() const { return positions.size() / 3; }
+    std::size_t triangleCount() const { return indices.size() / 3; }
+    // Appends one triangle with a shared normal.
+    void addTriangle(const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c,
+                     const std::array<float, 3>& normal);
+};
+
+// A named group of primitives ("storey 3", "cars", "collision"); empty primitives are dropped on write.
+struct ExportNode {
+    std::string name;
+    std::vector<ExportPrimitive> primitives;
+
+    // The primitive of `material`, created at the end when there is none yet.
+    ExportPrimitive& primitiveFor(int material);
+    std::size_t triangleCount() const;
+};
+
+struct ExportScene {
+    std::vector<ExportMaterial> materials;
+    std::vector<ExportNode> nodes;
+
+    std::size_t triangleCount() const;
+};
+
+}  // namespace towerloom

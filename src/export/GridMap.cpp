@@ -1,0 +1,109 @@
+#include "export/GridMap.h"
+
+#include <array>
+
+#include "layers/LevelGrid.h"
+
+namespace towerloom {
+namespace {
+
+char cellMark(CellKind kind) {
+    switch (kind) {
+        case Node: return 'N';
+        case Block: return 'B';
+        case Shaft: return 'S';
+        case Covered: return '+';
+        default: return '.';
+    }
+}
+
+// Calls link(i, j, d) once for every pair of features linked both ways, d being +y (0) or +x
+// (1) and (i, j) the cell at the edge of the feature the link leaves from.
+template <typename Fn>
+void forEachLink(const LevelGrid& grid, const GridMapping& mapping, Fn&& link) {
+    for (int i = 0; i < mapping.cells_x; ++i) {
+        for (int j = 0; j < mapping.cells_y; ++j) {
+            const GridCell& c = grid.cell(i, j);
+            if (c.kind == Empty || c.kind == Covered) continue;
+            for (int d = 0; d < 2; ++d) {
+                if (!hasLink(c.links, d)) continue;
+                const int edgeI = i + kDirections[d].di * (c.size_x / 2);
+                const int edgeJ = j + kDirections[d].dj * (c.size_y / 2);
+                const int ni = edgeI + kDirections[d].di, nj = edgeJ + kDirections[d].dj;
+                if (!grid.contains(ni, nj)) continue;
+                const GridCell& across = grid.cell(ni, nj);
+                const GridCell& centre = across.owner != nullptr ? *across.owner : across;
+                if (centre.kind == Empty || !hasLink(centre.links, oppositeDirection(d))) continue;
+                link(edgeI, edgeJ, d);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::string gridMapText(const LevelGrid& grid, const GridMapping& mapping, int storey) {
+    const int w = mapping.cells_x, h = mapping.cells_y;
+    const int cols = 2 * w - 1, rows = 2 * h - 1;
+    std::vector<std::string> canvas(static_cast<size_t>(rows), std::string(static_cast<size_t>(cols), ' '));
+    // Canvas row 0 is the top: cell row j sits at canvas row 2 (h - 1 - j).
+    for (int i = 0; i < w; ++i)
+        for (int j = 0; j < h; ++j) canvas[2 * (h - 1 - j)][2 * i] = cellMark(grid.cell(i, j).kind);
+    forEachLink(grid, mapping, [&](int i, int j, int d) {
+        const int ni = i + kDirections[d].di, nj = j + kDirections[d].dj;
+        if (i < 0 || j < 0 || i >= w || j >= h || ni < 0 || nj < 0 || ni >= w || nj >= h) return;
+        const int col = i + ni, row = 2 * (h - 1) - (j + nj);  // halfway between the two cells
+        canvas[row][col] = kDirections[d].di != 0 ? '-' : '|';
+    });
+    std::string text = "storey " + std::to_string(storey) + ", cells x " + std::to_string(static_cast<int>(mapping.min_x)) +
+                       ".." + std::to_string(static_cast<int>(mapping.max_x)) + ", y " +
+                       std::to_string(static_cast<int>(mapping.min_y)) + ".." +
+                       std::to_string(static_cast<int>(mapping.max_y)) + " (north up)\n";
+    for (std::string& row : canvas) {
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        text += row + "\n";
+    }
+    return text;
+}
+
+MapPicture gridMapPicture(const LevelGrid& grid, const GridMapping& mapping) {
+    constexpr std::array<std::array<unsigned char, 3>, 5> kKindColour{{
+        {40, 44, 52},     // empty
+        {202, 132, 0},    // node
+        {132, 74, 47},    // block
+        {0, 128, 128},    // shaft
+        {150, 100, 30},   // covered
+    }};
+    constexpr std::array<unsigned char, 3> kLinkColour{240, 240, 240};
+    MapPicture picture;
+    picture.width = mapping.cells_x * kMapCellPixels;
+    picture.height = mapping.cells_y * kMapCellPixels;
+    picture.rgb.assign(static_cast<size_t>(picture.width) * picture.height * 3, 0);
+    const auto paint = [&](int x, int y, const std::array<unsigned char, 3>& colour) {
+        if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return;
+        unsigned char* p = &picture.rgb[(static_cast<size_t>(picture.height - 1 - y) * picture.width + x) * 3];
+        p[0] = colour[0];
+        p[1] = colour[1];
+        p[2] = colour[2];
+    };
+    // Pixel (x, y) counts from the lower left here; paint flips to rows top first.
+    for (int i = 0; i < mapping.cells_x; ++i) {
+        for (int j = 0; j < mapping.cells_y; ++j) {
+            const auto& colour = kKindColour[static_cast<size_t>(grid.cell(i, j).kind) % kKindColour.size()];
+            for (int dx = 1; dx < kMapCellPixels - 1; ++dx)
+                for (int dy = 1; dy < kMapCellPixels - 1; ++dy)
+                    paint(i * kMapCellPixels + dx, j * kMapCellPixels + dy, colour);
+        }
+    }
+    forEachLink(grid, mapping, [&](int i, int j, int d) {
+        const int cx = i * kMapCellPixels + kMapCellPixels / 2, cy = j * kMapCellPixels + kMapCellPixels / 2;
+        for (int t = 0; t <= kMapCellPixels; ++t) {
+            const int x = cx + kDirections[d].di * t, y = cy + kDirections[d].dj * t;
+            paint(x, y, kLinkColour);
+            paint(x - 1 + (kDirections[d].di != 0 ? 1 : 0), y - 1 + (kDirections[d].dj != 0 ? 1 : 0), kLinkColour);
+        }
+    });
+    return picture;
+}
+
+}  // namespace towerloom

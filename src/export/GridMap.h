@@ -1,0 +1,31 @@
+// GridMap: a storey's generated layout drawn flat, as text or as pixels: one mark per cell of
+// the window in use and the links between features, north (+y) at the top.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "layers/GridMapping.h"
+
+namespace towerloom {
+
+class LevelGrid;
+
+// Cell marks: '.' empty, 'N' node, 'B' block, 'S' shaft, '+' covered by a larger feature.
+// Rows of cells alternate with rows of links: "-" between two cells joined along x, "|" in the
+// row between two cells joined along y; columns of cells alternate with columns of links.
+// Links are drawn between features whose centres link towards each other, at the features' edges.
+// The first line says which storey and cells the map shows.
+std::string gridMapText(const LevelGrid& grid, const GridMapping& mapping, int storey);
+
+constexpr int kMapCellPixels = 8;  // each cell is a square this wide in the picture
+
+struct MapPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;  // rows top first, 3 bytes a pixel
+};
+// The same map as a picture: cells coloured by kind, links as bars across cell edges.
+MapPicture gridMapPicture(const LevelGrid& grid, const GridMapping& mapping);
+
+}  // namespace towerloom

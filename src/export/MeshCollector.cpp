@@ -1,0 +1,76 @@
+#include "export/MeshCollector.h"
+
+#include <cmath>
+
+#include "export/SolidShapes.h"
+
+namespace towerloom {
+namespace {
+
+// Normals go through the inverse transpose of the upper 3 x 3, as GL lighting does; since only
+// the direction matters, the cofactor matrix (determinant times that) serves and needs no division.
+Vector3d transformNormal(const float* m, const Vector3d& n) {
+    const float a = m[0], b = m[4], c = m[8];
+    const float d = m[1], e = m[5], f = m[9];
+    const float g = m[2], h = m[6], i = m[10];
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
+    const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
+    Vector3d out{A * n.x + B * n.y + C * n.z, D * n.x + E * n.y + F * n.z, G * n.x + H * n.y + I * n.z};
+    const float length = std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
+    if (!(length > 0.0f) || !std::isfinite(length)) return {0.0f, 0.0f, 0.0f};
+    return {out.x / length, out.y / length, out.z / length};
+}
+
+bool finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+void MeshCollector::emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3]) {
+    const float* m = matrix().top();
+    Vector3d p[3], n[3];
+    for (int k = 0; k < 3; ++k) {
+        p[k] = transformPoint(m, corner[k]);
+        n[k] = transformNormal(m, normal[k]);
+        if (!finite(p[k])) return;
+    }
+    ExportPrimitive& out = node_->primitiveFor(material_);
+    const auto first = static_cast<std::uint32_t>(out.vertexCount());
+    for (int k = 0; k < 3; ++k) {
+        out.positions.insert(out.positions.end(), {p[k].x, p[k].y, p[k].z});
+        out.normals.insert(out.normals.end(), {n[k].x, n[k].y, n[k].z});
+    }
+    out.indices.insert(out.indices.end(), {first, first + 1, first + 2});
+}
+
+void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int,
+                             int) {
+    // Drawn quads span c0 + s (c1 - c0) + t (c3 - c0); c2 is only the recorder's corner.
+    const Vector3d e1{c1.x - c0.x, c1.y - c0.y, c1.z - c0.z};
+    const Vector3d e2{c3.x - c0.x, c3.y - c0.y, c3.z - c0.z};
+    const Vector3d far{c1.x + e2.x, c1.y + e2.y, c1.z + e2.z};
+    const Vector3d n = normalise(cross(e1, e2));
+    if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) return;
+    emit({c0, c1, far}, {n, n, n});
+    emit({c0, far, c3}, {n, n, n});
+    ++quads_;
+}
+
+void MeshCollector::triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d& normal) {
+    emit({p0, p1, p2}, {normal, normal, normal});
+}
+
+void MeshCollector::solidCube(float size) {
+    tessellateCube(size, [this](const Vector3d (&c)[3], const Vector3d (&n)[3]) { emit(c, n); });
+}
+
+void MeshCollector::solidCylinder(float radius, float height, int slices, int stacks) {
+    tessellateCylinder(radius, height, slices, stacks,
+                       [this](const Vector3d (&c)[3], const Vector3d (&n)[3]) { emit(c, n); });
+}
+
+void MeshCollector::solidCone(float base, float height, int slices, int stacks) {
+    tessellateCone(base, height, slices, stacks, [this](const Vector3d (&c)[3], const Vector3d (&n)[3]) { emit(c, n); });
+}
+
+}  // namespace towerloom

@@ -1,0 +1,97 @@
+#include "export/SolidShapes.h"
+
+#include <cmath>
+#include <vector>
+
+namespace towerloom {
+namespace {
+
+constexpr float kTwoPi = 6.28318530717958647692f;
+
+struct Ring {
+    std::vector<float> cosines, sines;  // slices + 1 entries, the last equal to the first
+};
+
+Ring circle(int slices) {
+    Ring ring;
+    for (int s = 0; s <= slices; ++s) {
+        const float angle = kTwoPi * static_cast<float>(s % slices) / static_cast<float>(slices);
+        ring.cosines.push_back(std::cos(angle));
+        ring.sines.push_back(std::sin(angle));
+    }
+    return ring;
+}
+
+void quad(const SolidTriangleFn& emit, const Vector3d& a, const Vector3d& b, const Vector3d& c, const Vector3d& d,
+          const Vector3d& na, const Vector3d& nb, const Vector3d& nc, const Vector3d& nd) {
+    emit({a, b, c}, {na, nb, nc});
+    emit({a, c, d}, {na, nc, nd});
+}
+
+// Side rings from z = 0 to z = height, radius going from r0 to r1; normals from the slope.
+void side(float r0, float r1, float height, int slices, int stacks, const SolidTriangleFn& emit) {
+    const Ring ring = circle(slices);
+    const float slopeLength = std::sqrt(height * height + (r0 - r1) * (r0 - r1));
+    const float nz = slopeLength > 0.0f ? (r0 - r1) / slopeLength : 0.0f;
+    const float nr = slopeLength > 0.0f ? height / slopeLength : 1.0f;
+    for (int k = 0; k < stacks; ++k) {
+        const float t0 = static_cast<float>(k) / static_cast<float>(stacks);
+        const float t1 = static_cast<float>(k + 1) / static_cast<float>(stacks);
+        const float ra = r0 + (r1 - r0) * t0, rb = r0 + (r1 - r0) * t1;
+        const float za = height * t0, zb = height * t1;
+        for (int s = 0; s < slices; ++s) {
+            const float c0 = ring.cosines[s], s0 = ring.sines[s], c1 = ring.cosines[s + 1], s1 = ring.sines[s + 1];
+            const Vector3d n0{c0 * nr, s0 * nr, nz}, n1{c1 * nr, s1 * nr, nz};
+            quad(emit, {c0 * ra, s0 * ra, za}, {c1 * ra, s1 * ra, za}, {c1 * rb, s1 * rb, zb}, {c0 * rb, s0 * rb, zb},
+                 n0, n1, n1, n0);
+        }
+    }
+}
+
+// A disc of `radius` at height z facing +z (up) or -z.
+void cap(float radius, float z, bool up, int slices, const SolidTriangleFn& emit) {
+    const Ring ring = circle(slices);
+    const Vector3d n{0.0f, 0.0f, up ? 1.0f : -1.0f};
+    const Vector3d centre{0.0f, 0.0f, z};
+    for (int s = 0; s < slices; ++s) {
+        const Vector3d a{ring.cosines[s] * radius, ring.sines[s] * radius, z};
+        const Vector3d b{ring.cosines[s + 1] * radius, ring.sines[s + 1] * radius, z};
+        if (up) emit({centre, a, b}, {n, n, n});
+        else emit({centre, b, a}, {n, n, n});
+    }
+}
+
+}  // namespace
+
+void tessellateCube(float size, const SolidTriangleFn& emit) {
+    const float h = size * 0.5f;
+    // Each face: its normal and two in-plane axes u, v with u x v = normal.
+    const struct {
+        Vector3d n, u, v;
+    } faces[6] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+    };
+    for (const auto& f : faces) {
+        const auto corner = [&](float a, float b) {
+            return Vector3d{(f.n.x + a * f.u.x + b * f.v.x) * h, (f.n.y + a * f.u.y + b * f.v.y) * h,
+                            (f.n.z + a * f.u.z + b * f.v.z) * h};
+        };
+        quad(emit, corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1), f.n, f.n, f.n, f.n);
+    }
+}
+
+void tessellateCylinder(float radius, float height, int slices, int stacks, const SolidTriangleFn& emit) {
+    if (slices < 3 || stacks < 1) return;
+    cap(radius, 0.0f, false, slices, emit);
+    side(radius, radius, height, slices, stacks, emit);
+    cap(radius, height, true, slices, emit);
+}
+
+void tessellateCone(float base, float height, int slices, int stacks, const SolidTriangleFn& emit) {
+    if (slices < 3 || stacks < 1) return;
+    cap(base, 0.0f, false, slices, emit);
+    side(base, 0.0f, height, slices, stacks, emit);
+}
+
+}  // namespace towerloom

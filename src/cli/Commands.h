@@ -41,3 +41,21 @@ bool parseCellPoint(const std::string& text, CellPoint& point);     // "X,Y", in
 bool parseFloatPair(const std::string& text, float& a, float& b);   // "A,B", finite numbers
 
 }  // namespace towerloom
+
+namespace towerloom {
+
+struct ExportOptions {
+    std::string scene;
+    std::string out;
+    std::string format;   // glb, gltf or obj; empty: from the extension of `out`, else glb
+    std::string storeys;  // "A..B" or "A"; empty: the character's storey
+    std::string focus;    // "X,Y"; empty: the character's cell
+    int size = 0;         // 3D window size; 0: the scene's
+    bool collision = false;
+    bool cars = false;
+    std::string tile;     // "I/N"; needs region
+    std::string region;   // "X0,Y0,X1,Y1": bake every window of the region, one file per window and storey
+};
+int runExport(const ExportOptions& options);
+
+}  // namespace towerloom

@@ -36,6 +36,20 @@ int main(int argc, char** argv) {
     previewCommand->add_option("--zoom", preview.zoom, "Multiplies the layer's scale")->capture_default_str();
     previewCommand->add_option("--out", preview.out, "PNG file to write")->required();
 
+    ExportOptions exportOptions;
+    CLI::App* exportCommand = app.add_subcommand("export", "Export the geometry of storeys as glTF (.glb/.gltf) or OBJ");
+    exportCommand->add_option("SCENE", exportOptions.scene, "Scene file (.xml)")->required();
+    exportCommand->add_option("--out", exportOptions.out, "Output file (with --region: the name stem of the files)")->required();
+    exportCommand->add_option("--format", exportOptions.format, "glb, gltf or obj (default: from --out, else glb)");
+    exportCommand->add_option("--storeys", exportOptions.storeys, "Storeys A..B, or one storey A (default: the character's)");
+    exportCommand->add_option("--focus", exportOptions.focus, "Focus cell X,Y (default: the character's cell)");
+    exportCommand->add_option("--size", exportOptions.size, "3D window size in cells (default: the scene's)");
+    exportCommand->add_flag("--collision", exportOptions.collision, "Add the collision shapes as the node \"collision\"");
+    exportCommand->add_flag("--cars", exportOptions.cars, "Add the elevator cars at time 0 as the node \"cars\"");
+    exportCommand->add_option("--region", exportOptions.region,
+                              "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey");
+    exportCommand->add_option("--tile", exportOptions.tile, "Bake only share I of N of the region's files (I/N)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -60,5 +74,6 @@ int main(int argc, char** argv) {
         return runMap(map);
     }
     if (*previewCommand) return runPreview(preview);
+    if (*exportCommand) return runExport(exportOptions);
     return kExitFailure;
 }

@@ -17,24 +17,19 @@ char cellMark(CellKind kind) {
     }
 }
 
-// Calls link(i, j, d) once for every pair of features linked both ways, d being +y (0) or +x
-// (1) and (i, j) the cell at the edge of the feature the link leaves from.
+// Calls link(i, j, d) for every link a feature centre keeps towards a neighbouring feature that
+// accepts it (a neighbour that links back or asks for no links), with (i, j) the cell at the
+// feature's edge the link leaves from. A pair linked both ways is reported from both ends.
 template <typename Fn>
 void forEachLink(const LevelGrid& grid, const GridMapping& mapping, Fn&& link) {
     for (int i = 0; i < mapping.cells_x; ++i) {
         for (int j = 0; j < mapping.cells_y; ++j) {
             const GridCell& c = grid.cell(i, j);
             if (c.kind == Empty || c.kind == Covered) continue;
-            for (int d = 0; d < 2; ++d) {
-                if (!hasLink(c.links, d)) continue;
-                const int edgeI = i + kDirections[d].di * (c.size_x / 2);
-                const int edgeJ = j + kDirections[d].dj * (c.size_y / 2);
-                const int ni = edgeI + kDirections[d].di, nj = edgeJ + kDirections[d].dj;
-                if (!grid.contains(ni, nj)) continue;
-                const GridCell& across = grid.cell(ni, nj);
-                const GridCell& centre = across.owner != nullptr ? *across.owner : across;
-                if (centre.kind == Empty || !hasLink(centre.links, oppositeDirection(d))) continue;
-                link(edgeI, edgeJ, d);
+            const unsigned accepted = c.links & grid.neighbourLinks(i, j, false);
+            for (int d = 0; d < 4; ++d) {
+                if (!hasLink(accepted, d)) continue;
+                link(i + kDirections[d].di * (c.size_x / 2), j + kDirections[d].dj * (c.size_y / 2), d);
             }
         }
     }
@@ -97,7 +92,8 @@ MapPicture gridMapPicture(const LevelGrid& grid, const GridMapping& mapping) {
     }
     forEachLink(grid, mapping, [&](int i, int j, int d) {
         const int cx = i * kMapCellPixels + kMapCellPixels / 2, cy = j * kMapCellPixels + kMapCellPixels / 2;
-        for (int t = 0; t <= kMapCellPixels; ++t) {
+        // A short bar across the gap between the two cells, leaving both cells' colours visible.
+        for (int t = kMapCellPixels / 2 - 1; t <= kMapCellPixels / 2 + 1; ++t) {
             const int x = cx + kDirections[d].di * t, y = cy + kDirections[d].dj * t;
             paint(x, y, kLinkColour);
             paint(x - 1 + (kDirections[d].di != 0 ? 1 : 0), y - 1 + (kDirections[d].dj != 0 ? 1 : 0), kLinkColour);

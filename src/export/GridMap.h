@@ -14,7 +14,7 @@ class LevelGrid;
 // Cell marks: '.' empty, 'N' node, 'B' block, 'S' shaft, '+' covered by a larger feature.
 // Rows of cells alternate with rows of links: "-" between two cells joined along x, "|" in the
 // row between two cells joined along y; columns of cells alternate with columns of links.
-// Links are drawn between features whose centres link towards each other, at the features' edges.
+// A link is drawn where a feature keeps a link towards a neighbour that accepts it, at its edge.
 // The first line says which storey and cells the map shows.
 std::string gridMapText(const LevelGrid& grid, const GridMapping& mapping, int storey);
 

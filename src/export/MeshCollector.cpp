@@ -46,6 +46,11 @@ void MeshCollector::emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3
 void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int,
                              int) {
     // Drawn quads span c0 + s (c1 - c0) + t (c3 - c0); c2 is only the recorder's corner.
+    // The GL sink's rule: quads without extent, or with a corner that is not finite, are skipped.
+    const float* m = matrix().top();
+    for (const Vector3d* c : {&c0, &c1, &c2, &c3})
+        if (!finite(*c) || !finite(transformPoint(m, *c))) return;
+    if (isDegenerateQuad(c0, c1, c2, c3, m)) return;
     const Vector3d e1{c1.x - c0.x, c1.y - c0.y, c1.z - c0.z};
     const Vector3d e2{c3.x - c0.x, c3.y - c0.y, c3.z - c0.z};
     const Vector3d far{c1.x + e2.x, c1.y + e2.y, c1.z + e2.z};

@@ -25,13 +25,20 @@ void appendTriple(std::string& out, const char* tag, float a, float b, float c) 
     out += '\n';
 }
 
+// OBJ names end at white space: "storey 3" becomes "storey_3".
+std::string objName(std::string name) {
+    for (char& c : name)
+        if (c == ' ' || c == '\t') c = '_';
+    return name;
+}
+
 }  // namespace
 
 ObjFiles writeObj(const ExportScene& scene, const std::string& mtlName) {
     ObjFiles files;
     files.mtl = "# Towerloom 1.88 materials\n";
     for (const ExportMaterial& m : scene.materials) {
-        files.mtl += "\nnewmtl " + m.name + "\n";
+        files.mtl += "\nnewmtl " + objName(m.name) + "\n";
         appendTriple(files.mtl, "Kd", m.colour[0], m.colour[1], m.colour[2]);
         files.mtl += "Ka 0 0 0\nKs 0 0 0\nillum 1\n";
     }
@@ -40,7 +47,7 @@ ObjFiles writeObj(const ExportScene& scene, const std::string& mtlName) {
     obj = "# Towerloom 1.88, y up, one cell = one metre\nmtllib " + mtlName + "\n";
     size_t base = 1;  // OBJ indices count from 1 across the whole file
     for (const ExportNode& node : scene.nodes) {
-        obj += "o " + node.name + "\n";
+        obj += "o " + objName(node.name) + "\n";
         for (const ExportPrimitive& p : node.primitives) {
             if (p.indices.empty()) continue;
             const size_t n = p.vertexCount();
@@ -48,7 +55,7 @@ ObjFiles writeObj(const ExportScene& scene, const std::string& mtlName) {
                 appendTriple(obj, "v", p.positions[3 * v], p.positions[3 * v + 2], -p.positions[3 * v + 1]);
             for (size_t v = 0; v < n; ++v)
                 appendTriple(obj, "vn", p.normals[3 * v], p.normals[3 * v + 2], -p.normals[3 * v + 1]);
-            obj += "usemtl " + scene.materials.at(static_cast<size_t>(p.material)).name + "\n";
+            obj += "usemtl " + objName(scene.materials.at(static_cast<size_t>(p.material)).name) + "\n";
             for (size_t t = 0; t + 2 < p.indices.size(); t += 3) {
                 obj += 'f';
                 for (int k = 0; k < 3; ++k) {

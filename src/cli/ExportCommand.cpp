@@ -1,0 +1,173 @@
+#include <cmath>
+#include <sstream>
+
+#include "cli/CliOutput.h"
+#include "cli/CliScene.h"
+#include "cli/Commands.h"
+#include "cli/StoreyExport.h"
+#include "export/BakePlan.h"
+#include "export/SceneWriters.h"
+#include "layers/StoreyWindow.h"
+
+namespace towerloom {
+namespace {
+
+constexpr long kMaxStoreysPerRun = 100000;
+
+bool parseInteger(const std::string& text, long& out) {
+    if (text.empty()) return false;
+    size_t used = 0;
+    try {
+        out = std::stol(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size() && out > -1000000000L && out < 1000000000L;
+}
+
+bool parseStoreys(const std::string& text, StoreyRange& range) {
+    const size_t dots = text.find("..");
+    long a = 0, b = 0;
+    if (dots == std::string::npos) {
+        if (!parseInteger(text, a)) return false;
+        b = a;
+    } else if (!parseInteger(text.substr(0, dots), a) || !parseInteger(text.substr(dots + 2), b)) {
+        return false;
+    }
+    range = {static_cast<int>(a), static_cast<int>(b)};
+    return true;
+}
+
+bool parseRegion(const std::string& text, CellRegion& region) {
+    long v[4];
+    std::stringstream in(text);
+    std::string part;
+    for (long& value : v) {
+        if (!std::getline(in, part, ',') || !parseInteger(part, value)) return false;
+    }
+    if (std::getline(in, part, ',')) return false;
+    region = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+    return true;
+}
+
+std::string extensionOf(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return path.substr(dot + 1);
+}
+
+std::string withoutExtension(const std::string& path) {
+    const std::string ext = extensionOf(path);
+    return ext.empty() ? path : path.substr(0, path.size() - ext.size() - 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes the scene in `format` to `path` (and the .mtl beside an .obj); false after reporting.
+bool writeScene(const ExportScene& scene, const std::string& format, const std::string& path) {
+    if (format == "obj") {
+        const std::string mtlPath = withoutExtension(path) + ".mtl";
+        const ObjFiles files = writeObj(scene, fileNameOf(mtlPath));
+        return writeOutput(mtlPath, files.mtl) && writeOutput(path, files.obj);
+    }
+    const std::string bytes = writeGltf(scene, format == "glb");
+    if (bytes.empty()) {
+        fail("could not encode " + path);
+        return false;
+    }
+    return writeOutput(path, bytes);
+}
+
+}  // namespace
+
+int runExport(const ExportOptions& options) {
+    std::string format = options.format;
+    if (format.empty()) {
+        const std::string ext = extensionOf(options.out);
+        format = (ext == "gltf" || ext == "obj") ? ext : "glb";
+    }
+    if (format != "glb" && format != "gltf" && format != "obj")
+        return fail("--format must be glb, gltf or obj, not \"" + format + "\"");
+    if (!options.tile.empty() && options.region.empty()) return fail("--tile needs --region X0,Y0,X1,Y1 to share out");
+    if (options.size != 0 && (options.size < 1 || options.size > 30))
+        return fail("--size must be a 3D window size from 1 to 30 cells (used as a multiple of 4, at most 28)");
+
+    StoreyRange storeys;
+    const bool storeysGiven = !options.storeys.empty();
+    if (storeysGiven && !parseStoreys(options.storeys, storeys))
+        return fail("--storeys must be A..B or A with whole numbers, not \"" + options.storeys + "\"");
+    if (storeysGiven && storeys.last < storeys.first)
+        return fail("--storeys " + options.storeys + " runs downwards; give the lower storey first");
+    if (storeysGiven && static_cast<long>(storeys.last) - storeys.first >= kMaxStoreysPerRun)
+        return fail("--storeys spans more than " + std::to_string(kMaxStoreysPerRun) + " storeys; split the bake with --tile");
+    CellPoint focus;
+    if (!options.focus.empty() && !parseCellPoint(options.focus, focus))
+        return fail("--focus must be X,Y with two whole numbers, not \"" + options.focus + "\"");
+    CellRegion region;
+    if (!options.region.empty()) {
+        if (!parseRegion(options.region, region)) return fail("--region must be X0,Y0,X1,Y1 with whole numbers");
+        if (region.x1 <= region.x0 || region.y1 <= region.y0) return fail("--region is empty: X1 and Y1 must exceed X0 and Y0");
+    }
+    Tile tile;
+    if (!options.tile.empty()) {
+        const std::optional<Tile> parsed = parseTile(options.tile);
+        if (!parsed) return fail("--tile must be I/N with 1 <= I <= N, not \"" + options.tile + "\"");
+        tile = *parsed;
+    }
+
+    CliScene scene;
+    std::string error;
+    if (!scene.load(options.scene, error)) return fail(options.scene + ": " + error);
+    for (const std::string& w : scene.warnings) warn(options.scene + ": " + w);
+
+    const Vector3d& eye = scene.settings.character.Position;
+    if (!storeysGiven) {
+        const float p = std::floor(storeyPosition(eye.z));
+        const int s = std::isfinite(p) && std::fabs(p) < 1e9f ? static_cast<int>(p) : 0;
+        storeys = {s, s};
+    }
+    if (options.focus.empty()) {
+        const auto cell = [](float v) {
+            const float c = focusCoordinate(v);
+            return std::isfinite(c) && std::fabs(c) < 1e9f ? static_cast<int>(c) : 0;
+        };
+        focus = {cell(eye.x), cell(eye.y)};
+    }
+    const int windowSize = normaliseWindowSize(options.size != 0 ? options.size : scene.settings.windowSizeX);
+
+    StoreyExportRequest request;
+    request.windowSize = windowSize;
+    request.cars = options.cars;
+    request.collision = options.collision;
+
+    if (options.region.empty()) {
+        request.firstStorey = storeys.first;
+        request.lastStorey = storeys.last;
+        request.focusX = static_cast<float>(focus.x);
+        request.focusY = static_cast<float>(focus.y);
+        Progress bar("exporting", static_cast<long>(storeys.last) - storeys.first + 1);
+        const ExportScene out = exportStoreys(scene.manager, request, [&bar](long done, long) { bar.step(done); });
+        return writeScene(out, format, options.out) ? kExitOk : kExitFailure;
+    }
+
+    const std::vector<BakePiece> pieces = piecesOfTile(planBake(region, storeys, windowSize), tile);
+    const std::string stem = withoutExtension(options.out);
+    Progress bar("baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count),
+                 static_cast<long>(pieces.size()));
+    long done = 0;
+    for (const BakePiece& piece : pieces) {
+        request.firstStorey = request.lastStorey = piece.storey;
+        request.focusX = static_cast<float>(piece.focusX);
+        request.focusY = static_cast<float>(piece.focusY);
+        const ExportScene out = exportStoreys(scene.manager, request);
+        if (!writeScene(out, format, pieceFileName(stem, piece, format))) return kExitFailure;
+        bar.step(++done);
+    }
+    return kExitOk;
+}
+
+}  // namespace towerloom

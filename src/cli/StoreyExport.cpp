@@ -1,0 +1,116 @@
+#include "cli/StoreyExport.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "entities/ScriptableEntity.h"
+#include "export/MeshCollector.h"
+#include "layers/LayerManager.h"
+#include "layers/LevelGrid.h"
+#include "layers/StoreyWindow.h"
+#include "world/GlResources.h"
+#include "world/MeshBuilder.h"
+
+namespace towerloom {
+namespace {
+
+// The texture colours of the program with duplicates folded: the level parts' ten, then the cars'.
+struct Palette {
+    std::vector<Texel> colours;
+    std::array<int, kMaterialTextureCount> partMaterial{};
+    int car = 0;
+
+    int add(const Texel& texel) {
+        for (size_t k = 0; k < colours.size(); ++k)
+            if (colours[k] == texel) return static_cast<int>(k);
+        colours.push_back(texel);
+        return static_cast<int>(colours.size() - 1);
+    }
+    Palette() {
+        for (int k = 0; k < kMaterialTextureCount; ++k) partMaterial[k] = add(materialTexels()[k]);
+        car = add(entityTexels()[0]);
+    }
+};
+
+const Palette& palette() {
+    static const Palette p;
+    return p;
+}
+
+constexpr std::array<float, 3> kCollisionColour{0.9f, 0.1f, 0.1f};
+
+// Every display list of a storey becomes the storey node's primitive of that part's material.
+class CollectingCompiler : public DisplayListCompiler {
+public:
+    explicit CollectingCompiler(ExportNode& node) : collector_(node) {}
+    GeometrySink& beginList(unsigned list) override {
+        collector_.loadIdentity();
+        collector_.setMaterial(materialOfPart(static_cast<int>(list)));
+        return collector_;
+    }
+    void endList() override {}
+
+private:
+    MeshCollector collector_;
+};
+
+void addShape(ExportNode& node, const CollisionShape& shape) {
+    const auto point = [](const Vector3d& v) { return std::array<float, 3>{v.x, v.y, v.z}; };
+    const std::array<float, 3> n{shape.normal.x, shape.normal.y, shape.normal.z};
+    ExportPrimitive& out = node.primitiveFor(collisionMaterial());
+    out.addTriangle(point(shape.corners[0]), point(shape.corners[1]), point(shape.corners[2]), n);
+    out.addTriangle(point(shape.corners[0]), point(shape.corners[2]), point(shape.corners[3]), n);
+}
+
+}  // namespace
+
+int materialOfPart(int part) { return palette().partMaterial[static_cast<size_t>(part) % kMaterialTextureCount]; }
+int carMaterial() { return palette().car; }
+int collisionMaterial() { return static_cast<int>(palette().colours.size()); }
+
+ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest& request,
+                          const ExportProgressFn& progress) {
+    ExportScene scene;
+    for (const Texel& t : palette().colours) {
+        char name[32];
+        std::snprintf(name, sizeof name, "colour_%02x%02x%02x", t[0], t[1], t[2]);
+        scene.materials.push_back({name, {t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f}});
+    }
+    scene.materials.push_back({"collision", kCollisionColour});
+
+    const int size = normaliseWindowSize(request.windowSize);
+    const long total = static_cast<long>(request.lastStorey) - request.firstStorey + 1;
+    ExportNode cars{"cars", {}};
+    ExportNode collision{"collision", {}};
+    auto grid = std::make_unique<LevelGrid>();
+    for (long s = request.firstStorey; s <= request.lastStorey; ++s) {
+        const int storey = static_cast<int>(s);
+        const GridMapping mapping = windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
+        generateStorey(*grid, &layers, mapping, storey);
+        scene.nodes.push_back({"storey " + std::to_string(storey), {}});
+        CollectingCompiler compiler(scene.nodes.back());
+        buildStorey(*grid, layers, compiler, 0, 2.0f * static_cast<float>(storey), nullptr);
+        // Cars stand where they are at time 0; their walls are recorded when they first move.
+        for (int k = 0; k < grid->entity_count; ++k) grid->entity(k).update(0);
+        if (request.cars) {
+            MeshCollector carSink(cars);
+            carSink.setMaterial(carMaterial());
+            for (int k = 0; k < grid->entity_count; ++k) grid->entity(k).render(carSink);
+        }
+        if (request.collision) {
+            for (const auto& column : grid->cells)
+                for (const GridCell& cell : column)
+                    for (int k = 0; k < cell.shapes.count; ++k) addShape(collision, cell.shapes.shapes[k]);
+            for (int k = 0; k < grid->entity_count; ++k) {
+                const ShapeStore& carShapes = grid->entity(k).shapes;
+                for (int n = 0; n < carShapes.count; ++n) addShape(collision, carShapes.shapes[n]);
+            }
+        }
+        if (progress) progress(s - request.firstStorey + 1, total);
+    }
+    if (request.cars) scene.nodes.push_back(std::move(cars));
+    if (request.collision) scene.nodes.push_back(std::move(collision));
+    return scene;
+}
+
+}  // namespace towerloom

@@ -1,0 +1,37 @@
+// Storey export: the geometry of a range of storeys exactly as the program builds them for a
+// focus and a window size, described through the geometry sink into export meshes: one node
+// per storey ("storey 3"), and optionally the cars at time 0 ("cars") and every recorded
+// collision shape ("collision").
+#pragma once
+
+#include <functional>
+
+#include "export/ExportMesh.h"
+
+namespace towerloom {
+
+class LayerManager;
+
+struct StoreyExportRequest {
+    int firstStorey = 0;   // inclusive
+    int lastStorey = 0;    // inclusive, >= firstStorey
+    float focusX = 0.0f;   // focus cell, as the level cache is handed it
+    float focusY = 0.0f;
+    int windowSize = 16;   // normalised as the level cache does (4 .. 28, multiple of 4)
+    bool cars = false;
+    bool collision = false;
+};
+
+// Storeys built so far out of the total, after each storey.
+using ExportProgressFn = std::function<void(long done, long total)>;
+
+ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest& request,
+                          const ExportProgressFn& progress = nullptr);
+
+// Materials of an export: one per distinct texture colour of the program (the level's parts and
+// the cars), then the collision shapes' own colour. Part k of a storey uses materialOfPart(k).
+int materialOfPart(int part);
+int carMaterial();
+int collisionMaterial();
+
+}  // namespace towerloom

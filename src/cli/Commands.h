@@ -50,7 +50,7 @@ struct ExportOptions {
     std::string format;   // glb, gltf or obj; empty: from the extension of `out`, else glb
     std::string storeys;  // "A..B" or "A"; empty: the character's storey
     std::string focus;    // "X,Y"; empty: the character's cell
-    int size = 0;         // 3D window size; 0: the scene's
+    std::optional<int> size;  // 3D window size; none: the scene's
     bool collision = false;
     bool cars = false;
     std::string tile;     // "I/N"; needs region

@@ -93,7 +93,7 @@ int runExport(const ExportOptions& options) {
     if (format != "glb" && format != "gltf" && format != "obj")
         return fail("--format must be glb, gltf or obj, not \"" + format + "\"");
     if (!options.tile.empty() && options.region.empty()) return fail("--tile needs --region X0,Y0,X1,Y1 to share out");
-    if (options.size != 0 && (options.size < 1 || options.size > 30))
+    if (options.size && (*options.size < 1 || *options.size > 30))
         return fail("--size must be a 3D window size from 1 to 30 cells (used as a multiple of 4, at most 28)");
 
     StoreyRange storeys;
@@ -137,7 +137,7 @@ int runExport(const ExportOptions& options) {
         };
         focus = {cell(eye.x), cell(eye.y)};
     }
-    const int windowSize = normaliseWindowSize(options.size != 0 ? options.size : scene.settings.windowSizeX);
+    const int windowSize = normaliseWindowSize(options.size.value_or(scene.settings.windowSizeX));
 
     StoreyExportRequest request;
     request.windowSize = windowSize;

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# towerloom-cli as a user runs it: every command on the fixture and example scenes, every kind
+# of bad input (one line on stderr, exit 1, no output file), exports checked by real readers
+# (the glTF validator and assimp), and a bake shared out with GNU Parallel that adds up to the
+# single-run bake file for file.
+set -uo pipefail
+CLI=${1:?usage: cli.sh PATH_TO_TOWERLOOM_CLI}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+fixture="$here/fixtures/tester.xml"
+validator="$root/tests/tools/gltf/validate.js"
+out=$(mktemp -d /tmp/towerloom-cli-XXXXXX)
+trap 'rm -rf "$out"' EXIT
+failures=0
+passed=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { passed=$((passed + 1)); }
+
+# ---- info: the fixture's tree as a person reads it ----
+expected_info="scene $fixture
+version 1.88
+3D window size 8 x 8 (generated as 8 x 8)
+character at 0, 0, 0.1 (storey 0)
+view top-down, solid
+layers (2):
+  JunctionTester (id 1)
+  JunctionBoxes (id 2)
+    Connectivity = 1
+    Node exists: fed by Squares (id 3), 0.5 when unfed
+      Squares (id 3), inverse off, scale 6 x 6, translate 0.5, 0.5
+        Width = 0.6
+    Node height = 1
+    Bevel info = 0"
+got=$("$CLI" info "$fixture") && [ "$got" = "$expected_info" ] && pass || fail "info of the fixture: $got"
+
+# ---- map: text and picture ----
+"$CLI" map "$fixture" --png "$out/map.png" && [ "$(identify -format %wx%h "$out/map.png")" = "64x64" ] && pass ||
+    fail "map --png"
+"$CLI" map "$fixture" --storey 3 --focus 8,8 | head -1 | grep -qx "storey 3, cells x 4..12, y 4..12 (north up)" && pass ||
+    fail "map --storey --focus header"
+
+# ---- preview: a PNG of the asked size, the same bytes every run ----
+"$CLI" preview "$fixture" --layer 3 --size 120x80 --out "$out/p1.png" &&
+    "$CLI" preview "$fixture" --layer 3 --size 120x80 --out "$out/p2.png" && cmp -s "$out/p1.png" "$out/p2.png" &&
+    [ "$(identify -format %wx%h "$out/p1.png")" = "120x80" ] && pass || fail "preview"
+
+# ---- bad input: one clear line on stderr, exit 1, nothing written ----
+truncated="$out/truncated.xml"; head -c 300 "$fixture" > "$truncated"
+binary="$out/binary.xml"; head -c 2000 "$CLI" > "$binary"
+too_old="$out/old.xml"; sed 's/MajorVersion="1"/MajorVersion="-1"/' "$fixture" > "$too_old"
+mkdir -p "$out/locked" && chmod 500 "$out/locked"
+bad() { # EXPECTED_TEXT OUTPUT_FILE ARGS...
+    local expected=$1 target=$2; shift 2
+    local err rc
+    err=$("$CLI" "$@" 2>&1 >/dev/null); rc=$?
+    if [ "$rc" -ne 1 ]; then fail "exit $rc, not 1, for: $*"; return; fi
+    if [ "$(printf '%s\n' "$err" | wc -l)" -ne 1 ]; then fail "not one line for: $* -> $err"; return; fi
+    if ! grep -qF -- "$expected" <<<"$err"; then fail "message for: $* -> $err (wanted: $expected)"; return; fi
+    if [ -n "$target" ] && compgen -G "$target*" >/dev/null; then fail "left an output file for: $*"; return; fi
+    pass
+}
+bad "Could not find specified XML file." "" info "$out/missing.xml"
+bad "File is malformed." "" info "$truncated"
+bad "File is malformed." "$out/bin.glb" export "$binary" --out "$out/bin.glb"
+bad "very old version of Towerloom" "$out/old.png" map "$too_old" --png "$out/old.png"
+bad "no input layer has id 42" "$out/p42.png" preview "$fixture" --layer 42 --out "$out/p42.png"
+bad "is a base layer" "$out/p1b.png" preview "$fixture" --layer 1 --out "$out/p1b.png"
+bad "--size must be WxH" "$out/z.png" preview "$fixture" --layer 3 --size 0x10 --out "$out/z.png"
+bad "--size must be WxH" "$out/h.png" preview "$fixture" --layer 3 --size 99999x99999 --out "$out/h.png"
+bad "--size must be a 3D window size" "$out/s0.glb" export "$fixture" --size 0 --out "$out/s0.glb"
+bad "--size must be a 3D window size" "$out/s9.glb" export "$fixture" --size 9999 --out "$out/s9.glb"
+bad "runs downwards" "$out/down.glb" export "$fixture" --storeys 5..2 --out "$out/down.glb"
+bad "--format must be" "$out/f.x" export "$fixture" --format fbx --out "$out/f.x"
+bad "--tile needs --region" "$out/t.glb" export "$fixture" --tile 1/2 --out "$out/t.glb"
+bad "--tile must be I/N" "$out/t.glb" export "$fixture" --region 0,0,16,16 --tile 3/2 --out "$out/t.glb"
+bad "cannot write" "" export "$fixture" --out "$out/no/such/folder/x.glb"
+if [ "$(id -u)" -ne 0 ]; then
+    bad "cannot write" "$out/locked/x.glb" export "$fixture" --out "$out/locked/x.glb"
+fi
+bad "SCENE is required" "" map
+bad "(see --help)" "" export "$fixture" --no-such-option
+"$CLI" export --help | grep -q -- "--tile" && pass || fail "export --help"
+
+# ---- exports read back by real readers ----
+if [ -f "$validator" ] && [ -d "$root/tests/tools/gltf/node_modules/gltf-validator" ]; then
+    for scene in "$root"/scenes/*.xml "$fixture"; do
+        name=$(basename "$scene" .xml)
+        "$CLI" export "$scene" --storeys 0..1 --cars --collision --out "$out/$name.glb" &&
+            "$CLI" export "$scene" --storeys 0..1 --cars --collision --out "$out/$name.gltf" || fail "export $name"
+    done
+    if node "$validator" "$out"/*.glb "$out"/*.gltf > "$out/validator.txt"; then pass; else
+        cat "$out/validator.txt" >&2; fail "glTF validator found errors"; fi
+else
+    fail "the glTF validator is not installed (scripts/install-deps installs it)"
+fi
+for scene in "$root"/scenes/*.xml; do
+    name=$(basename "$scene" .xml)
+    "$CLI" export "$scene" --storeys 0..1 --cars --collision --out "$out/$name.obj" || { fail "obj export $name"; continue; }
+    faces=$(grep -c '^f ' "$out/$name.obj")
+    verts=$(grep -c '^v ' "$out/$name.obj")
+    info=$(assimp info "$out/$name.obj" --raw 2>/dev/null)
+    a_faces=$(awk '/^Faces:/ {print $2}' <<<"$info")
+    a_verts=$(awk '/^Vertices:/ {print $2}' <<<"$info")
+    [ "$a_faces" = "$faces" ] && [ "$a_verts" = "$verts" ] && [ "$verts" -eq $((3 * faces)) ] && pass ||
+        fail "assimp read $name.obj as $a_verts vertices / $a_faces faces, written $verts / $faces"
+done
+
+# ---- the same export twice gives the same bytes ----
+"$CLI" export "$root/scenes/shaft_tower.xml" --storeys 0..2 --cars --out "$out/again1.glb" &&
+    "$CLI" export "$root/scenes/shaft_tower.xml" --storeys 0..2 --cars --out "$out/again2.glb" &&
+    cmp -s "$out/again1.glb" "$out/again2.glb" && pass || fail "export is not deterministic"
+
+# ---- a bake shared out with GNU Parallel equals the single run, file for file ----
+if command -v parallel >/dev/null; then
+    mkdir -p "$out/whole" "$out/shared"
+    bake=(export "$root/scenes/junction_maze.xml" --region -16,-16,16,16 --storeys 0..2 --size 16)
+    "$CLI" "${bake[@]}" --out "$out/whole/maze.glb" || fail "single-run bake"
+    parallel --will-cite --halt now,fail=1 "$CLI" "${bake[@]}" --out "$out/shared/maze.glb" --tile {}/4 ::: 1 2 3 4 ||
+        fail "parallel bake"
+    whole=$(cd "$out/whole" && ls | sort); shared=$(cd "$out/shared" && ls | sort)
+    if [ "$whole" = "$shared" ] && [ "$(wc -l <<<"$whole")" -eq 12 ] && diff -r "$out/whole" "$out/shared" >/dev/null; then
+        pass
+    else
+        fail "the four shares do not add up to the single run: whole=[$whole] shared=[$shared]"
+    fi
+else
+    fail "GNU Parallel is missing (scripts/install-deps installs it)"
+fi
+
+echo "cli: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,6 +1,8 @@
 #include "export/MeshCollector.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "export/SolidShapes.h"
 
@@ -35,12 +37,31 @@ void MeshCollector::emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3
         if (!finite(p[k])) return;
     }
     ExportPrimitive& out = node_->primitiveFor(material_);
-    const auto first = static_cast<std::uint32_t>(out.vertexCount());
-    for (int k = 0; k < 3; ++k) {
-        out.positions.insert(out.positions.end(), {p[k].x, p[k].y, p[k].z});
-        out.normals.insert(out.normals.end(), {n[k].x, n[k].y, n[k].z});
-    }
-    out.indices.insert(out.indices.end(), {first, first + 1, first + 2});
+    for (int k = 0; k < 3; ++k) out.indices.push_back(vertexFor(out, p[k], n[k]));
+}
+
+bool MeshCollector::CornerKey::operator==(const CornerKey& o) const {
+    return std::memcmp(bits, o.bits, sizeof bits) == 0;
+}
+
+size_t MeshCollector::CornerHash::operator()(const CornerKey& k) const {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
+    return static_cast<size_t>(h);
+}
+
+std::uint32_t MeshCollector::vertexFor(ExportPrimitive& out, const Vector3d& p, const Vector3d& n) {
+    CornerKey key{};
+    const float values[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
+    for (int k = 0; k < 6; ++k) key.bits[k] = std::bit_cast<std::uint32_t>(values[k] == 0.0f ? 0.0f : values[k]);
+    auto& index = welded_[material_];
+    const auto found = index.find(key);
+    if (found != index.end()) return found->second;
+    const auto added = static_cast<std::uint32_t>(out.vertexCount());
+    out.positions.insert(out.positions.end(), {p.x, p.y, p.z});
+    out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
+    index.emplace(key, added);
+    return added;
 }
 
 void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int,

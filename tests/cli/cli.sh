@@ -102,7 +102,8 @@ for scene in "$root"/scenes/*.xml; do
     info=$(assimp info "$out/$name.obj" --raw 2>/dev/null)
     a_faces=$(awk '/^Faces:/ {print $2}' <<<"$info")
     a_verts=$(awk '/^Vertices:/ {print $2}' <<<"$info")
-    [ "$a_faces" = "$faces" ] && [ "$a_verts" = "$verts" ] && [ "$verts" -eq $((3 * faces)) ] && pass ||
+    # A raw import gives every face its own three corners.
+    [ "$a_faces" = "$faces" ] && [ "$a_verts" -eq $((3 * faces)) ] && [ "$verts" -gt 0 ] && pass ||
         fail "assimp read $name.obj as $a_verts vertices / $a_faces faces, written $verts / $faces"
 done
 

@@ -33,13 +33,15 @@ TEST(MeshCollector, AQuadBecomesTwoTrianglesInWorldSpaceSpanningTheDrawnParallel
     const ExportPrimitive& p = node.primitives[0];
     EXPECT_EQ(p.material, 2);
     ASSERT_EQ(p.triangleCount(), 2u);
-    ASSERT_EQ(p.vertexCount(), 6u);
+    // The two triangles share the diagonal's corners.
+    ASSERT_EQ(p.vertexCount(), 4u);
+    EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
     // Rotated a quarter turn about z, then moved: x -> y, y -> -x.
     expectNear(vertex(p, 0), {10, 0, 2});
     expectNear(vertex(p, 1), {10, 1, 2});
     expectNear(vertex(p, 2), {9, 1, 2});
-    expectNear(vertex(p, 5), {9, 0, 2});
-    for (size_t v = 0; v < 6; ++v) expectNear(normal(p, v), {0, 0, 1});
+    expectNear(vertex(p, 3), {9, 0, 2});
+    for (size_t v = 0; v < 4; ++v) expectNear(normal(p, v), {0, 0, 1});
     EXPECT_EQ(sink.quads(), 1);
 }
 

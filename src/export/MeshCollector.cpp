@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "export/SolidShapes.h"
+#include "entities/SolidShapes.h"
 
 namespace towerloom {
 namespace {

@@ -4,6 +4,9 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <functional>
+
+#include "entities/SolidShapes.h"
 
 namespace towerloom {
 
@@ -62,14 +65,38 @@ void GlSink::triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2
     glEnd();
 }
 
-void GlSink::solidCube(float size) { glutSolidCube(size); }
+namespace {
+
+// GLUT's solids exit the process when GLUT was never initialised (an offscreen context of the
+// command line); there the same shapes are drawn from their triangles.
+bool glutReady() { return glutGet(GLUT_INIT_STATE) != 0; }
+
+void drawTriangles(const std::function<void(const SolidTriangleFn&)>& shape) {
+    glBegin(GL_TRIANGLES);
+    shape([](const Vector3d (&p)[3], const Vector3d (&n)[3]) {
+        for (int k = 0; k < 3; ++k) {
+            glNormal3f(n[k].x, n[k].y, n[k].z);
+            glVertex3f(p[k].x, p[k].y, p[k].z);
+        }
+    });
+    glEnd();
+}
+
+}  // namespace
+
+void GlSink::solidCube(float size) {
+    if (glutReady()) glutSolidCube(size);
+    else drawTriangles([size](const SolidTriangleFn& f) { tessellateCube(size, f); });
+}
 
 void GlSink::solidCylinder(float radius, float height, int slices, int stacks) {
-    glutSolidCylinder(radius, height, slices, stacks);
+    if (glutReady()) glutSolidCylinder(radius, height, slices, stacks);
+    else drawTriangles([=](const SolidTriangleFn& f) { tessellateCylinder(radius, height, slices, stacks, f); });
 }
 
 void GlSink::solidCone(float base, float height, int slices, int stacks) {
-    glutSolidCone(base, height, slices, stacks);
+    if (glutReady()) glutSolidCone(base, height, slices, stacks);
+    else drawTriangles([=](const SolidTriangleFn& f) { tessellateCone(base, height, slices, stacks, f); });
 }
 
 void GlSink::onLoadIdentity() { glLoadIdentity(); }

@@ -20,6 +20,7 @@ public:
     // glBegin(GL_TRIANGLES); texture coordinates are the vertices' own x, y. Skipped when the
     // triangle has no area under the sink's matrix or is not finite.
     void triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d& normal) override;
+    // GLUT's solids in GLUT's window; their triangles (entities/SolidShapes.h) in a context GLUT did not make.
     void solidCube(float size) override;                                        // glutSolidCube
     void solidCylinder(float radius, float height, int slices, int stacks) override;  // glutSolidCylinder
     void solidCone(float base, float height, int slices, int stacks) override;        // glutSolidCone

@@ -5,7 +5,7 @@
 
 #include "entities/CountingSink.h"
 #include "export/MeshCollector.h"
-#include "export/SolidShapes.h"
+#include "entities/SolidShapes.h"
 
 namespace towerloom {
 namespace {

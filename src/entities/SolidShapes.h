@@ -1,6 +1,7 @@
 // The solid cube, cylinder and cone of the geometry sink as triangles, for consumers that have
-// no GLUT to draw them (export, offscreen rendering). Coordinates are in the sink's frame: the
-// cube centred on the origin, the cylinder and cone standing on z = 0 along +z.
+// no GLUT to draw them (export, and GL drawing in a context GLUT did not make, as the command
+// line's offscreen render). Coordinates are in the sink's frame: the cube centred on the
+// origin, the cylinder and cone standing on z = 0 along +z.
 #pragma once
 
 #include <functional>

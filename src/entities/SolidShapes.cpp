@@ -1,4 +1,4 @@
-#include "export/SolidShapes.h"
+#include "entities/SolidShapes.h"
 
 #include <cmath>
 #include <vector>

@@ -1,0 +1,174 @@
+#include "ui/HelpText.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "layers/GeneratorBase.h"
+#include "layers/LayerTypes.h"
+#include "layers/SubGenerator.h"
+
+namespace towerloom {
+namespace {
+
+const std::vector<KeyHelp> kOverview = {
+    {"g", "walk in first person"},
+    {"left drag", "move the camera"},
+    {"right drag, Ctrl + left drag", "move the camera closer / further"},
+    {"Shift + left drag (up / down)", "change the selected variable by 0.01 a pixel"},
+    {"-", "pause / resume time"},
+    {"l", "load a scene"},
+};
+
+const std::vector<KeyHelp> kFirstPerson = {
+    {"g", "back to the top-down camera"},
+    {"w / s", "walk forward / back"},
+    {"a / d", "step left / right"},
+    {"space / c", "fly up / down"},
+    {"p (held)", "stay on the floor"},
+    {"left drag", "look around"},
+    {"Shift + left drag (up / down)", "change the selected variable by 0.01 a pixel"},
+    {"-", "pause / resume time (the cars stop)"},
+    {"l", "load a scene"},
+};
+
+const std::vector<KeyHelp> kInputLayer = {
+    {"left drag", "pan the pattern"},
+    {"right drag, Ctrl + left drag", "zoom the pattern"},
+    {"Shift + left drag (up / down)", "change the selected variable by 0.01 a pixel"},
+    {"l", "load a scene"},
+};
+
+const std::vector<KeyHelp> kGlobal = {
+    {"F1", "show / hide this help"},
+    {"F3", "show / hide the status line"},
+    {"F9", "save a screenshot (BMP) of the view"},
+    {"Ctrl + Z", "undo"},
+    {"Ctrl + Shift + Z, Ctrl + Y", "redo"},
+    {"Ctrl + S", "save the scene to its file"},
+};
+
+struct ControlTip {
+    const char* label;
+    const char* tip;
+};
+
+const ControlTip kControlTips[] = {
+    {"Base layer types: ", "The kind of base layer \"Add new layer\" creates."},
+    {"Add new layer", "Adds a base layer of the chosen type and edits it (at most four)."},
+    {"Base Layers: ", "The base layers, in the order they place features; pick one to edit it."},
+    {"Remove layer", "Deletes the selected base layer with all its input layers."},
+    {"Inverse", "Flips the input layer's pattern: black becomes white."},
+    {"Select variable: ", "The variable of the current layer that the value field and Shift + drag change."},
+    {"Value: ", "The selected variable's value: type a number and press Enter (kept within its range)."},
+    {"Layer Types: ", "The kind of input layer \"Assign input layer\" creates."},
+    {"Assign input layer", "Feeds the selected variable from a new input layer of the chosen type, and edits that layer."},
+    {"Remove input layer", "Makes the selected variable a constant again, deleting its input layer."},
+    {"Edit input layer", "Edits the input layer that feeds the selected variable."},
+    {"Go to parent", "Goes back from an input layer to the layer it feeds."},
+    {"3D Window Size", "How many cells around the focus are generated (a multiple of 4, at most 28)."},
+    {"Top-down/character view", "Switches between the top-down camera and walking in first person (key g)."},
+    {"Solid Rendering", "Draws the structure with lit, solid surfaces."},
+    {"Wireframe", "Draws only the edges of the structure."},
+    {"Undo", "Takes back the last change to the scene (Ctrl + Z)."},
+    {"Redo", "Makes again the change last taken back (Ctrl + Shift + Z or Ctrl + Y)."},
+    {"Load from XML", "Loads a scene from a file, replacing this one once the file proves good (key l)."},
+    {"Save to XML", "Saves the whole scene to a file you name (\".xml\" is added when missing)."},
+    {"Export to glTF", "Writes the storeys shown now as a glTF file (\".glb\" is added when missing)."},
+    {"Reload defaults", "Goes back to default.xml, or to the built-in scene when there is none."},
+    {"?", "Shows the keys and drags of the view (F1)."},
+};
+
+struct VariableMeaning {
+    int type;
+    int index;
+    const char* meaning;
+};
+
+const VariableMeaning kVariableMeanings[] = {
+    {kTypeNoise, 0, "Noise below this level counts as black; the rest is stretched to the grey range."},
+    {kTypeSquares, 0, "How much of each square of the pattern is white."},
+    {kTypeCircles, 0, "The radius of each circle of the pattern."},
+    {kTypeBoxes, 0, "How wide each box room is; a box stands wherever it is positive."},
+    {kTypeBoxes, 1, "How tall each box room is."},
+    {kTypeJunctionBoxes, 0, "How many corridors a junction asks for, towards its four neighbours."},
+    {kTypeJunctionBoxes, 1, "Where a junction stands: wherever this is on."},
+    {kTypeJunctionBoxes, 2, "How tall a junction's room is."},
+    {kTypeJunctionBoxes, 3, "How far a junction's corners are cut off."},
+    {kTypeElevatorShaft, 0, "Where a 3 x 3 elevator shaft stands: wherever this is positive."},
+};
+
+const char* kTypeSentences[] = {
+    "Noise: smooth random blobs of grey.",
+    "Squares: a regular grid of white squares.",
+    "Circles: a regular grid of white discs.",
+    "Boxes: a plain room wherever its width and height are positive.",
+    "JunctionBoxes: rooms joined by corridors to their neighbours.",
+    "JunctionTester: two linked test rooms at the origin.",
+    "ElevatorShaft: 3 x 3 shafts whose cars ride one storey every ten seconds.",
+};
+
+std::string number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
+}  // namespace
+
+const std::vector<KeyHelp>& viewHelp(HelpView view) {
+    switch (view) {
+        case HelpView::FirstPerson: return kFirstPerson;
+        case HelpView::InputLayer: return kInputLayer;
+        case HelpView::Overview: break;
+    }
+    return kOverview;
+}
+
+const char* helpViewName(HelpView view) {
+    switch (view) {
+        case HelpView::FirstPerson: return "First person";
+        case HelpView::InputLayer: return "2D input layer";
+        case HelpView::Overview: break;
+    }
+    return "Overview";
+}
+
+const std::vector<KeyHelp>& globalHelp() { return kGlobal; }
+
+const char* controlTooltip(const std::string& label) {
+    for (const ControlTip& t : kControlTips)
+        if (label == t.label) return t.tip;
+    return nullptr;
+}
+
+const std::vector<std::string>& tooltipLabels() {
+    static const std::vector<std::string> labels = [] {
+        std::vector<std::string> out;
+        for (const ControlTip& t : kControlTips) out.emplace_back(t.label);
+        return out;
+    }();
+    return labels;
+}
+
+const char* layerTypeSentence(int type) {
+    if (type < 0 || type >= static_cast<int>(std::size(kTypeSentences))) return "";
+    return kTypeSentences[type];
+}
+
+std::string variableTooltip(const GeneratorBase& layer, int index) {
+    if (index < 0 || index >= layer.variable_count) return std::string();
+    const LayerVariable& v = layer.variables[index];
+    std::string tip = v.name + ": ";
+    for (const VariableMeaning& m : kVariableMeanings)
+        if (m.type == layer.type && m.index == index) tip += std::string(m.meaning) + " ";
+    tip += "Range " + number(v.min) + " to " + number(v.max) + "; value " + number(v.value) + ".";
+    if (v.input) {
+        tip += std::string(" Fed by ") + v.input->typeInfo().name + " " + std::to_string(v.input->id) +
+               ", whose pattern replaces the value.";
+    } else {
+        tip += " Not fed by an input layer.";
+    }
+    return tip;
+}
+
+}  // namespace towerloom

@@ -1,0 +1,60 @@
+// The help table: every control explained, variables described with their range and feed, and
+// the README listing the same keys as the overlay.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "layers/LayerFactory.h"
+#include "layers/LayerTypes.h"
+#include "layers/SubGenerator.h"
+#include "ui/HelpText.h"
+
+namespace towerloom {
+namespace {
+
+TEST(HelpText, EveryPanelControlHasATooltip) {
+    const char* labels[] = {"Base layer types: ", "Add new layer", "Base Layers: ", "Remove layer", "Inverse",
+                            "Select variable: ", "Value: ", "Layer Types: ", "Assign input layer",
+                            "Remove input layer", "Edit input layer", "Go to parent", "3D Window Size",
+                            "Top-down/character view", "Solid Rendering", "Wireframe", "Undo", "Redo",
+                            "Load from XML", "Save to XML", "Export to glTF", "Reload defaults", "?"};
+    for (const char* label : labels) {
+        const char* tip = controlTooltip(label);
+        ASSERT_NE(tip, nullptr) << label;
+        EXPECT_GT(std::string(tip).size(), 10u) << label;
+    }
+    EXPECT_EQ(controlTooltip("No such control"), nullptr);
+    for (int type = 0; type < kLayerTypeCount; ++type) EXPECT_STRNE(layerTypeSentence(type), "") << type;
+}
+
+TEST(HelpText, VariableTooltipGivesMeaningRangeValueAndFeed) {
+    std::unique_ptr<Generator> junctions = createBaseLayer(kTypeJunctionBoxes);
+    junctions->setVariable(2, 1.25f);
+    const std::string unfed = variableTooltip(*junctions, 2);
+    EXPECT_NE(unfed.find("Node height: How tall"), std::string::npos) << unfed;
+    EXPECT_NE(unfed.find("Range 0.3 to 2; value 1.25."), std::string::npos) << unfed;
+    EXPECT_NE(unfed.find("Not fed by an input layer."), std::string::npos) << unfed;
+
+    std::unique_ptr<SubGenerator> circles = createInputLayer(kTypeCircles);
+    const int circlesId = circles->id;
+    junctions->variables[1].attachInput(std::move(circles));
+    const std::string fed = variableTooltip(*junctions, 1);
+    EXPECT_NE(fed.find("Fed by Circles " + std::to_string(circlesId)), std::string::npos) << fed;
+    EXPECT_EQ(variableTooltip(*junctions, 7), "");
+}
+
+TEST(HelpText, TheReadmeListsTheSameKeysAsTheOverlay) {
+    const auto readme = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "README.md";
+    std::ifstream in(readme);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const KeyHelp& key : globalHelp()) {
+        const std::string row = std::string("| ") + key.keys + " | " + key.does + " |";
+        EXPECT_NE(text.str().find(row), std::string::npos) << "README lacks the row " << row;
+    }
+}
+
+}  // namespace
+}  // namespace towerloom

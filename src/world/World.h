@@ -14,7 +14,7 @@
 #include "entities/Collision.h"
 #include "entities/TopDownCamera.h"
 #include "entities/Vehicle.h"
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 #include "world/LevelCache.h"
 
 namespace towerloom {

@@ -7,7 +7,7 @@
 
 #include "app/Application.h"
 #include "app/Registry.h"
-#include "layers/LevelGrid.h"
+#include "building/BuiltStorey.h"
 #include "world/GlSink.h"
 
 namespace towerloom {
@@ -49,8 +49,9 @@ CacheFocus World::cacheFocus() const {
 CollisionWorld World::collisionWorld() const {
     CollisionWorld w;
     w.mapping = &levelCache.mapping();
-    w.lower = levelCache.lowerGrid().ready ? &levelCache.lowerGrid() : nullptr;
-    w.upper = levelCache.upperGrid().ready ? &levelCache.upperGrid() : nullptr;
+    w.lowerLayout = &levelCache.lowerGrid();
+    w.lower = levelCache.lowerBuilt().ready ? &levelCache.lowerBuilt() : nullptr;
+    w.upper = levelCache.upperBuilt().ready ? &levelCache.upperBuilt() : nullptr;
     return w;
 }
 

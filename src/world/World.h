@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "app/ViewPort.h"
+#include "building/StoreyCollision.h"
 #include "entities/Camera.h"
 #include "entities/Character.h"
-#include "entities/Collision.h"
 #include "entities/TopDownCamera.h"
 #include "entities/Vehicle.h"
 #include "serial/Serializable.h"
@@ -83,7 +83,7 @@ public:
     void advanceEntities(std::int64_t timeMs);
     // The focus cell and storey position the cache is asked for (from the view mode and cameras).
     CacheFocus cacheFocus() const;
-    // What the character collides with: the cache's mapping and its ready grids.
+    // What the character collides with: the cache's mapping, its lower layout and its ready built storeys.
     CollisionWorld collisionWorld() const;
     // The perspective aspect ratio the next frame uses (width / height, the last valid one).
     float aspect() const;

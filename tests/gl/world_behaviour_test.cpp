@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "layers/LayerManager.h"
 #include "platform/Clock.h"
+#include "building/BuiltStorey.h"
 #include "layers/LevelGrid.h"
 #include "world/World.h"
 #include "world/level_cache_scene.h"
@@ -103,7 +104,7 @@ TEST_F(WorldWithScene, WalkingMovesTheCharacterAndTheCacheAndCameraFollow) {
     EXPECT_NEAR(world.character.Position.z, 1.1f, 1e-4f);
     EXPECT_EQ(world.topDownCamera.Lookat, world.character.Position) << "the camera follows";
     EXPECT_NEAR(world.levelCache.mapping().storey, 0.5f, 1e-4f);
-    EXPECT_TRUE(world.levelCache.upperGrid().ready);
+    EXPECT_TRUE(world.levelCache.upperBuilt().ready);
     EXPECT_EQ(world.levelCache.mapping().min_x, before.min_x);
 
     // Holding "p" puts the eye back onto the nearest floor: storey 1 at z = 2.1.
@@ -112,7 +113,7 @@ TEST_F(WorldWithScene, WalkingMovesTheCharacterAndTheCacheAndCameraFollow) {
     world.walk(snap, 16);
     EXPECT_FLOAT_EQ(world.character.Position.z, 2.1f);
     EXPECT_EQ(world.levelCache.mapping().storey, 1.0f);
-    EXPECT_FALSE(world.levelCache.upperGrid().ready);
+    EXPECT_FALSE(world.levelCache.upperBuilt().ready);
 }
 
 TEST_F(WorldWithScene, OverviewCacheFollowsTheCameraOnlyAfterTheMoveIsRefreshed) {

@@ -25,7 +25,6 @@ float snappedEyeHeight(float z) {
 Character::Character(CharacterObservers* observers) : observers_(observers) {
     reset();
     lastNotified = Position;
-    markerTexture = -1;
     boardingRadius = kBoardingRadius;
 }
 

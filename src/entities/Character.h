@@ -40,7 +40,7 @@ public:
     // lastNotified = Position; characterMoved(Position) on every observer in list order.
     void notifyMoved();
     // The top-down marker: a flattened cone at (Position.x, Position.y, z) pointing along the
-    // heading. The caller binds the marker texture (markerTexture) first.
+    // heading. The caller binds the marker's texture first (the drawing code owns it).
     void drawMarker(GeometrySink& sink, float z) const;
 
     // Rides: a ride is remembered by the car's identity, never by its address, so a car destroyed
@@ -62,7 +62,6 @@ public:
 
     float TurnAngle = 0.0f;             // heading about z, radians, never wrapped
     float UpAngle = kLevelUpAngle;      // from +z, radians
-    int markerTexture = -1;             // GL texture name of the marker, -1 until the drawing code makes it
     Vector3d lastNotified;              // position last sent to the character observers
     float boardingRadius = kBoardingRadius;  // sphere widening when asking a car whether it holds the character
 

@@ -113,6 +113,7 @@ public:
     unsigned lowerLists() const { return lowerLists_; }      // list block compiled from lowerGrid
     unsigned upperLists() const { return upperLists_; }      // list block compiled from upperGrid
     const GlResources& resources() const { return resources_; }
+    GlResources& resources() { return resources_; }  // the World adds its marker texture here
     std::int64_t lastEntityTime() const { return entityTime_; }
 
 private:

@@ -66,7 +66,6 @@ TEST_F(CharacterTest, StartsStandingOnTheGroundFloorLookingAlongX) {
     EXPECT_EQ(walker.TurnAngle, 0.0f);
     EXPECT_EQ(walker.UpAngle, 1.5707963f);
     EXPECT_EQ(walker.lastNotified, walker.Position);
-    EXPECT_EQ(walker.markerTexture, -1);
     EXPECT_EQ(walker.boardingRadius, 0.1f);
     EXPECT_FALSE(walker.riding());
 }

@@ -47,7 +47,7 @@ TEST(WorldKeys, HeldKeysDecodeIntoWalkingInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "held \"" << c.held << "\"");
-        int keyDown[256] = {};
+        HeldKeys keyDown{};
         for (const char* k = c.held; *k; ++k) keyDown[static_cast<unsigned char>(*k)] = 1;
         const WalkKeys keys = walkKeysFrom(keyDown);
         EXPECT_EQ(keys.forward, c.forward);
@@ -156,18 +156,18 @@ TEST(WorldTick, UpdateWalksFromTheApplicationsHeldKeysOnlyInFirstPerson) {
     const Vector3d start = world.character.Position;
 
     app.keyDown['w'] = 1;
-    world.update(1100, 1000, app);
+    world.update(1100, 1000, app.keyDown);
     EXPECT_EQ(world.runningTime, 1000);
     EXPECT_EQ(world.character.Position, start) << "the overview does not walk";
 
     world.viewMode = kCharacterView;
     app.keyDown['w'] = 0;
     app.keyDown['W'] = 1;
-    world.update(1100, 2000, app);
+    world.update(1100, 2000, app.keyDown);
     EXPECT_EQ(world.character.Position, start) << "only the lower-case key walks";
 
     app.keyDown['w'] = 1;
-    world.update(550, 3000, app);
+    world.update(550, 3000, app.keyDown);
     EXPECT_NEAR(world.character.Position.x, start.x + 0.5f, 1e-4f) << "550 ms / 1100 along the heading +x";
     EXPECT_EQ(world.character.Position.y, start.y);
     EXPECT_EQ(world.character.Position.z, start.z);

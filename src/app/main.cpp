@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GlutShell.h"
+#include "app/PanelBinding.h"
 #include "app/Registry.h"
 #include "app/SceneBinding.h"
 #include "app/Shell.h"
@@ -21,12 +22,18 @@ int main() {
     Application& app = shell->app;
 
     ZenityDialogs dialogs([&app](const std::string& text) { app.notice = text; });
-    ControlPanel panel(app, nullptr);
+    ApplicationPanelHost panelHost(app, nullptr);
+    ControlPanel panel(panelHost);
     ApplicationSceneHost sceneHost(app, [&panel] { panel.sceneChanged(); });
     SceneWorkflows scenes(sceneHost, dialogs, executableDirectory());
-    panel.setScenes(&scenes);
+    panelHost.setScenes(&scenes);
 
-    app.hooks.buildPanel = [&panel] { panel.install(); };
+    app.hooks.buildPanel = [&app, &panel] {
+        app.hooks.drawPanel = [&panel] { panel.draw(); };
+        app.hooks.selectedVariable = [&panel] { return panel.selectedVariable(); };
+        app.hooks.refreshValueField = [&panel] { panel.refreshValueField(); };
+        panel.build();
+    };
     app.hooks.resetScene = [&scenes] { scenes.resetToDefaults(); };
     app.hooks.loadScene = [&scenes] { scenes.loadFromUser(); };
 

@@ -5,6 +5,7 @@
 #include "layers/SubGenerator.h"
 #include "persistence/SceneDocument.h"
 #include "persistence/SceneFileWrite.h"
+#include "platform/FileAccess.h"
 #include "persistence/SceneWorkflows.h"
 
 namespace towerloom {

@@ -12,7 +12,7 @@
 #include "layers/LevelGrid.h"
 #include "layers/StoreyWindow.h"
 #include "layers/SubGenerator.h"
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 #include "tools/PngFile.h"
 
 namespace towerloom {

@@ -4,9 +4,9 @@
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
 #include "cli/Commands.h"
-#include "cli/StoreyExport.h"
 #include "export/BakePlan.h"
 #include "export/SceneWriters.h"
+#include "export/StoreyExport.h"
 #include "layers/StoreyWindow.h"
 
 namespace towerloom {

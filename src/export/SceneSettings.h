@@ -5,7 +5,7 @@
 
 #include "entities/Character.h"
 #include "entities/TopDownCamera.h"
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 
 namespace towerloom {
 

@@ -6,8 +6,6 @@
 namespace towerloom {
 
 namespace {
-TextureReleaser textureReleaser = nullptr;  // installed by the GL side; layers never call GL themselves
-
 // (int)(v * 255) truncated, low 8 bits; a non-finite sample shows as black.
 unsigned char previewByte(float v) {
     const float scaled = v * 255.0f;
@@ -15,12 +13,6 @@ unsigned char previewByte(float v) {
     return static_cast<unsigned char>(static_cast<int>(scaled) & 0xFF);
 }
 }  // namespace
-
-void setPreviewTextureReleaser(TextureReleaser releaser) { textureReleaser = releaser; }
-
-SubGenerator::~SubGenerator() {
-    if (texture != 0 && textureReleaser != nullptr) textureReleaser(texture);
-}
 
 void SubGenerator::prepare() {
     GeneratorBase::prepare();

@@ -2,27 +2,11 @@
 
 #include <GL/gl.h>
 
+#include "world/GlTextureState.h"
+
 namespace towerloom {
 
 namespace {
-
-// Walls, ceilings and floors of the first three-part layer, again for the second, then darker
-// tones for whatever follows.
-constexpr std::array<Texel, kMaterialTextureCount> kMaterialTexels{{
-    {140, 151, 155},
-    {202, 132, 0},
-    {132, 74, 47},
-    {140, 151, 155},
-    {202, 132, 0},
-    {132, 74, 47},
-    {68, 68, 0},
-    {68, 0, 68},
-    {68, 68, 0},
-    {68, 0, 68},
-}};
-
-// Dark teal cars in both storeys.
-constexpr std::array<Texel, kEntityTextureCount> kEntityTexels{{{0, 64, 64}, {0, 64, 64}}};
 
 void uploadTexel(unsigned texture, const Texel& texel) {
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -34,10 +18,6 @@ void uploadTexel(unsigned texture, const Texel& texel) {
 
 }  // namespace
 
-const std::array<Texel, kMaterialTextureCount>& materialTexels() { return kMaterialTexels; }
-
-const std::array<Texel, kEntityTextureCount>& entityTexels() { return kEntityTexels; }
-
 bool GlResources::createResources() {
     if (created) return false;
     created = true;
@@ -47,15 +27,19 @@ bool GlResources::createResources() {
     glGenTextures(kMaterialTextureCount, materialTextures.data());
     glGenTextures(kEntityTextureCount, entityTextures.data());
 
-    GLint oldBinding = 0;
-    GLint oldAlignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldBinding);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &oldAlignment);
-    for (int k = 0; k < kMaterialTextureCount; ++k) uploadTexel(materialTextures[k], kMaterialTexels[k]);
-    for (int k = 0; k < kEntityTextureCount; ++k) uploadTexel(entityTextures[k], kEntityTexels[k]);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldBinding));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
+    const SavedTextureState saved;
+    for (int k = 0; k < kMaterialTextureCount; ++k) uploadTexel(materialTextures[k], materialTexels()[k]);
+    for (int k = 0; k < kEntityTextureCount; ++k) uploadTexel(entityTextures[k], entityTexels()[k]);
     return true;
+}
+
+void GlResources::createMarkerTexture() {
+    if (markerTexture != 0) return;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    markerTexture = name;
+    const SavedTextureState saved;
+    uploadTexel(markerTexture, kMarkerTexel);
 }
 
 }  // namespace towerloom

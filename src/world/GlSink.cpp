@@ -8,6 +8,8 @@
 
 #include "entities/SolidShapes.h"
 
+#include "building/CellPieces.h"
+
 namespace towerloom {
 
 namespace {

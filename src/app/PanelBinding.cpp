@@ -1,10 +1,7 @@
-#include "ui/ControlPanel.h"
-
-#include <GL/gl.h>
+#include "app/PanelBinding.h"
 
 #include "app/Application.h"
 #include "persistence/SceneWorkflows.h"
-#include "ui/ScreenshotCapture.h"
 
 namespace towerloom {
 
@@ -37,28 +34,6 @@ void ApplicationPanelHost::saveScene() {
 
 void ApplicationPanelHost::resetToDefaults() {
     if (scenes_ != nullptr) scenes_->resetToDefaults();
-}
-
-ControlPanel::ControlPanel(Application& app, SceneWorkflows* scenes)
-    : app_(app), host_(app, scenes), model_(host_), view_(model_) {}
-
-void ControlPanel::install() {
-    AppHooks& hooks = app_.hooks;
-    hooks.drawPanel = [this] { view_.draw(); };
-    hooks.selectedVariable = [this] { return model_.selectedVariable(); };
-    hooks.refreshValueField = [this] { model_.refreshValueField(); };
-    hooks.screenshot = [this](int width, int height) {
-        Application& app = app_;
-        // The picture on screen, drawn again into the back buffer (no swap) right before the read.
-        writeScreenshot(app.window, width, height, [&app] {
-            glViewport(0, 0, app.width, app.height);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            app.activeView()->beginFrame();
-            app.activeView()->render();
-            glFlush();
-        });
-    };
-    model_.buildControlPanel();
 }
 
 }  // namespace towerloom

@@ -1,15 +1,16 @@
-#include "cli/StoreyExport.h"
+#include "export/StoreyExport.h"
 
 #include <cstdio>
 #include <memory>
 
+#include "building/BuiltStorey.h"
+#include "building/MeshBuilder.h"
+#include "building/StoreyColours.h"
 #include "entities/ScriptableEntity.h"
 #include "export/MeshCollector.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
 #include "layers/StoreyWindow.h"
-#include "world/GlResources.h"
-#include "world/MeshBuilder.h"
 
 namespace towerloom {
 namespace {
@@ -83,26 +84,28 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
     ExportNode cars{"cars", {}};
     ExportNode collision{"collision", {}};
     auto grid = std::make_unique<LevelGrid>();
+    auto built = std::make_unique<BuiltStorey>();
     for (long s = request.firstStorey; s <= request.lastStorey; ++s) {
         const int storey = static_cast<int>(s);
         const GridMapping mapping = windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
+        built->clear();
         generateStorey(*grid, &layers, mapping, storey);
         scene.nodes.push_back({"storey " + std::to_string(storey), {}});
         CollectingCompiler compiler(scene.nodes.back());
-        buildStorey(*grid, layers, compiler, 0, 2.0f * static_cast<float>(storey), nullptr);
+        buildStorey(*grid, *built, layers, compiler, 0, 2.0f * static_cast<float>(storey), nullptr);
         // Cars stand where they are at time 0; their walls are recorded when they first move.
-        for (int k = 0; k < grid->entity_count; ++k) grid->entity(k).update(0);
+        for (int k = 0; k < built->entity_count; ++k) built->entity(k).update(0);
         if (request.cars) {
             MeshCollector carSink(cars);
             carSink.setMaterial(carMaterial());
-            for (int k = 0; k < grid->entity_count; ++k) grid->entity(k).render(carSink);
+            for (int k = 0; k < built->entity_count; ++k) built->entity(k).render(carSink);
         }
         if (request.collision) {
-            for (const auto& column : grid->cells)
-                for (const GridCell& cell : column)
-                    for (int k = 0; k < cell.shapes.count; ++k) addShape(collision, cell.shapes.shapes[k]);
-            for (int k = 0; k < grid->entity_count; ++k) {
-                const ShapeStore& carShapes = grid->entity(k).shapes;
+            for (const auto& column : built->cell_shapes)
+                for (const ShapeStore& cell : column)
+                    for (int k = 0; k < cell.count; ++k) addShape(collision, cell.shapes[k]);
+            for (int k = 0; k < built->entity_count; ++k) {
+                const ShapeStore& carShapes = built->entity(k).shapes;
                 for (int n = 0; n < carShapes.count; ++n) addShape(collision, carShapes.shapes[n]);
             }
         }

@@ -12,6 +12,7 @@
 #include "app/ScreenshotCapture.h"
 #include "app/Shell.h"
 #include "platform/Sleep.h"
+#include "world/GlFrame.h"
 
 namespace towerloom {
 
@@ -78,17 +79,6 @@ void onMouseMotion(int x, int y) {
     panel_window::requestFrames();  // a Shift+drag changes the value the panel shows
 }
 
-void setInitialGlState() {
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glShadeModel(GL_SMOOTH);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glEnable(GL_NORMALIZE);
-}
-
 }  // namespace
 
 int runShell(Shell& s) {
@@ -101,7 +91,7 @@ int runShell(Shell& s) {
     glutInitWindowSize(kInitialWindowWidth, kInitialWindowHeight);
     const int mainWindow = glutCreateWindow(kWindowTitle);
 
-    setInitialGlState();
+    applyStartGlState();
     glutIgnoreKeyRepeat(1);
 
     glutKeyboardFunc(onKeyDown);

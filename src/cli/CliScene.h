@@ -20,7 +20,9 @@ public:
     // window shows for that failure ("XML reading failed: ...", or the "Old XML" text).
     bool load(const std::string& path, std::string& error);
 
-    Serializable& world() override { return settings; }
+    Serializable& world() override { return world_ != nullptr ? *world_ : settings; }
+    // Loads the World element into `world` (not owned; the window's World for a render) instead of `settings`.
+    void loadWorldInto(Serializable* world) { world_ = world; }
     LayerManager& layers() override { return manager; }
     void setDefaultWorldSettings() override;
     void sceneChanged() override;
@@ -42,6 +44,7 @@ private:
     void showMessage(const std::string& text, const std::string& caption) override { messages_.push_back(text); }
 
     std::vector<std::string> messages_;
+    Serializable* world_ = nullptr;
 };
 
 }  // namespace towerloom

@@ -59,3 +59,16 @@ struct ExportOptions {
 int runExport(const ExportOptions& options);
 
 }  // namespace towerloom
+
+namespace towerloom {
+
+struct RenderOptions {
+    std::string scene;
+    std::string out;
+    std::string size = "450x600";  // the 3D view's area in the window at start
+    std::string view;              // "top" or "first"; empty: the scene's view
+    long long timeMs = 0;          // running time the cars are shown at
+};
+int runRender(const RenderOptions& options);
+
+}  // namespace towerloom

@@ -50,6 +50,14 @@ int main(int argc, char** argv) {
                               "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey");
     exportCommand->add_option("--tile", exportOptions.tile, "Bake only share I of N of the region's files (I/N)");
 
+    RenderOptions render;
+    CLI::App* renderCommand = app.add_subcommand("render", "Draw the 3D view offscreen (no display needed) into a PNG");
+    renderCommand->add_option("SCENE", render.scene, "Scene file (.xml)")->required();
+    renderCommand->add_option("--out", render.out, "PNG file to write")->required();
+    renderCommand->add_option("--size", render.size, "Picture size WxH in pixels")->capture_default_str();
+    renderCommand->add_option("--view", render.view, "top (the overview camera) or first (first person); default: the scene's");
+    renderCommand->add_option("--time", render.timeMs, "Running time in ms the elevator cars are shown at")->capture_default_str();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -75,5 +83,6 @@ int main(int argc, char** argv) {
     }
     if (*previewCommand) return runPreview(preview);
     if (*exportCommand) return runExport(exportOptions);
+    if (*renderCommand) return runRender(render);
     return kExitFailure;
 }

@@ -45,6 +45,10 @@ got=$("$CLI" info "$fixture") && [ "$got" = "$expected_info" ] && pass || fail "
     "$CLI" preview "$fixture" --layer 3 --size 120x80 --out "$out/p2.png" && cmp -s "$out/p1.png" "$out/p2.png" &&
     [ "$(identify -format %wx%h "$out/p1.png")" = "120x80" ] && pass || fail "preview"
 
+# ---- render: offscreen, no display needed ----
+env -u DISPLAY "$CLI" render "$fixture" --size 96x64 --view first --time 2500 --out "$out/r.png" &&
+    [ "$(identify -format %wx%h "$out/r.png")" = "96x64" ] && pass || fail "render"
+
 # ---- bad input: one clear line on stderr, exit 1, nothing written ----
 truncated="$out/truncated.xml"; head -c 300 "$fixture" > "$truncated"
 binary="$out/binary.xml"; head -c 2000 "$CLI" > "$binary"
@@ -78,6 +82,11 @@ bad "cannot write" "" export "$fixture" --out "$out/no/such/folder/x.glb"
 if [ "$(id -u)" -ne 0 ]; then
     bad "cannot write" "$out/locked/x.glb" export "$fixture" --out "$out/locked/x.glb"
 fi
+bad "--view must be top or first" "$out/v.png" render "$fixture" --view side --out "$out/v.png"
+bad "--size must be WxH" "$out/rs.png" render "$fixture" --size 0x0 --out "$out/rs.png"
+bad "--size must be WxH" "$out/rh.png" render "$fixture" --size 20000x20000 --out "$out/rh.png"
+bad "--time must be" "$out/rt.png" render "$fixture" --time -5 --out "$out/rt.png"
+bad "Could not find specified XML file." "$out/rm.png" render "$out/missing.xml" --out "$out/rm.png"
 bad "SCENE is required" "" map
 bad "(see --help)" "" export "$fixture" --no-such-option
 "$CLI" export --help | grep -q -- "--tile" && pass || fail "export --help"

@@ -1,5 +1,5 @@
 // Timing of storey generation: the noise function, one preview fill of a noise layer at the
-// start-up window size, and one storey of all four base layer types.
+// start-up window size and at full HD, and one storey of all four base layer types.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -33,6 +33,19 @@ void BM_NoisePreview700x600(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 700 * 600);
 }
 BENCHMARK(BM_NoisePreview700x600)->Unit(benchmark::kMillisecond);
+
+// The same fill at full HD, the size a maximised 2D view reaches.
+void BM_NoisePreview1920x1080(benchmark::State& state) {
+    auto noise = createInputLayer(kTypeNoise);
+    ViewRect view;
+    view.setSize(1920, 1080);
+    for (auto _ : state) {
+        noise->fillPreview(view);
+        benchmark::DoNotOptimize(noise->preview.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1920 * 1080);
+}
+BENCHMARK(BM_NoisePreview1920x1080)->Unit(benchmark::kMillisecond);
 
 // The largest window the level cache uses (3D window size 28): 28 x 28 cells around the viewer.
 void BM_GenerateStorey28(benchmark::State& state) {

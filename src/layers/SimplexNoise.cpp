@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace towerloom {
 
@@ -65,13 +66,18 @@ constexpr float G4x2 = 0.2763932f;
 constexpr float G4x3 = 0.41458982f;
 constexpr float G4x4 = 0.5527864f;
 
-// Lattice coordinates beyond this cannot be summed in an int; the noise is 0 out there.
-constexpr float kLatticeLimit = 268435456.0f;  // 2^28
+// Lattice indices are 64-bit: a coordinate (and the coordinate plus the skew) below 2^63 in
+// magnitude has a floor that fits, so the formulation holds out there too; the noise is 0 beyond.
+constexpr float kLatticeLimit = 9223372036854775808.0f;  // 2^63
+
+// The sum of four indices can reach 2^65; it is formed exactly and rounded to float once.
+__extension__ typedef __int128 IndexSum;
 
 // Truncation minus one at and below zero: fastfloor(0) is -1, fastfloor(-2) is -3. The noise
-// depends on this choice. v must be finite and within kLatticeLimit.
-int fastfloor(float v) {
-    return v > 0.0f ? static_cast<int>(v) : static_cast<int>(v) - 1;
+// depends on this choice. v must be finite and below kLatticeLimit in magnitude, so that both
+// the truncation and the subtraction stay within int64 (the largest float below 2^63 is 2^63 - 2^39).
+std::int64_t fastfloor(float v) {
+    return v > 0.0f ? static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v) - 1;
 }
 
 float grad4(int hash, float x, float y, float z, float w) {
@@ -98,12 +104,13 @@ float noise4(float x, float y, float z, float w) {
     const float s = (x + y + z + w) * F4;
     const float xs = x + s, ys = y + s, zs = z + s, ws = w + s;
     if (!usable(xs) || !usable(ys) || !usable(zs) || !usable(ws)) return 0.0f;
-    const int i = fastfloor(xs);
-    const int j = fastfloor(ys);
-    const int k = fastfloor(zs);
-    const int l = fastfloor(ws);
+    const std::int64_t i = fastfloor(xs);
+    const std::int64_t j = fastfloor(ys);
+    const std::int64_t k = fastfloor(zs);
+    const std::int64_t l = fastfloor(ws);
 
-    const float t = static_cast<float>(i + j + k + l) * G4;
+    const IndexSum sum = static_cast<IndexSum>(i) + j + k + l;
+    const float t = static_cast<float>(sum) * G4;
     const float x0 = x - (static_cast<float>(i) - t);
     const float y0 = y - (static_cast<float>(j) - t);
     const float z0 = z - (static_cast<float>(k) - t);
@@ -121,7 +128,9 @@ float noise4(float x, float y, float z, float w) {
     const float x3 = x0 - i3 + G4x3, y3 = y0 - j3 + G4x3, z3 = z0 - k3 + G4x3, w3 = w0 - l3 + G4x3;
     const float x4 = x0 - 1.0f + G4x4, y4 = y0 - 1.0f + G4x4, z4 = z0 - 1.0f + G4x4, w4 = w0 - 1.0f + G4x4;
 
-    const int ii = i & 255, jj = j & 255, kk = k & 255, ll = l & 255;
+    // The low eight bits of a two's complement index, negative ones included.
+    const int ii = static_cast<int>(i & 255), jj = static_cast<int>(j & 255);
+    const int kk = static_cast<int>(k & 255), ll = static_cast<int>(l & 255);
     const auto hash = [&](int p, int q, int r, int u) {
         return perm[ii + p + perm[jj + q + perm[kk + r + perm[ll + u]]]];
     };

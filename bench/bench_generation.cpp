@@ -1,11 +1,13 @@
-// Timing of storey generation: the noise function, one preview fill of a noise layer at the
+// Timing of storey generation: the noise function (one call, and per sample in batches), one preview fill of a noise layer at the
 // start-up window size and at full HD, and one storey of all four base layer types.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "bench_scene.h"
 #include "layers/LayerFactory.h"
+#include "layers/NoiseBatch.h"
 #include "layers/SimplexNoise.h"
 
 namespace towerloom {
@@ -21,6 +23,23 @@ void BM_Noise4(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Noise4);
+
+// The batch form on one core: rows of 1024 samples of the plane the preview samples.
+void BM_Noise4Batch(benchmark::State& state) {
+    constexpr int kRow = 1024;
+    std::vector<float> x(kRow), out(kRow);
+    for (int k = 0; k < kRow; ++k) x[k] = k * 0.0071f - 3.6f;
+    float y = -100.0f;
+    for (auto _ : state) {
+        noise4Row(x.data(), y, 2.0f, 0.0f, out.data(), kRow);
+        benchmark::DoNotOptimize(out.data());
+        y += 0.013f;
+        if (y > 100.0f) y = -100.0f;
+    }
+    state.SetItemsProcessed(state.iterations() * kRow);
+    state.SetLabel(noiseBatchTarget());
+}
+BENCHMARK(BM_Noise4Batch);
 
 void BM_NoisePreview700x600(benchmark::State& state) {
     auto noise = createInputLayer(kTypeNoise);

@@ -104,8 +104,11 @@ Inputs makeInputs() {
         const float a = source.coordinate(), b = source.coordinate(), c = source.coordinate(), d = source.coordinate();
         in.add(a, b, c, d);
     }
-    // Plain runs of one kind, so that whole vectors take the vector path.
-    for (int n = 0; n < 400000; ++n) in.add(n * 0.0137f - 2700.0f, n * -0.0071f + 900.0f, static_cast<float>(n % 7), 0.0f);
+    // Runs along a line, so that whole vectors take the vector path: lanes in one cell, in a
+    // few cells (hashes from per-cell tables) or in many (hashes gathered lane by lane).
+    for (float step : {0.0137f, 0.071f, 0.33f})
+        for (int n = 0; n < 150000; ++n)
+            in.add(n * step - 2700.0f, n * -0.0071f + 900.0f, static_cast<float>(n % 7), n * step * 0.25f);
     for (int n = 0; n < 100000; ++n) {
         float p[4];
         source.latticePoint(p);

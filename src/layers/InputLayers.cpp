@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "layers/NoiseBatch.h"
 #include "layers/SimplexNoise.h"
@@ -16,14 +17,14 @@ void NoiseSlice::declareVariables() {
 
 namespace {
 
-// The noise value m = (n + 1) / 2 above the cutoff, stretched back to 0..1.
-float aboveCutoff(float noise, float cutoff) {
+// The noise value m = (n + 1) / 2 above the cutoff, stretched back to 0..1. Every step is
+// worked out and then chosen (no branch skips one), so that a row's loop vectorises.
+inline float aboveCutoff(float noise, float cutoff) {
     const float m = (noise + 1.0f) * 0.5f;
-    if (cutoff >= m) return 0.0f;
     const float r = (m - cutoff) * (1.0f / (1.0f - cutoff));
-    if (r >= 1.0f) return 1.0f;
-    if (!(r > 0.0f)) return 0.0f;  // also a NaN ratio
-    return r;
+    float v = r > 0.0f ? r : 0.0f;  // a NaN ratio gives 0
+    v = r >= 1.0f ? 1.0f : v;
+    return cutoff >= m ? 0.0f : v;
 }
 
 }  // namespace
@@ -44,7 +45,10 @@ void NoiseSlice::sampleRow(const float* x, float y, float z, float* out, int cou
     float cutoff[kRowChunk];
     noise4Row(x, y, z, 0.0f, noise, static_cast<std::size_t>(count));
     variables[0].valuesAt(x, y, z, 0.0f, cutoff, count);
-    for (int k = 0; k < count; ++k) out[k] = std::isfinite(x[k]) ? aboveCutoff(noise[k], cutoff[k]) : 0.0f;
+    for (int k = 0; k < count; ++k) {
+        const float v = aboveCutoff(noise[k], cutoff[k]);
+        out[k] = std::fabs(x[k]) <= std::numeric_limits<float>::max() ? v : 0.0f;  // x finite
+    }
 }
 
 namespace {

@@ -12,11 +12,11 @@ namespace towerloom {
 namespace {
 TextureReleaser textureReleaser = nullptr;  // installed by the GL side; layers never call GL themselves
 
-// (int)(v * 255) truncated, low 8 bits; a non-finite sample shows as black.
-unsigned char previewByte(float v) {
+// (int)(v * 255) truncated, low 8 bits; a non-finite sample shows as black. One expression,
+// so that the fill's loop over a row vectorises.
+inline unsigned char previewByte(float v) {
     const float scaled = v * 255.0f;
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 1.0e6f) return 0;
-    return static_cast<unsigned char>(static_cast<int>(scaled) & 0xFF);
+    return std::fabs(scaled) <= 1.0e6f ? static_cast<unsigned char>(static_cast<int>(scaled) & 0xFF) : 0;  // NaN fails the test
 }
 }  // namespace
 

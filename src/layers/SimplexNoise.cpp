@@ -57,6 +57,16 @@ using noise_tables::kLatticeLimit;
 // The sum of four indices can reach 2^65; it is formed exactly and rounded to float once.
 __extension__ typedef __int128 IndexSum;
 
+// The exact sum of the four lattice indices, rounded to float once. In 64 bits when no partial
+// sum overflows (everywhere but within a factor four of 2^63), else in 128 bits: the same value.
+float indexSum(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t l) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(i, j, &sum) && !__builtin_add_overflow(sum, k, &sum) &&
+        !__builtin_add_overflow(sum, l, &sum))
+        return static_cast<float>(sum);
+    return static_cast<float>(static_cast<IndexSum>(i) + j + k + l);
+}
+
 // Truncation minus one at and below zero: fastfloor(0) is -1, fastfloor(-2) is -3. The noise
 // depends on this choice. v must be finite and below kLatticeLimit in magnitude, so that both
 // the truncation and the subtraction stay within int64 (the largest float below 2^63 is 2^63 - 2^39).
@@ -93,8 +103,7 @@ float noise4(float x, float y, float z, float w) {
     const std::int64_t k = fastfloor(zs);
     const std::int64_t l = fastfloor(ws);
 
-    const IndexSum sum = static_cast<IndexSum>(i) + j + k + l;
-    const float t = static_cast<float>(sum) * G4;
+    const float t = indexSum(i, j, k, l) * G4;
     const float x0 = x - (static_cast<float>(i) - t);
     const float y0 = y - (static_cast<float>(j) - t);
     const float z0 = z - (static_cast<float>(k) - t);

@@ -58,7 +58,7 @@ using noise_tables::kLatticeLimit;
 __extension__ typedef __int128 IndexSum;
 
 // The exact sum of the four lattice indices, rounded to float once. In 64 bits when no partial
-// sum overflows (everywhere but within a factor four of 2^63), else in 128 bits: the same value.
+// sum overflows (always, unless the indices come near 2^63), else in 128 bits: the same value.
 float indexSum(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t l) {
     std::int64_t sum = 0;
     if (!__builtin_add_overflow(i, j, &sum) && !__builtin_add_overflow(sum, k, &sum) &&

@@ -1,0 +1,38 @@
+#include "persistence/SceneSnapshot.h"
+
+#include <tinyxml2.h>
+
+#include "layers/LayerManager.h"
+#include "persistence/SceneDocument.h"
+#include "persistence/SceneWorkflows.h"
+
+namespace towerloom {
+namespace {
+
+// How the scene is looked at: the World's children and attributes that no step records.
+constexpr const char* kViewChildren[] = {"Camera", "Character"};
+constexpr const char* kViewAttributes[] = {"VisualMode", "RenderMode"};
+
+}  // namespace
+
+std::string takeSceneSnapshot(SceneHost& host) {
+    tinyxml2::XMLDocument doc;
+    buildSceneDocument(doc, host.world(), host.layers());
+    if (XmlElement* root = doc.FirstChildElement(kSceneRootName)) {
+        if (XmlElement* world = root->FirstChildElement(kWorldElementName)) {
+            for (const char* name : kViewChildren) {
+                while (XmlElement* child = world->FirstChildElement(name)) world->DeleteChild(child);
+            }
+            for (const char* name : kViewAttributes) world->DeleteAttribute(name);
+        }
+    }
+    return printSceneDocument(doc);
+}
+
+int restoreSceneSnapshot(SceneWorkflows& workflows, const std::string& snapshot) {
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(snapshot.data(), snapshot.size()) != tinyxml2::XML_SUCCESS) return kLoadMalformed;
+    return workflows.loadSceneDocument(doc);
+}
+
+}  // namespace towerloom

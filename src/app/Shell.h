@@ -21,8 +21,8 @@ struct Shell {
     void keyUp(unsigned char key);
     // F9: screenshot of the view area (app.width x app.height); other keys do nothing.
     void specialKey(int key);
-    // Any release ends the drag (a drag that ran tells sceneEdited); a press records the pointer and picks the drag mode
-    // (`modifiers`: GLUT's modifier bits at the moment of the press).
+    // Any release ends the drag (and a drag tells sceneEdited); a press records the pointer and
+    // picks the drag mode (`modifiers`: GLUT's modifier bits at the moment of the press).
     void mouseButton(int button, int state, int x, int y, int modifiers);
     // Motion with a button held: forwards (previous - current) pixel deltas as the drag mode says.
     void mouseMotion(int x, int y);

@@ -1,5 +1,8 @@
 #include "persistence/SceneSnapshot.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include <tinyxml2.h>
 
 #include "layers/LayerManager.h"
@@ -26,7 +29,9 @@ std::string takeSceneSnapshot(SceneHost& host) {
             for (const char* name : kViewAttributes) world->DeleteAttribute(name);
         }
     }
-    return printSceneDocument(doc);
+    tinyxml2::XMLPrinter printer(nullptr, true);  // compact: no indentation, no line breaks
+    doc.Print(&printer);
+    return std::string(printer.CStr(), static_cast<std::size_t>(std::max(printer.CStrSize() - 1, 0)));
 }
 
 int restoreSceneSnapshot(SceneWorkflows& workflows, const std::string& snapshot) {

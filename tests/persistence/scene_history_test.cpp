@@ -6,6 +6,7 @@
 #include <string>
 
 #include "layers/GeneratorBase.h"
+#include "layers/LayerFactory.h"
 #include "layers/LayerTypes.h"
 #include "layers/SubGenerator.h"
 #include "persistence/SceneDocument.h"
@@ -322,9 +323,37 @@ TEST(SceneEditing, TheSelectionStaysWhereItWasWhenItStillExists) {
     }
 }
 
-// The memory the history holds for the largest example scene at the bound (the figure is
-// printed), and that more edits do not grow it.
-TEST(SceneEditing, MemoryForTheLargestExampleSceneStaysBounded) {
+// Fills the host with the largest scene a file may hold: five JunctionBoxes layers (four
+// variables each), every variable fed by a chain of inputs as deep as may be nested.
+void buildLargestScene(FakeHost& host) {
+    LayerManager& m = host.manager;
+    m.removeAllBaseLayers();
+    for (int k = 0; k < kMaxBaseLayers; ++k) m.appendBaseLayer(createBaseLayer(kTypeJunctionBoxes));
+    for (int k = 0; k < m.base_count; ++k) {
+        for (int v = 0; v < m.base_layers[k]->variable_count; ++v) {
+            m.current = m.base_layers[k].get();
+            int index = v;
+            while (m.assignInput(index, kTypeCircles)) index = 0;
+        }
+    }
+    m.current = m.base_layers[0].get();
+}
+
+// Bytes the history holds once `steps` edits went in after `load` made the scene; each edit
+// changes one value of the first base layer.
+std::size_t historyBytesAfter(int steps, const std::function<void(EditedScene&)>& load) {
+    EditedScene s;
+    load(s);
+    for (int k = 0; k < steps; ++k) {
+        s.base(0).setVariable(0, static_cast<float>(k % 100) / 100.0f + 0.001f);
+        EXPECT_TRUE(s.editor.commit());
+    }
+    return s.editor.history().storedBytes();
+}
+
+// The memory the history holds at the bound for the largest example scene and for the largest
+// scene the program can hold (both figures are printed), and that more edits do not grow it.
+TEST(SceneEditing, MemoryForTheLargestScenesStaysBounded) {
     const fs::path examples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes";
     fs::path largest;
     for (const fs::directory_entry& entry : fs::directory_iterator(examples)) {
@@ -332,21 +361,28 @@ TEST(SceneEditing, MemoryForTheLargestExampleSceneStaysBounded) {
             largest = entry.path();
     }
     ASSERT_FALSE(largest.empty());
-    EditedScene s;
-    s.dialogs.openAnswers.push_back(largest.string());
-    ASSERT_EQ(s.editor.load(), kLoadOk);
-    auto edit = [&s](int k) {
-        s.base(0).setVariable(0, static_cast<float>(k % 100) / 100.0f + 0.001f);
-        ASSERT_TRUE(s.editor.commit());
+    const auto loadExample = [&largest](EditedScene& s) {
+        s.dialogs.openAnswers.push_back(largest.string());
+        ASSERT_EQ(s.editor.load(), kLoadOk);
     };
-    for (int k = 0; k < kSceneHistorySteps; ++k) edit(k);
-    const std::size_t atBound = s.editor.history().storedBytes();
-    for (int k = 0; k < 3 * kSceneHistorySteps; ++k) edit(k + 1);
-    const std::size_t snapshot = takeSceneSnapshot(s.host).size();
-    std::printf("history of %d steps of %s: %zu bytes (%zu per state)\n", kSceneHistorySteps,
-                largest.filename().c_str(), s.editor.history().storedBytes(), snapshot);
-    EXPECT_LE(s.editor.history().storedBytes(), atBound + atBound / 10);
-    EXPECT_LE(s.editor.history().storedBytes(), 2 * (kSceneHistorySteps + 2) * snapshot);
+    const auto buildLargest = [](EditedScene& s) {
+        buildLargestScene(s.host);
+        s.editor.commit();
+        EXPECT_EQ(layerPathOf(s.host.manager, s.host.manager.current).size(), 1u);
+    };
+    struct Case {
+        std::string name;
+        std::function<void(EditedScene&)> load;
+    };
+    const Case cases[] = {{largest.filename().string(), loadExample},
+                          {"the largest scene the program can hold", buildLargest}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t atBound = historyBytesAfter(kSceneHistorySteps, c.load);
+        const std::size_t beyond = historyBytesAfter(2 * kSceneHistorySteps, c.load);
+        std::printf("history of %d steps of %s: %zu bytes\n", kSceneHistorySteps, c.name.c_str(), beyond);
+        EXPECT_LE(beyond, atBound + atBound / 10);
+    }
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "app/Shell.h"
 #include "persistence/SceneWorkflows.h"
 #include "platform/Clock.h"
+#include "platform/DataDirectory.h"
 #include "platform/DialogsZenity.h"
-#include "platform/ExecutableDirectory.h"
 #include "ui/ControlPanel.h"
 
 int main() {
@@ -20,10 +20,12 @@ int main() {
     RegistryScope registry(*shell);
     Application& app = shell->app;
 
+    const DataFolders& folders = programDataFolders();
     ZenityDialogs dialogs([&app](const std::string& text) { app.notice = text; });
+    dialogs.setStartFolders(folders.scenes, folders.data);
     ControlPanel panel(app, nullptr);
     ApplicationSceneHost sceneHost(app, [&panel] { panel.sceneChanged(); });
-    SceneWorkflows scenes(sceneHost, dialogs, executableDirectory());
+    SceneWorkflows scenes(sceneHost, dialogs, folders.data);
     panel.setScenes(&scenes);
 
     app.hooks.buildPanel = [&panel] { panel.install(); };

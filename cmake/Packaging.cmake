@@ -35,6 +35,8 @@ function(towerloom_install_program program)
   towerloom_gzip(${page} ${compressed})
   add_custom_target(${program}_manual DEPENDS ${compressed})
   add_dependencies(towerloom_installed ${program} ${program}_manual)
+  # Resolve every symbol at start, so the relocation table can be read-only (as Debian builds do).
+  target_link_options(${program} PRIVATE LINKER:-z,now)
   install(TARGETS ${program} RUNTIME DESTINATION bin)
   install(FILES ${compressed} DESTINATION share/man/man1)
 endfunction()

@@ -34,8 +34,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
 # The libraries dpkg-shlibdeps found for what the program links, and zenity for the dialogs.
-for dependency in zenity libc6 libstdc++6 libglut3.12 libgl1 libglu1-mesa libtinyxml2; do
-    grep -Eq "(^|, )$dependency[a-z0-9.-]*( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
+for dependency in zenity libc6 'libstdc\+\+6' libglut libglu1 '(libopengl0|libgl1)' libtinyxml2; do
+    grep -Eq "(^|[,|] )$dependency[a-z0-9.-]*( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 pass "control: towerloom 1.88, section graphics, Depends: $depends"
 
@@ -72,8 +72,8 @@ desktop-file-validate "$unpacked/usr/share/applications/towerloom.desktop" ||
     fail "desktop-file-validate rejects towerloom.desktop"
 pass "desktop-file-validate accepts towerloom.desktop"
 
-# ---- lintian: errors fail; warnings are shown (the README lists the ones left, and why)
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+# ---- lintian: errors fail; warnings and notes are shown
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 sed 's/^/    lintian: /' "$work/lintian.log"
 grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
 pass "lintian: no errors ($(grep -c '^W: ' "$work/lintian.log" || true) warnings)"

@@ -152,3 +152,21 @@ grep -qx -- '--filename=/usr/share/towerloom/scenes/' "$work/bin/zenity.args" ||
     tl_fail "the open dialog does not start in /usr/share/towerloom/scenes/: $(tr '\n' ' ' <"$work/bin/zenity.args")"
 pass "the open dialog of the installed program starts in /usr/share/towerloom/scenes/"
 tl_stop
+
+# default.xml in the data folder is the start scene: a screenshot of an example scene started
+# that way differs from the built-in scene's in most of its pixels.
+cp /usr/share/towerloom/scenes/junction_maze.xml "$home/.local/share/towerloom/default.xml" ||
+    tl_fail "could not copy an example scene into the data folder"
+first=$(ls "$shots"/*.bmp | head -n 1)
+two_screenshots() { [ "$(ls "$shots"/*.bmp | wc -l)" -ge 2 ]; }
+tl_start
+win=$(tl_wait_window "$TL_TITLE" 30) || tl_fail "the installed towerloom showed no window the second time"
+tl_key "$win" F9
+tl_poll 10 two_screenshots || tl_fail "the second F9 wrote no second screenshot into $shots"
+second=$(ls "$shots"/*.bmp | grep -vxF "$first" | head -n 1)
+differing=$(compare -metric AE -fuzz 8% "$first" "$second" null: 2>&1 | awk '{print int($1)}')
+total=$(identify -format '%[fx:w*h]' "$first")
+[ "$differing" -ge $((total / 5)) ] ||
+    tl_fail "with default.xml in the data folder the view looks like the built-in scene ($differing of $total pixels differ)"
+pass "the installed program starts with default.xml from ~/.local/share/towerloom ($differing of $total pixels differ)"
+tl_stop

@@ -15,7 +15,7 @@ find_program(GZIP_PROGRAM gzip REQUIRED)
 # Compressed as Debian wants it: best compression, no name or time stamp inside.
 function(towerloom_gzip source output)
   add_custom_command(OUTPUT ${output}
-    COMMAND sh -c "gzip -9 -n -c \"$0\" > \"$1\"" ${source} ${output}
+    COMMAND sh -c "\"$0\" -9 -n -c \"$1\" > \"$2\"" ${GZIP_PROGRAM} ${source} ${output}
     DEPENDS ${source}
     COMMENT "Compressing ${source}"
     VERBATIM)

@@ -22,8 +22,9 @@ deb=$(bash "$root/scripts/package" 2>"$work/package.log" | tail -n 1) || {
     fail "scripts/package failed"
 }
 [ -f "$deb" ] || fail "scripts/package printed no package path (got \"$deb\")"
+# towerloom-cli belongs in the package once the build has such a target, wherever it is defined.
 cli_built=0
-[ -x "$root/build-package/towerloom-cli" ] && cli_built=1
+grep -q '/towerloom-cli\.dir$' "$root/build-package/CMakeFiles/TargetDirectories.txt" 2>/dev/null && cli_built=1
 pass "scripts/package made $(basename "$deb")"
 
 # ---- control fields

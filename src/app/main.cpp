@@ -10,8 +10,8 @@
 #include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
 #include "platform/Clock.h"
+#include "platform/DataDirectory.h"
 #include "platform/DialogsZenity.h"
-#include "platform/ExecutableDirectory.h"
 #include "ui/ControlPanel.h"
 #include "ui/PanelSelection.h"
 
@@ -22,10 +22,12 @@ int main() {
     RegistryScope registry(*shell);
     Application& app = shell->app;
 
+    const DataFolders& folders = programDataFolders();
     ZenityDialogs dialogs([&app](const std::string& text) { app.notice = text; });
+    dialogs.setStartFolders(folders.scenes, folders.data);
     ControlPanel panel(app, nullptr);
     ApplicationSceneHost sceneHost(app, [&panel] { panel.sceneChanged(); });
-    SceneWorkflows scenes(sceneHost, dialogs, executableDirectory());
+    SceneWorkflows scenes(sceneHost, dialogs, folders.data);
     panel.setScenes(&scenes);
     SceneEditor editor(sceneHost, scenes);
     editor.setSelectionKeeper({[&panel] { return panel.model().selectedVariable(); },

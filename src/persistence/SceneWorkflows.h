@@ -43,7 +43,7 @@ std::string withXmlExtension(const std::string& path);
 class SceneWorkflows {
 public:
     // `defaultDirectory` is where default.xml is looked for, ending with '/' (or empty: the
-    // working directory); normally executableDirectory(). Host and dialogs must outlive this.
+    // working directory); normally programDataFolders().data. Host and dialogs must outlive this.
     SceneWorkflows(SceneHost& host, Dialogs& dialogs, std::string defaultDirectory);
 
     // The "Save to XML" action: asks for a path, writes the whole scene there.

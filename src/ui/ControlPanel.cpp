@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "app/Application.h"
+#include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
 #include "ui/ScreenshotCapture.h"
 
@@ -28,16 +29,42 @@ void ApplicationPanelHost::setRenderMode(int mode) { app_.world.renderMode = mod
 void ApplicationPanelHost::refreshActiveView() { app_.activeView()->refresh(true); }
 
 void ApplicationPanelHost::loadScene() {
-    if (scenes_ != nullptr) scenes_->loadFromUser();
+    if (editor_ != nullptr) {
+        editor_->load();
+    } else if (scenes_ != nullptr) {
+        scenes_->loadFromUser();
+    }
 }
 
 void ApplicationPanelHost::saveScene() {
-    if (scenes_ != nullptr) scenes_->saveScene();
+    if (editor_ != nullptr) {
+        editor_->saveAs();
+    } else if (scenes_ != nullptr) {
+        scenes_->saveScene();
+    }
 }
 
 void ApplicationPanelHost::resetToDefaults() {
-    if (scenes_ != nullptr) scenes_->resetToDefaults();
+    if (editor_ != nullptr) {
+        editor_->resetToDefaults();
+    } else if (scenes_ != nullptr) {
+        scenes_->resetToDefaults();
+    }
 }
+
+bool ApplicationPanelHost::canUndo() const { return editor_ != nullptr && editor_->canUndo(); }
+
+bool ApplicationPanelHost::canRedo() const { return editor_ != nullptr && editor_->canRedo(); }
+
+void ApplicationPanelHost::undo() {
+    if (editor_ != nullptr) editor_->undo();
+}
+
+void ApplicationPanelHost::redo() {
+    if (editor_ != nullptr) editor_->redo();
+}
+
+std::string ApplicationPanelHost::sceneTitle() const { return editor_ != nullptr ? editor_->title() : std::string(); }
 
 ControlPanel::ControlPanel(Application& app, SceneWorkflows* scenes)
     : app_(app), host_(app, scenes), model_(host_), view_(model_) {}
@@ -47,6 +74,10 @@ void ControlPanel::install() {
     hooks.drawPanel = [this] { view_.draw(); };
     hooks.selectedVariable = [this] { return model_.selectedVariable(); };
     hooks.refreshValueField = [this] { model_.refreshValueField(); };
+    // Whatever a widget did is complete once its action returns: the undo history looks then.
+    view_.setAfterAction([this] {
+        if (app_.hooks.sceneEdited) app_.hooks.sceneEdited();
+    });
     hooks.screenshot = [this](int width, int height) {
         Application& app = app_;
         // The picture on screen, drawn again into the back buffer (no swap) right before the read.

@@ -12,6 +12,7 @@
 namespace towerloom {
 
 class Application;
+class SceneEditor;
 class SceneWorkflows;
 
 // PanelHost on the real Application: its LayerManager, its World's settings and active view.
@@ -31,12 +32,21 @@ public:
     void loadScene() override;
     void saveScene() override;
     void resetToDefaults() override;
+    bool canUndo() const override;
+    bool canRedo() const override;
+    void undo() override;
+    void redo() override;
+    std::string sceneTitle() const override;
 
     void setScenes(SceneWorkflows* scenes) { scenes_ = scenes; }
+    // With an editor, load, save and reset go through it (they become undo steps) and undo,
+    // redo and the scene's name are its; may be null. Must outlive the host.
+    void setEditor(SceneEditor* editor) { editor_ = editor; }
 
 private:
     Application& app_;
     SceneWorkflows* scenes_;
+    SceneEditor* editor_ = nullptr;
 };
 
 class ControlPanel {
@@ -55,6 +65,7 @@ public:
     void sceneChanged() { model_.refreshBaseLayerList(); }
 
     void setScenes(SceneWorkflows* scenes) { host_.setScenes(scenes); }
+    void setEditor(SceneEditor* editor) { host_.setEditor(editor); }
     PanelModel& model() { return model_; }
 
 private:

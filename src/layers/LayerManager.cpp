@@ -82,8 +82,17 @@ LayerVariable* LayerManager::currentVariable(int variableIndex) const {
     return &current->variables[variableIndex];
 }
 
+int inputDepth(const GeneratorBase& layer) {
+    int depth = 0;
+    for (const GeneratorBase* above = layer.parent; above != nullptr; above = above->parent) ++depth;
+    return depth;
+}
+
+bool LayerManager::canNestInput() const { return current != nullptr && inputDepth(*current) < kMaxInputDepth; }
+
 bool LayerManager::assignInput(int variableIndex, int type) {
     if (!isInputLayerType(type)) return false;
+    if (!canNestInput()) return false;
     LayerVariable* variable = currentVariable(variableIndex);
     // A layer that declares no such variable gets nothing: an input must always have an owner.
     if (variable == nullptr) return false;

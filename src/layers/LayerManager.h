@@ -17,6 +17,14 @@ constexpr int kMaxBaseLayers = 5;    // list capacity (a loaded scene may fill i
 constexpr int kPanelBaseLayers = 4;  // addBaseLayer stops at this many
 constexpr int kMaxParts = 25;        // partTable capacity
 constexpr int kLabelSize = 100;      // base-layer label field, including the terminating zero
+// Input layers in one chain below a base layer. Each input layer adds three nested elements to
+// a scene file and the XML reader refuses more than 100, so 31 is the deepest chain a saved
+// scene can hold and still load; building, saving and loading all keep to it.
+constexpr int kMaxInputDepth = 31;
+
+// How many input layers lie between `layer` and its base layer, itself included: 0 for a base
+// layer, 1 for an input feeding a base layer's variable, and so on.
+int inputDepth(const GeneratorBase& layer);
 
 struct PartEntry {
     int layer_id = 0;  // id of the base layer
@@ -51,9 +59,11 @@ public:
     void selectBaseLayer(int id);
 
     // Gives variable `variableIndex` of `current` a new input layer of `type` and makes it current.
-    // Does nothing (false) without a current layer, for a non-input type, or for an index the
-    // current layer does not declare.
+    // Does nothing (false) without a current layer, for a non-input type, for an index the
+    // current layer does not declare, or when `current` is already kMaxInputDepth deep.
     bool assignInput(int variableIndex, int type);
+    // False when `current` is null or already kMaxInputDepth deep: a new input would be too deep to load.
+    bool canNestInput() const;
     void removeInput(int variableIndex);  // destroys that variable's input, if any
     void editInput(int variableIndex);    // current = that variable's input, if it has one
     void goToParent();                    // current = current's parent, if any

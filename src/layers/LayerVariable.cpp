@@ -27,7 +27,7 @@ void LayerVariable::attachInput(std::unique_ptr<SubGenerator> layer) {
 
 void LayerVariable::readXml(const XmlElement& element) {
     readReal(element, "OverrideValue", value);
-    const XmlElement* sub = findChild(element, "SubLayer");
+    const XmlElement* sub = findChild(element, kSubLayerElementName);
     if (sub == nullptr) return;
     int type = -1;
     if (!readInt(*sub, "TypeID", type)) return;
@@ -40,7 +40,7 @@ void LayerVariable::readXml(const XmlElement& element) {
 void LayerVariable::writeXml(XmlElement& element) const {
     writeText(element, "name", name.c_str());
     writeReal(element, "OverrideValue", value);
-    if (input) writeChildElement(element, "SubLayer", *input);
+    if (input) writeChildElement(element, kSubLayerElementName, *input);
 }
 
 }  // namespace towerloom

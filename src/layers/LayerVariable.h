@@ -9,6 +9,9 @@
 
 namespace towerloom {
 
+// The element a fed variable writes its input layer into.
+inline constexpr const char* kSubLayerElementName = "SubLayer";
+
 class GeneratorBase;
 class SubGenerator;
 

@@ -1,7 +1,11 @@
 #include "persistence/SceneDocument.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include "layers/LayerVariable.h"
 
 namespace towerloom {
 
@@ -22,20 +26,33 @@ std::string printSceneDocument(const tinyxml2::XMLDocument& doc) {
     return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
 }
 
-bool parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc) {
+ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return false;
+    if (!file) return ParseOutcome::Unreadable;
     // Read in chunks instead of trusting a size from seeking: directories and devices give none.
     std::string text;
     char chunk[65536];
     for (;;) {
         const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
         text.append(chunk, got);
-        if (static_cast<long>(text.size()) > kMaxSceneFileBytes) return false;
+        if (static_cast<long>(text.size()) > kMaxSceneFileBytes) return ParseOutcome::Unreadable;
         if (got < sizeof chunk) break;
     }
-    if (std::ferror(file.get())) return false;
-    return doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS;
+    if (std::ferror(file.get())) return ParseOutcome::Unreadable;
+    switch (doc.Parse(text.data(), text.size())) {
+        case tinyxml2::XML_SUCCESS: return ParseOutcome::Parsed;
+        case tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED: return ParseOutcome::TooDeep;
+        default: return ParseOutcome::Unreadable;
+    }
+}
+
+int deepestSubLayerChain(const XmlElement& element) {
+    int deepest = 0;
+    for (const XmlElement* child = element.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        const bool isSubLayer = std::strcmp(child->Name(), kSubLayerElementName) == 0;
+        deepest = std::max(deepest, deepestSubLayerChain(*child) + (isSubLayer ? 1 : 0));
+    }
+    return deepest;
 }
 
 SceneVersion readSceneVersion(const XmlElement& root) {

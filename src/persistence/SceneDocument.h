@@ -32,9 +32,18 @@ void buildSceneDocument(tinyxml2::XMLDocument& doc, const Serializable& world, c
 // indentation per level, attributes in the order added.
 std::string printSceneDocument(const tinyxml2::XMLDocument& doc);
 
-// Reads the file at `path` whole and parses it into `doc`. False when the file cannot be read,
-// is larger than kMaxSceneFileBytes, or is not well-formed XML.
-bool parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc);
+enum class ParseOutcome {
+    Parsed,
+    Unreadable,  // cannot be read, larger than kMaxSceneFileBytes, or not well-formed XML
+    TooDeep,     // elements nested deeper than the XML reader accepts
+};
+
+// Reads the file at `path` whole and parses it into `doc`.
+ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc);
+
+// The longest chain of SubLayer elements nested in one another under `element` (0 for none).
+// Recursion follows the parsed document, whose depth the XML reader has already bounded.
+int deepestSubLayerChain(const XmlElement& element);
 
 struct SceneVersion {
     int major = 0;

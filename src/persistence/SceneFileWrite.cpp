@@ -26,13 +26,27 @@ bool writeAll(int fd, const std::string& contents) {
     return true;
 }
 
-// The file a save must replace: a symbolic link is followed so that the link survives.
+// The file a save must replace: symbolic links are followed (a chain of them too, and one
+// whose target does not exist yet) so that every link survives and the file at the end of
+// the chain gets the new contents. Empty for a loop of links (or a chain too long to follow).
 std::string resolveTarget(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr) return path;  // dangling: replace the link itself
-    return resolved;
+    constexpr int kMaxLinkHops = 40;  // the kernel's own limit for path resolution
+    std::string target = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info;
+        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+        char link[PATH_MAX];
+        const ssize_t length = readlink(target.c_str(), link, sizeof link - 1);
+        if (length <= 0) return std::string();
+        const std::string next(link, static_cast<size_t>(length));
+        if (next.front() == '/') {
+            target = next;
+        } else {
+            const size_t slash = target.rfind('/');
+            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+        }
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -40,6 +54,7 @@ std::string resolveTarget(const std::string& path) {
 bool replaceFileContents(const std::string& path, const std::string& contents) {
     if (path.empty()) return false;
     const std::string target = resolveTarget(path);
+    if (target.empty()) return false;
 
     static std::atomic<unsigned> serial{0};
     const std::string temporary = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);

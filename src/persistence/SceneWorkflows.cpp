@@ -1,5 +1,6 @@
 #include "persistence/SceneWorkflows.h"
 
+#include <string>
 #include <memory>
 #include <utility>
 
@@ -33,6 +34,10 @@ constexpr float kCoarseNoiseScale = 6.0f;
 }  // namespace
 
 std::string loadFailureText(int code) {
+    if (code == kLoadTooDeep) {
+        return std::string(kReadFailurePrefix) + "Input layers are nested more than " + std::to_string(kMaxInputDepth) +
+               " deep.";
+    }
     const char* reason = "Could not read XML file.";
     switch (code) {
         case kLoadMissingElement: reason = "One or more XML elements are missing."; break;
@@ -72,8 +77,12 @@ int SceneWorkflows::loadScene(const std::string& path) {
     if (chosen.empty()) return kLoadNoFile;
 
     tinyxml2::XMLDocument doc;
-    if (!parseSceneFile(chosen, doc)) return kLoadMalformed;
-    return loadSceneDocument(doc);
+    switch (parseSceneFile(chosen, doc)) {
+        case ParseOutcome::Parsed: return loadSceneDocument(doc);
+        case ParseOutcome::TooDeep: return kLoadTooDeep;
+        case ParseOutcome::Unreadable: break;
+    }
+    return kLoadMalformed;
 }
 
 int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc) {
@@ -92,6 +101,7 @@ int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc) {
     // Both parts are looked for before either is applied, so a file without a LayerManager
     // leaves the World as it was too.
     if (parts.world == nullptr || parts.layers == nullptr) return kLoadMissingElement;
+    if (deepestSubLayerChain(*parts.layers) > kMaxInputDepth) return kLoadTooDeep;
 
     LayerManager& layers = host_.layers();
     layers.removeAllBaseLayers();

@@ -22,6 +22,7 @@ enum LoadResult : int {
     kLoadNoFile = 2,          // the open dialog was cancelled
     kLoadMalformed = 3,       // unreadable, missing or not well-formed file
     kLoadTooOld = 4,          // major version below 1
+    kLoadTooDeep = 5,         // input layers nested deeper than kMaxInputDepth (or XML deeper than the reader takes)
 };
 
 enum class SaveResult {

@@ -104,7 +104,15 @@ void PanelModel::refreshLayerControls() {
     host_.refreshActiveView();
 }
 
+std::string PanelModel::disabledReason(PanelWidget widget) const {
+    if (widget == PanelWidget::AssignInput && inputTooDeep_ && !enabled(widget)) {
+        return "Input layers nest at most " + std::to_string(kMaxInputDepth) + " deep.";
+    }
+    return std::string();
+}
+
 void PanelModel::refreshVariableControls() {
+    inputTooDeep_ = false;
     setEnabled(PanelWidget::EditInput, false);
     setEnabled(PanelWidget::RemoveInput, false);
     setEnabled(PanelWidget::AssignInput, false);
@@ -116,7 +124,9 @@ void PanelModel::refreshVariableControls() {
             const bool fed = layer->variables[index].input != nullptr;
             setEnabled(PanelWidget::EditInput, fed);
             setEnabled(PanelWidget::RemoveInput, fed);
-            setEnabled(PanelWidget::AssignInput, !fed);
+            // A chain deeper than the limit could be saved but never loaded again.
+            inputTooDeep_ = !fed && !host_.layers().canNestInput();
+            setEnabled(PanelWidget::AssignInput, !fed && !inputTooDeep_);
         }
         // A layer without variables (JunctionTester) has nothing to feed: "Assign" stays off.
         if (layer->parent != nullptr) setEnabled(PanelWidget::GoToParent, true);

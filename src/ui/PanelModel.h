@@ -86,6 +86,8 @@ public:
     // ---- state the view draws ----
     int selectedVariable() const { return variables_.value; }  // index used by Shift+drag adjust
     bool enabled(PanelWidget widget) const { return enabled_[static_cast<int>(widget)]; }
+    // Why a disabled widget is disabled, when that is not plain from the panel ("" otherwise).
+    std::string disabledReason(PanelWidget widget) const;
     const PanelList& baseLayerTypes() const { return baseLayerTypes_; }
     const PanelList& baseLayers() const { return baseLayers_; }
     const PanelList& variables() const { return variables_; }
@@ -111,6 +113,7 @@ private:
     std::string valueText_;
     unsigned valueRevision_ = 0;
     bool inverse_ = false;
+    bool inputTooDeep_ = false;  // "Assign input layer" is off only because of the nesting limit
     int windowSize_ = kWindowSizeMin;
     int renderMode_ = 0;
 };

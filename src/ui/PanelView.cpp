@@ -170,6 +170,11 @@ void PanelView::drawLayerVariables(float width) {
         choose([&m, chosen] { m.onInputLayerTypeSelected(chosen); });
     }
     if (button("Assign input layer", vars.inner, m.enabled(PanelWidget::AssignInput))) choose([&m] { m.onAssignInput(); });
+    if (const std::string why = m.disabledReason(PanelWidget::AssignInput); !why.empty()) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + vars.inner);
+        ImGui::TextDisabled("%s", why.c_str());
+        ImGui::PopTextWrapPos();
+    }
     if (button("Remove input layer", vars.inner, m.enabled(PanelWidget::RemoveInput))) choose([&m] { m.onRemoveInput(); });
     if (button("Edit input layer", vars.inner, m.enabled(PanelWidget::EditInput))) choose([&m] { m.onEditInput(); });
     endFrame(vars, variablesTitle);

@@ -134,5 +134,42 @@ TEST(SceneFileReplace, ReplacesWholeKeepsModeAndFollowsLinks) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 }
 
+// default.xml kept elsewhere: links in another folder, relative, chained, or pointing at a file
+// not yet made. The links stay links, the file at the end of the chain gets the scene, and no
+// temporary is left beside any link.
+TEST(SceneFileReplace, SavesThroughLinksInOtherFolders) {
+    ScratchDir dir;
+    fs::create_directories(dir.path / "keep" / "deeper");
+    fs::create_directories(dir.path / "app");
+    const std::string kept = dir.write("keep/deeper/scene.xml", "old");
+    fs::create_symlink("deeper/scene.xml", dir.path / "keep" / "relative.xml");
+    fs::create_symlink(dir.path / "keep" / "relative.xml", dir.path / "app" / "default.xml");
+    fs::create_symlink("../keep/not-yet.xml", dir.path / "app" / "dangling.xml");
+
+    ASSERT_TRUE(replaceFileContents(dir.file("app/default.xml"), "through two links"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "app" / "default.xml"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "keep" / "relative.xml"));
+    EXPECT_EQ(readFile(kept), "through two links");
+
+    ASSERT_TRUE(replaceFileContents(dir.file("app/dangling.xml"), "made"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "app" / "dangling.xml"));
+    EXPECT_EQ(readFile(dir.file("keep/not-yet.xml")), "made");
+
+    size_t entries = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 8u);  // 3 folders, 2 files, 3 links
+
+    // A loop of links cannot be saved through; the save fails and leaves no temporary behind.
+    fs::create_symlink("loop-b.xml", dir.path / "loop-a.xml");
+    fs::create_symlink("loop-a.xml", dir.path / "loop-b.xml");
+    EXPECT_FALSE(replaceFileContents(dir.file("loop-a.xml"), "x"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "loop-a.xml"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "loop-b.xml"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 4);
+}
+
 }  // namespace
 }  // namespace towerloom

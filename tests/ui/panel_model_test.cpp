@@ -290,6 +290,27 @@ TEST_F(StartedPanel, SelectedVariableDrivesTheInputButtons) {
     expectEnabled({PanelWidget::AssignInput}, {PanelWidget::EditInput, PanelWidget::RemoveInput});
 }
 
+TEST_F(StartedPanel, AssignStopsAtTheDeepestChainThatLoadsAndSaysWhy) {
+    panel.onVariableSelected(2);  // "Node height": a constant
+    for (int k = 0; k < kMaxInputDepth; ++k) {
+        ASSERT_TRUE(panel.enabled(PanelWidget::AssignInput)) << "at depth " << k;
+        EXPECT_EQ(panel.disabledReason(PanelWidget::AssignInput), "");
+        panel.onAssignInput();
+    }
+    EXPECT_EQ(inputDepth(*current()), kMaxInputDepth);
+    expectEnabled({PanelWidget::GoToParent}, {PanelWidget::AssignInput});
+    EXPECT_EQ(panel.disabledReason(PanelWidget::AssignInput),
+              "Input layers nest at most " + std::to_string(kMaxInputDepth) + " deep.");
+    GeneratorBase* deepest = current();
+    panel.onAssignInput();
+    EXPECT_EQ(current(), deepest);
+    EXPECT_EQ(deepest->variables[0].input, nullptr);
+
+    // One level up the button is back, and says nothing.
+    panel.onGoToParent();
+    EXPECT_EQ(panel.disabledReason(PanelWidget::AssignInput), "");
+}
+
 TEST_F(StartedPanel, LayerWithoutVariablesOffersNothingToAssign) {
     panel.onBaseLayerTypeSelected(kTypeJunctionTester);
     panel.onAddLayer();

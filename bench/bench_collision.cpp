@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "entities/Collision.h"
+#include "building/BuiltStorey.h"
+#include "building/StoreyCollision.h"
 #include "entities/ShapeRecorder.h"
 #include "entities/Vehicle.h"
 #include "layers/LevelGrid.h"
@@ -16,10 +17,11 @@ namespace {
 struct Scene {
     Scene() {
         grid = std::make_unique<LevelGrid>();
+        built = std::make_unique<BuiltStorey>();
         for (int i = 4; i <= 6; ++i) {
             for (int j = 4; j <= 6; ++j) {
                 grid->placeFeature(mapping, 1, Node, i, j, 0, 1, 1, 1);
-                ShapeRecorder rec(&grid->cell(i, j).shapes);
+                ShapeRecorder rec(&built->cellShapes(i, j));
                 rec.translate(static_cast<float>(i), static_cast<float>(j), 0);
                 for (int k = 0; k < kShapesPerOwner; ++k) {
                     // Walls facing -x at slightly different depths, one unit wide and high.
@@ -33,21 +35,22 @@ struct Scene {
             const float dx = 0.1f * static_cast<float>(k % 7) - 0.3f;
             const float dy = 0.1f * static_cast<float>(k / 7) - 0.3f;
             car->setup({5 + dx, 5 + dy, 0}, {0.30333334f, 0.30333334f, 0.5f}, 90.0f * static_cast<float>(k % 4));
-            grid->addEntity(std::move(car));
+            built->addEntity(std::move(car));
         }
-        grid->updateEntities(3000);  // moving: five shapes each
-        grid->ready = true;
-        world = {&mapping, grid.get(), nullptr};
+        built->updateEntities(3000);  // moving: five shapes each
+        built->ready = true;
+        world = {&mapping, grid.get(), built.get(), nullptr};
     }
     GridMapping mapping;
     std::unique_ptr<LevelGrid> grid;
+    std::unique_ptr<BuiltStorey> built;
     CollisionWorld world;
 };
 
 void BM_CollideMoveAmong600Shapes(benchmark::State& state) {
     Scene scene;
     ShapeList check;
-    gatherShapes(5, 5, *scene.grid, check, scene.mapping, false);
+    gatherShapes(5, 5, *scene.grid, *scene.built, check, scene.mapping);
     if (check.count != kShapeListCapacity) state.SkipWithError("scene does not fill the shape list");
     const Vector3d motion{16.0f / 1100.0f, 8.0f / 1100.0f, 0};  // one 16 ms tick of "w" at an angle
     for (auto _ : state) {
@@ -61,7 +64,7 @@ BENCHMARK(BM_CollideMoveAmong600Shapes);
 void BM_SweepOnlyAmong600Shapes(benchmark::State& state) {
     Scene scene;
     ShapeList list;
-    gatherShapes(5, 5, *scene.grid, list, scene.mapping, false);
+    gatherShapes(5, 5, *scene.grid, *scene.built, list, scene.mapping);
     const Vector3d motion{16.0f / 1100.0f, 8.0f / 1100.0f, 0};
     for (auto _ : state) {
         Vector3d position{5.19f, 5.0f, 0.5f};

@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "bench_scene.h"
+#include "building/BuiltStorey.h"
+#include "building/MeshBuilder.h"
 #include "entities/CountingSink.h"
-#include "world/MeshBuilder.h"
 
 namespace towerloom {
 namespace {
@@ -36,27 +37,27 @@ void BM_BuildStorey28(benchmark::State& state) {
     auto grid = std::make_unique<LevelGrid>();
     layers.generateAll(*grid, mapping, 0.0f);
     grid->connectNeighbours();
+    auto built = std::make_unique<BuiltStorey>();
 
     CountingLists lists;
     for (auto _ : state) {
-        // Shapes pile up on a grid built twice; start every build from the generated state.
-        for (auto& column : grid->cells)
-            for (GridCell& cell : column) cell.shapes.count = 0;
-        buildStorey(*grid, layers, lists, 1, 0.0f);
-        benchmark::DoNotOptimize(grid->entity_count);
+        // Shapes pile up on a storey built twice; start every build from an empty built storey.
+        built->clear();
+        buildStorey(*grid, *built, layers, lists, 1, 0.0f);
+        benchmark::DoNotOptimize(built->entity_count);
     }
 
     long shapes = 0;
     int occupied = 0;
-    for (auto& column : grid->cells)
-        for (GridCell& cell : column) {
-            shapes += cell.shapes.count;
-            occupied += cell.kind != Empty ? 1 : 0;
+    for (int i = 0; i < kGridSide; ++i)
+        for (int j = 0; j < kGridSide; ++j) {
+            shapes += built->cellShapes(i, j).count;
+            occupied += grid->cell(i, j).kind != Empty ? 1 : 0;
         }
     state.counters["occupied"] = occupied;
     state.counters["parts"] = layers.part_count;
     state.counters["shapes"] = static_cast<double>(shapes);
-    state.counters["cars"] = grid->entity_count;
+    state.counters["cars"] = built->entity_count;
     state.counters["quads"] = static_cast<double>(lists.quads) / static_cast<double>(state.iterations());
     state.counters["quadCells"] = static_cast<double>(lists.quadCells) / static_cast<double>(state.iterations());
 }

@@ -7,7 +7,8 @@
 namespace towerloom {
 
 Application::Application(const ClockSource& clockSource)
-    : clock(clockSource), viewer2d_(std::make_unique<Viewer2d>(layers)) {
+    : clock(clockSource), viewer2d_(std::make_unique<Viewer2d>(layers, &world)) {
+    world.setLayers(&layers);
     views = {&world, viewer2d_.get()};
 }
 
@@ -29,8 +30,7 @@ void Application::resize(int viewWidth, int viewHeight) {
 }
 
 void Application::toggleViewMode() {
-    // Widened so that a mode read from a scene file cannot overflow.
-    world.viewMode = static_cast<int>((static_cast<std::int64_t>(world.viewMode) + 1) % 2);
+    world.viewMode = toggledViewMode(world.viewMode);
     activeView()->refresh(true);
 }
 

@@ -9,8 +9,8 @@
 
 #include "app/AppHooks.h"
 #include "app/FrameClock.h"
-#include "app/ViewPort.h"
 #include "layers/LayerManager.h"
+#include "layers/ViewPort.h"
 #include "world/World.h"
 
 namespace towerloom {
@@ -18,13 +18,14 @@ namespace towerloom {
 class ClockSource;
 class Viewer2d;
 
-constexpr int kKeyCount = 256;    // held-key table: one entry per character code (unsigned byte)
 constexpr int kFrameMs = 16;      // an idle tick's own work is paced to take at least this long
 
 class Application {
 public:
     // Builds, in order, the clock (running time starts now), the World, the empty LayerManager
-    // and the heap Viewer2d. `clockSource` must outlive the Application.
+    // and the heap Viewer2d, and hands each view what it shows: the World the layer tree, the
+    // Viewer2d the layer tree and the World's rectangle to sample previews over. `clockSource`
+    // must outlive the Application.
     explicit Application(const ClockSource& clockSource);
     ~Application();
     Application(const Application&) = delete;
@@ -41,7 +42,7 @@ public:
     FrameClock clock;
     World world;          // the 3D view; views[0] points at it
     LayerManager layers;  // base layers and the current layer
-    std::array<int, kKeyCount> keyDown{};  // 1 while the key with that code is held, else 0; case-sensitive
+    HeldKeys keyDown{};   // 1 while the key with that code is held, else 0; case-sensitive
     int lastFrameMs = 0;  // duration credited to the previous idle tick's work, >= 16 after the first tick
     int window = 0;       // GLUT id of the main window; 0 until the window exists
     int width = 0;        // view area beside the panel, pixels

@@ -19,7 +19,7 @@ FrameLoop::FrameLoop(std::function<void(int ms)> sleepMs) : sleepMs_(std::move(s
 void FrameLoop::tick(Application& app) {
     const std::int64_t d1 = app.clock.advance();
     const int elapsed = low32(static_cast<std::uint32_t>(low32(d1)) + static_cast<std::uint32_t>(app.lastFrameMs));
-    app.activeView()->update(elapsed, app.clock.timeMs, app);
+    app.activeView()->update(elapsed, app.clock.timeMs, app.keyDown);
     if (app.hooks.postRedisplay) app.hooks.postRedisplay();
 
     const int work = low32(app.clock.advance());

@@ -3,11 +3,13 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include "app/FrameDrawing.h"
 #include "app/FrameLoop.h"
 #include "app/Input.h"
 #include "app/PanelWindow.h"
 #include "app/PanelLayout.h"
 #include "app/Registry.h"
+#include "app/ScreenshotCapture.h"
 #include "app/Shell.h"
 #include "platform/Sleep.h"
 
@@ -31,12 +33,7 @@ FrameLoop& frameLoop() {
 Shell& shell() { return *theShell(); }
 
 void onDisplay() {
-    Application& app = shell().app;
-    glViewport(0, 0, app.width, app.height);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    app.activeView()->beginFrame();
-    app.activeView()->render();
-    glFlush();
+    drawViewFrame(shell().app);
     glutSwapBuffers();
 }
 
@@ -51,8 +48,6 @@ void onIdle() {
 void onReshape(int windowWidth, int windowHeight) {
     Shell& s = shell();
     const PanelLayout layout = layoutPanel(windowWidth, windowHeight);
-    s.viewportWidth = layout.viewWidth;
-    s.viewportHeight = layout.viewHeight;
     panel_window::place(windowWidth, windowHeight);
     glViewport(0, 0, layout.viewWidth, layout.viewHeight);
     s.app.resize(layout.viewWidth, layout.viewHeight);
@@ -125,12 +120,14 @@ int runShell(Shell& s) {
         glutSetWindow(mainWindow);
         glutPostRedisplay();
     };
+    app.hooks.screenshot = [&app](int width, int height) {
+        // The picture on screen, drawn again into the back buffer (no swap) right before the read.
+        writeScreenshot(app.window, width, height, [&app] { drawViewFrame(app); });
+    };
     if (app.hooks.buildPanel) app.hooks.buildPanel();
     glutSetWindow(mainWindow);
 
     const PanelLayout layout = layoutPanel(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    s.viewportWidth = layout.viewWidth;
-    s.viewportHeight = layout.viewHeight;
     glViewport(0, 0, layout.viewWidth, layout.viewHeight);
     app.resize(layout.viewWidth, layout.viewHeight);
 

@@ -1,5 +1,6 @@
 // GlutShell: opens the main window with its OpenGL state, wires the GLUT callbacks to the Shell,
-// attaches the control panel, sizes the views, resets the scene and runs the GLUT main loop.
+// installs the redisplay and F9 screenshot hooks, attaches the control panel, sizes the views,
+// resets the scene and runs the GLUT main loop.
 #pragma once
 
 namespace towerloom {

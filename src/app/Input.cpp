@@ -2,7 +2,7 @@
 
 namespace towerloom {
 
-int dragModeOnPress(int button, int modifiers, int currentMode) {
+DragMode dragModeOnPress(int button, int modifiers, DragMode currentMode) {
     if (button == kButtonRight) return kDragSecondary;
     if (button != kButtonLeft) return currentMode;
     if (modifiers & kModifierShift) return kDragVariable;

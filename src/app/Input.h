@@ -4,12 +4,17 @@
 
 namespace towerloom {
 
-enum DragMode : int {
-    kDragNone = 0,       // no drag; set by any release
-    kDragPrimary = 1,    // left button alone -> dragPrimary
-    kDragSecondary = 2,  // right button, or left with Ctrl -> dragSecondary
-    kDragVariable = 3,   // left with Shift (Ctrl may be held too) -> adjusts the selected variable
+// What a mouse drag does; never saved.
+enum class DragMode {
+    None,       // no drag; set by any release
+    Primary,    // left button alone -> dragPrimary
+    Secondary,  // right button, or left with Ctrl -> dragSecondary
+    Variable,   // left with Shift (Ctrl may be held too) -> adjusts the selected variable
 };
+inline constexpr DragMode kDragNone = DragMode::None;
+inline constexpr DragMode kDragPrimary = DragMode::Primary;
+inline constexpr DragMode kDragSecondary = DragMode::Secondary;
+inline constexpr DragMode kDragVariable = DragMode::Variable;
 
 // GLUT's codes, repeated here so that the decisions need no GLUT header.
 constexpr int kButtonLeft = 0;
@@ -29,7 +34,7 @@ EditKey editKeyFor(unsigned char key, int modifiers);
 
 // Drag mode after a press of `button` with `modifiers` held; buttons other than left and right
 // (middle, wheel) keep `currentMode`.
-int dragModeOnPress(int button, int modifiers, int currentMode);
+DragMode dragModeOnPress(int button, int modifiers, DragMode currentMode);
 
 // Variable change for a vertical drag of `dy` pixels (previous minus current y): dy / 100,
 // divided in double and narrowed to float, so one pixel upwards adds 0.01.

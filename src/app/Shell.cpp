@@ -80,7 +80,7 @@ void Shell::mouseMotion(int x, int y) {
     }
 }
 
-void Shell::forwardDrag(int mode, int dx, int dy) {
+void Shell::forwardDrag(DragMode mode, int dx, int dy) {
     if (app.width <= 0 || app.height <= 0) return;
     const float fx = static_cast<float>(dx) / static_cast<float>(app.width);
     const float fy = static_cast<float>(dy) / static_cast<float>(app.height);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/Application.h"
+#include "app/Input.h"
 
 namespace towerloom {
 
@@ -28,16 +29,14 @@ struct Shell {
     void mouseMotion(int x, int y);
     // dragPrimary / dragSecondary on the active view with the deltas as fractions of the view
     // size, then a redisplay. Ignored while the view area has no width or height.
-    void forwardDrag(int mode, int dx, int dy);
+    void forwardDrag(DragMode mode, int dx, int dy);
     // Adds dy / 100 to the panel's selected variable of the current layer (if any), refreshes the
     // panel's value field and forces a refresh of the active view.
     void adjustVariable(int dy);
 
-    int dragMode = 0;        // DragMode: 0 none, 1 primary, 2 secondary, 3 variable adjust
+    DragMode dragMode = DragMode::None;  // what the drag in progress does
     int lastX = 0;           // last pointer position seen by a press or a drag motion, window pixels
     int lastY = 0;
-    int viewportWidth = 0;   // view area beside the panel, pixels (same as app.width/height)
-    int viewportHeight = 0;
     Application app;
 };
 

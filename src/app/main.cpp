@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GlutShell.h"
+#include "app/PanelBinding.h"
 #include "app/Registry.h"
 #include "app/SceneBinding.h"
 #include "app/Shell.h"
@@ -25,18 +26,28 @@ int main() {
     const DataFolders& folders = programDataFolders();
     ZenityDialogs dialogs([&app](const std::string& text) { app.notice = text; });
     dialogs.setStartFolders(folders.scenes, folders.data);
-    ControlPanel panel(app, nullptr);
+    ApplicationPanelHost panelHost(app, nullptr);
+    ControlPanel panel(panelHost);
     ApplicationSceneHost sceneHost(app, [&panel] { panel.sceneChanged(); });
     SceneWorkflows scenes(sceneHost, dialogs, folders.data);
-    panel.setScenes(&scenes);
+    panelHost.setScenes(&scenes);
     SceneEditor editor(sceneHost, scenes);
     editor.setSelectionKeeper({[&panel] { return panel.model().selectedVariable(); },
                                [&panel, &app](const LayerPath& path, int variable) {
                                    selectInPanel(panel.model(), app.layers, path, variable);
                                }});
-    panel.setEditor(&editor);
+    panelHost.setEditor(&editor);
 
-    app.hooks.buildPanel = [&panel] { panel.install(); };
+    app.hooks.buildPanel = [&app, &panel] {
+        app.hooks.drawPanel = [&panel] { panel.draw(); };
+        app.hooks.selectedVariable = [&panel] { return panel.selectedVariable(); };
+        app.hooks.refreshValueField = [&panel] { panel.refreshValueField(); };
+        // Whatever a widget did is complete once its action returns: the undo history looks then.
+        panel.setAfterAction([&app] {
+            if (app.hooks.sceneEdited) app.hooks.sceneEdited();
+        });
+        panel.build();
+    };
     app.hooks.resetScene = [&scenes, &editor] {
         scenes.resetToDefaults();
         editor.start();

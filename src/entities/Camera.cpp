@@ -1,5 +1,7 @@
 #include "entities/Camera.h"
 
+#include "entities/VectorXml.h"
+
 namespace towerloom {
 
 void Camera::readXml(const XmlElement& element) {

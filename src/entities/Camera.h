@@ -5,7 +5,7 @@
 
 #include "entities/ObserverList.h"
 #include "entities/Vector3d.h"
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 
 namespace towerloom {
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "entities/GeometrySink.h"
-#include "layers/LevelGrid.h"
 
 namespace towerloom {
 
@@ -26,7 +25,6 @@ float snappedEyeHeight(float z) {
 Character::Character(CharacterObservers* observers) : observers_(observers) {
     reset();
     lastNotified = Position;
-    markerTexture = -1;
     boardingRadius = kBoardingRadius;
 }
 
@@ -44,7 +42,7 @@ void Character::aim() {
     Lookat = add(Position, direction);
 }
 
-void Character::move(int forward, int strafe, int rise, bool snap, int elapsedMs, const CollisionWorld& world) {
+void Character::move(int forward, int strafe, int rise, bool snap, int elapsedMs, const ShapeQuery& world) {
     forgetVanishedRide(world);
 
     const float t = TurnAngle;
@@ -126,14 +124,8 @@ void Character::vehicleMoved(Vehicle* car) {
     aim();
 }
 
-void Character::forgetVanishedRide(const CollisionWorld& world) {
-    if (!riding()) return;
-    for (const LevelGrid* grid : {world.lower, world.upper}) {
-        if (grid == nullptr) continue;
-        for (int k = 0; k < grid->entity_count; ++k)
-            if (grid->entity(k).identity() == rideIdentity_) return;
-    }
-    leave();
+void Character::forgetVanishedRide(const ShapeQuery& world) {
+    if (riding() && !world.listsEntity(rideIdentity_)) leave();
 }
 
 void Character::readXml(const XmlElement& element) {

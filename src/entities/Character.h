@@ -34,13 +34,13 @@ public:
     // -1 "c" (ignored while snapping); snap: "p" held, puts the eye onto the nearest storey floor.
     // Covers elapsedMs / 1100 units, collides with `world`, then notifies and aims if anything moved.
     // First ends a ride whose car `world` no longer lists (see forgetVanishedRide).
-    void move(int forward, int strafe, int rise, bool snap, int elapsedMs, const CollisionWorld& world);
+    void move(int forward, int strafe, int rise, bool snap, int elapsedMs, const ShapeQuery& world);
     // Mouse look: TurnAngle += dTurn, UpAngle -= dUp (clamped to [pi/4, 3pi/4]); aims, no notification.
     void look(float dTurn, float dUp);
     // lastNotified = Position; characterMoved(Position) on every observer in list order.
     void notifyMoved();
     // The top-down marker: a flattened cone at (Position.x, Position.y, z) pointing along the
-    // heading. The caller binds the marker texture (markerTexture) first.
+    // heading. The caller binds the marker's texture first (the drawing code owns it).
     void drawMarker(GeometrySink& sink, float z) const;
 
     // Rides: a ride is remembered by the car's identity, never by its address, so a car destroyed
@@ -48,8 +48,8 @@ public:
     void vehicleStopped(Vehicle* car) override;   // the ridden car stopped: set down on the floor below the eye
     void vehicleDeparted(Vehicle* car) override;  // board a departing car that contains the character
     void vehicleMoved(Vehicle* car) override;     // board a moving car containing it; follow the ridden car's height
-    // Ends a ride whose car none of world's storeys lists any more (it was destroyed with its storey).
-    void forgetVanishedRide(const CollisionWorld& world);
+    // Ends a ride whose car the world no longer lists (it was destroyed with its storey).
+    void forgetVanishedRide(const ShapeQuery& world);
 
     bool riding() const { return rideIdentity_ != 0; }
     std::uint64_t rideIdentity() const { return rideIdentity_; }  // identity() of the ridden car, 0 when none
@@ -62,7 +62,6 @@ public:
 
     float TurnAngle = 0.0f;             // heading about z, radians, never wrapped
     float UpAngle = kLevelUpAngle;      // from +z, radians
-    int markerTexture = -1;             // GL texture name of the marker, -1 until the drawing code makes it
     Vector3d lastNotified;              // position last sent to the character observers
     float boardingRadius = kBoardingRadius;  // sphere widening when asking a car whether it holds the character
 

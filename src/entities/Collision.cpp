@@ -1,12 +1,6 @@
 #include "entities/Collision.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
-
-#include "layers/GridMapping.h"
-#include "layers/LevelGrid.h"
 
 namespace towerloom {
 
@@ -125,45 +119,9 @@ void sweep(const ShapeList& list, Vector3d& position, const Vector3d& motion) {
     position = destination;
 }
 
-void gatherShapes(int i, int j, const LevelGrid& grid, ShapeList& list, const GridMapping& mapping,
-                  bool skipCells) {
-    if (!skipCells) {
-        // 64-bit bounds: a far-outside (i, j) must not overflow when widened by one.
-        const std::int64_t lastI = std::min(mapping.cells_x, kGridSide) - 1;
-        const std::int64_t lastJ = std::min(mapping.cells_y, kGridSide) - 1;
-        const std::int64_t i0 = std::max<std::int64_t>(std::int64_t{i} - 1, 0);
-        const std::int64_t i1 = std::min<std::int64_t>(std::int64_t{i} + 1, lastI);
-        const std::int64_t j0 = std::max<std::int64_t>(std::int64_t{j} - 1, 0);
-        const std::int64_t j1 = std::min<std::int64_t>(std::int64_t{j} + 1, lastJ);
-
-        std::array<int, 9> taken{};  // serials of the feature centres already gathered
-        int takenCount = 0;
-        for (std::int64_t ci = i0; ci <= i1; ++ci) {
-            for (std::int64_t cj = j0; cj <= j1; ++cj) {
-                const GridCell* centre = &grid.cell(static_cast<int>(ci), static_cast<int>(cj));
-                for (int hops = 0; centre->owner != nullptr && hops < kGridCellCount; ++hops)
-                    centre = centre->owner;
-                if (std::find(taken.begin(), taken.begin() + takenCount, centre->serial) !=
-                    taken.begin() + takenCount)
-                    continue;
-                taken[takenCount++] = centre->serial;
-                for (int k = 0; k < centre->shapes.count; ++k) list.append(&centre->shapes.shapes[k]);
-            }
-        }
-    }
-    for (int k = 0; k < grid.entity_count; ++k) grid.entity(k).addShapes(list);
-}
-
-void collideMove(const CollisionWorld& world, Vector3d& position, const Vector3d& motion) {
+void collideMove(const ShapeQuery& world, Vector3d& position, const Vector3d& motion) {
     ShapeList list;
-    if (world.mapping != nullptr) {
-        const float x = std::floor(position.x + 0.5f);
-        const float y = std::floor(position.y + 0.5f);
-        const GridIndex at = world.mapping->cellAt(x, y);
-        if (world.upper != nullptr && world.upper->ready)
-            gatherShapes(at.i, at.j, *world.upper, list, *world.mapping, true);
-        if (world.lower != nullptr) gatherShapes(at.i, at.j, *world.lower, list, *world.mapping, false);
-    }
+    world.shapesAround(position, list);
     sweep(list, position, motion);
 }
 

@@ -1,37 +1,40 @@
 // Collision of the walking character: a sphere of radius 0.1 swept along its motion against
 // the collision shapes near it, stopping at the nearest front-face contact and sliding the rest
-// of the motion along the contact plane, a bounded number of times.
+// of the motion along the contact plane, a bounded number of times. Collision reaches the world
+// only through a ShapeQuery, so it knows nothing of storeys, grids or caches.
 #pragma once
+
+#include <cstdint>
 
 #include "entities/CollisionShape.h"
 #include "entities/Vector3d.h"
 
 namespace towerloom {
 
-class LevelGrid;
-struct GridMapping;
-
 constexpr float kCharacterRadius = 0.1f;        // sphere centred at the eye
 constexpr float kCharacterRadiusSq = 0.01f;     // its square, as used by the edge test
 constexpr float kCollisionEpsilon = 0.00001f;   // near-zero threshold of lengths and dot products
 constexpr int kMaxSweepPasses = 5;
 
-// The cached storeys a walking step collides with (the level cache's view of itself).
-struct CollisionWorld {
-    const GridMapping* mapping = nullptr;  // maps world x, y to cells of both grids; null: no shapes at all
-    const LevelGrid* lower = nullptr;      // the character's storey: cells around it and its cars (may be null)
-    const LevelGrid* upper = nullptr;      // the storey above: only its cars, and only while it is ready (may be null)
+// What a walking step may collide with, as the world answers it.
+class ShapeQuery {
+public:
+    virtual ~ShapeQuery() = default;
+    // Appends to `list` the shapes near an eye at `position` (the list's capacity applies).
+    virtual void shapesAround(const Vector3d& position, ShapeList& list) const = 0;
+    // Whether an entity (a car) of this identity still exists in the world.
+    virtual bool listsEntity(std::uint64_t identity) const = 0;
 };
 
-// Appends to `list` the shapes of the 3 x 3 cells around (i, j), clamped to the mapping's used
-// window (unless skipCells; each feature once, by its centre cell's serial), then the shapes of
-// every entity of `grid` in list order. Stops adding at the list's 600.
-void gatherShapes(int i, int j, const LevelGrid& grid, ShapeList& list, const GridMapping& mapping,
-                  bool skipCells);
+// A world with nothing in it: free flight, and no car exists.
+class EmptyWorld : public ShapeQuery {
+public:
+    void shapesAround(const Vector3d&, ShapeList&) const override {}
+    bool listsEntity(std::uint64_t) const override { return false; }
+};
 
-// Gathers the shapes of both storeys around `position` (upper first, cars only) and sweeps;
-// leaves the reachable end point in `position`.
-void collideMove(const CollisionWorld& world, Vector3d& position, const Vector3d& motion);
+// Asks `world` for the shapes around `position` and sweeps; leaves the reachable end point in `position`.
+void collideMove(const ShapeQuery& world, Vector3d& position, const Vector3d& motion);
 
 // Moves `position` as far along `motion` as the shapes allow, sliding along them; at most
 // kMaxSweepPasses passes. Only a shape's front face blocks; an empty list moves freely.

@@ -7,7 +7,7 @@
 
 namespace towerloom {
 
-class LevelGrid;
+class BuiltStorey;
 class GeometrySink;
 
 class ScriptableEntity {
@@ -23,7 +23,7 @@ public:
     // Process-unique identity, never reused: lets a rider forget a car that was destroyed.
     std::uint64_t identity() const { return identity_; }
 
-    LevelGrid* level = nullptr;  // grid whose entity list holds this entity (not owned)
+    BuiltStorey* storey = nullptr;  // built storey whose entity list holds this entity (not owned)
     bool placed = false;         // set by the first update; the body is drawn only while true
     ShapeStore shapes;           // collision shapes in world coordinates
 

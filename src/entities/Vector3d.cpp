@@ -35,16 +35,4 @@ Vector3d transformPoint(const float m[16], const Vector3d& p) {
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
-void readVectorXml(const XmlElement& element, Vector3d& v) {
-    readReal(element, "x", v.x);
-    readReal(element, "y", v.y);
-    readReal(element, "z", v.z);
-}
-
-void writeVectorXml(XmlElement& element, const Vector3d& v) {
-    writeReal(element, "x", v.x);
-    writeReal(element, "y", v.y);
-    writeReal(element, "z", v.z);
-}
-
 }  // namespace towerloom

@@ -1,8 +1,7 @@
 // Vector3d: the one 3-component float vector (positions, directions, normals, quad corners).
-// Right-handed, z up. Plain value type; every operation returns a new vector.
+// Right-handed, z up. Plain value type; every operation returns a new vector. Its scene-file
+// form lives apart (entities/VectorXml.h), so geometry code never pulls in the XML library.
 #pragma once
-
-#include "persistence/Serializable.h"
 
 namespace towerloom {
 
@@ -26,21 +25,5 @@ Vector3d normalise(const Vector3d& a);            // zero vector when the length
 Vector3d setLength(const Vector3d& a, float s);   // scale(normalise(a), s)
 // m: 16 floats, column-major (as glGetFloatv returns); bottom row ignored, no division by w.
 Vector3d transformPoint(const float m[16], const Vector3d& p);
-
-// Scene-file form of a vector: attributes x, y, z ("%f"); a missing or non-numeric
-// component keeps its value.
-void readVectorXml(const XmlElement& element, Vector3d& v);
-void writeVectorXml(XmlElement& element, const Vector3d& v);
-
-// Adapter so a vector can be written through writeChildElement / read like any Serializable.
-class VectorXml : public Serializable {
-public:
-    explicit VectorXml(Vector3d& v) : v_(v) {}
-    void readXml(const XmlElement& element) override { readVectorXml(element, v_); }
-    void writeXml(XmlElement& element) const override { writeVectorXml(element, v_); }
-
-private:
-    Vector3d& v_;
-};
 
 }  // namespace towerloom

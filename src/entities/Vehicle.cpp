@@ -18,6 +18,22 @@ constexpr Vector3d kWall1{0.0f, -0.5f, 1.0f};
 constexpr Vector3d kWall2{0.0f, 0.5f, 1.0f};
 constexpr Vector3d kWall3{0.0f, 0.5f, 0.0f};
 
+void wall(GeometrySink& sink) { sink.quadGrid(kWall0, kWall1, kWall2, kWall3, 1, 1); }
+
+// The three closed sides (local +y, -x, -y) in the body frame (origin on the floor centre, the
+// body one unit wide, deep and high). Drawn they face out of the car; as collision shapes they
+// are turned to face into it. The one description of the walls, for the picture and the shapes.
+void closedWalls(GeometrySink& sink, bool facingIn) {
+    for (const float turn : {-90.0f, 0.0f, 90.0f}) {
+        sink.push();
+        sink.rotate(turn, 0, 0, 1);
+        sink.translate(-0.5f, 0, 0);
+        if (facingIn) sink.rotate(180.0f, 0, 0, 1);
+        wall(sink);
+        sink.pop();
+    }
+}
+
 }  // namespace
 
 void Vehicle::setup(const Vector3d& where, const Vector3d& bodySize, float degrees) {
@@ -57,18 +73,12 @@ void Vehicle::rebuildShapes() {
     shapes.count = 0;
     ShapeRecorder rec(&shapes);
 
-    // The three closed sides (local +y, -x, -y), facing into the car.
-    for (int k = -1; k <= 1; ++k) {
-        rec.push();
-        rec.translate(position.x, position.y, position.z);
-        rec.rotate(angle, 0, 0, 1);
-        rec.scale(size.x, size.y, size.z);
-        rec.rotate(90.0f * static_cast<float>(k), 0, 0, 1);
-        rec.translate(-0.5f, 0, 0);
-        rec.rotate(180.0f, 0, 0, 1);
-        rec.quadGrid(kWall0, kWall1, kWall2, kWall3, 1, 1);
-        rec.pop();
-    }
+    rec.push();
+    rec.translate(position.x, position.y, position.z);
+    rec.rotate(angle, 0, 0, 1);
+    rec.scale(size.x, size.y, size.z);
+    closedWalls(rec, true);
+    rec.pop();
     if (atRest) return;
 
     // While moving, the open +x side is closed twice: at the home floor, facing out of the
@@ -79,7 +89,7 @@ void Vehicle::rebuildShapes() {
     rec.scale(size.x, size.y, size.z);
     rec.translate(0.5f, 0, 0);
     rec.rotate(180.0f, 0, 0, 1);
-    rec.quadGrid(kWall0, kWall1, kWall2, kWall3, 1, 1);
+    wall(rec);
     rec.pop();
 
     rec.push();
@@ -87,7 +97,7 @@ void Vehicle::rebuildShapes() {
     rec.rotate(angle, 0, 0, 1);
     rec.scale(size.x, size.y, size.z);
     rec.translate(0.5f, 0, 0);
-    rec.quadGrid(kWall0, kWall1, kWall2, kWall3, 1, 1);
+    wall(rec);
     rec.pop();
 }
 
@@ -98,13 +108,7 @@ void Vehicle::render(GeometrySink& sink) const {
         sink.push();
         sink.rotate(angle, 0, 0, 1);
         sink.scale(size.x, size.y, size.z);
-        for (float k : {-90.0f, 0.0f, 90.0f}) {
-            sink.push();
-            sink.rotate(k, 0, 0, 1);
-            sink.translate(-0.5f, 0, 0);
-            sink.quadGrid(kWall0, kWall1, kWall2, kWall3, 1, 1);
-            sink.pop();
-        }
+        closedWalls(sink, false);
         sink.pop();
 
         // Roof and floor are not turned with the body.

@@ -6,7 +6,7 @@
 
 #include "layers/LayerTypes.h"
 #include "layers/LayerVariable.h"
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 
 namespace towerloom {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "layers/Generator.h"
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 
 namespace towerloom {
 

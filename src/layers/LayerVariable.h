@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 
 namespace towerloom {
 

@@ -20,33 +20,32 @@ bool aligned(float centre, int size) {
 
 GridCell::GridCell() : serial(nextCellSerial++) {}
 
-LevelGrid::LevelGrid() { clear(); }
+void GridCell::reset() {
+    links = 0;
+    kind = Empty;
+    size_x = size_y = size_z = 1;
+    params.fill(0.0f);
+    layer_id = -1;
+    owner = nullptr;
+}
 
-LevelGrid::~LevelGrid() { destroyEntities(); }
+LevelGrid::LevelGrid() { clear(); }
 
 void LevelGrid::clear() {
     set_parent_.fill(-1);
     set_rank_.fill(0);
     link_groups = kGridCellCount;
-    // Nothing may keep a car of a storey that is being replaced: they go with it.
-    destroyEntities();
-    ready = false;
-    for (auto& column : cells) {
-        for (GridCell& c : column) {
-            c.links = 0;
-            c.kind = Empty;
-            c.size_x = c.size_y = c.size_z = 1;
-            c.params.fill(0.0f);
-            c.layer_id = -1;
-            c.owner = nullptr;
-            c.shapes.count = 0;
-            c.record_shapes = false;
-        }
-    }
+    for (auto& column : cells)
+        for (GridCell& c : column) c.reset();
 }
 
 int LevelGrid::indexOf(const GridCell& c) const {
     return static_cast<int>(&c - &cells[0][0]);
+}
+
+GridIndex LevelGrid::positionOf(const GridCell& c) const {
+    const int index = indexOf(c);
+    return GridIndex{index / kGridSide, index % kGridSide};
 }
 
 int LevelGrid::findRoot(int index) {
@@ -100,20 +99,17 @@ bool LevelGrid::placeFeature(const GridMapping& mapping, int layer_id, CellKind 
         for (int y = y0; y <= y1; ++y) {
             if (x == i && y == j) continue;
             GridCell& c = cells[x][y];
-            c.links = 0;
+            c.reset();
             c.kind = Covered;
             c.center_x = centre.x;
             c.center_y = centre.y;
-            c.size_x = c.size_y = c.size_z = 1;
-            c.params.fill(0.0f);
             c.layer_id = layer_id;
             c.owner = &home;
-            c.shapes.count = 0;
-            c.record_shapes = false;
             join(c, home);
         }
     }
 
+    home.reset();
     home.links = links;
     home.kind = kind;
     home.center_x = centre.x;
@@ -121,11 +117,7 @@ bool LevelGrid::placeFeature(const GridMapping& mapping, int layer_id, CellKind 
     home.size_x = std::abs(size_x);
     home.size_y = std::abs(size_y);
     home.size_z = std::abs(size_z);
-    home.params.fill(0.0f);
     home.layer_id = layer_id;
-    home.owner = nullptr;
-    home.shapes.count = 0;
-    home.record_shapes = false;
     if (links == 0) return true;
 
     // Merge with the neighbouring features this one may link to; the bits come later.
@@ -185,22 +177,6 @@ void LevelGrid::connectNeighbours() {
             }
         }
     }
-}
-
-bool LevelGrid::addEntity(std::unique_ptr<ScriptableEntity> entity) {
-    if (!entity || entity_count >= kMaxEntities) return false;
-    entity->level = this;
-    entities[entity_count++] = std::move(entity);
-    return true;
-}
-
-void LevelGrid::destroyEntities() {
-    for (int k = 0; k < entity_count; ++k) entities[k].reset();
-    entity_count = 0;
-}
-
-void LevelGrid::updateEntities(std::int64_t timeMs) {
-    for (int k = 0; k < entity_count; ++k) entities[k]->update(timeMs);
 }
 
 }  // namespace towerloom

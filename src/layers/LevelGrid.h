@@ -1,25 +1,20 @@
 // LevelGrid: the layout of one storey. A fixed 30 x 30 array of cells, each empty or part of a
-// feature placed by a base layer, the links between touching features, a disjoint set that
-// keeps those links free of cycles, the collision shapes recorded per cell, and the storey's
-// entities (elevator cars), which the grid owns.
+// feature placed by a base layer, the links between touching features and a disjoint set that
+// keeps those links free of cycles. What is built from a layout (collision shapes, cars, display
+// lists) is not the layout's: see building/BuiltStorey.h.
 //
 // A grid is several megabytes: allocate it on the heap (std::make_unique<LevelGrid>()), once,
 // and clear it in place for every storey.
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <memory>
 
-#include "entities/CollisionShape.h"
-#include "entities/ScriptableEntity.h"
 #include "layers/GridMapping.h"
 
 namespace towerloom {
 
 constexpr int kGridSide = 30;                       // cells along x and along y
 constexpr int kGridCellCount = kGridSide * kGridSide;
-constexpr int kMaxEntities = 100;                   // entities (cars) per grid
 constexpr int kCellParams = 10;                     // shape parameters per cell
 
 // What occupies a cell.
@@ -64,9 +59,11 @@ struct GridCell {
     std::array<float, kCellParams> params{};  // [0] node height, [1] bevel; others never set by a layer
     int layer_id = -1;         // id of the base layer that placed the feature; -1 when empty
     GridCell* owner = nullptr; // centre cell of the feature for a Covered cell, else null (not owned)
-    ShapeStore shapes;         // collision shapes recorded by the mesh builder (count reset by clear)
-    bool record_shapes = false;// set per pass by the mesh builder: record this cell instead of drawing it
     int serial;                // never changes; tells features apart in the collision gather
+
+    // Empty again: kind Empty, no links, sizes 1, params 0, layer_id -1, no owner. The centre
+    // coordinates and the serial stay.
+    void reset();
 
     float& node_height() { return params[0]; }
     float node_height() const { return params[0]; }
@@ -77,12 +74,10 @@ struct GridCell {
 class LevelGrid {
 public:
     LevelGrid();   // cells constructed in cell order (serials ascending), then clear()
-    ~LevelGrid();  // destroys the listed entities
     LevelGrid(const LevelGrid&) = delete;
     LevelGrid& operator=(const LevelGrid&) = delete;
 
-    // Empties every cell (kind Empty, layer_id -1, sizes 1, params 0, no owner, no shapes),
-    // resets the disjoint set (900 groups), destroys all entities and clears `ready`.
+    // Empties every cell (GridCell::reset) and resets the disjoint set (900 groups).
     void clear();
 
     // Places a feature centred on cell (i, j) (0 <= i, j < 30, sizes >= 1: the caller's duty).
@@ -108,20 +103,12 @@ public:
     GridCell& cell(int i, int j) { return cells[i][j]; }  // i along x, j along y, both 0..29
     const GridCell& cell(int i, int j) const { return cells[i][j]; }
     bool contains(int i, int j) const { return i >= 0 && i < kGridSide && j >= 0 && j < kGridSide; }
-
-    // Entities: the grid owns them. Refuses (destroying the offer) when 100 are listed; sets entity->level.
-    bool addEntity(std::unique_ptr<ScriptableEntity> entity);
-    ScriptableEntity& entity(int k) { return *entities[k]; }  // k in [0, entity_count)
-    const ScriptableEntity& entity(int k) const { return *entities[k]; }
-    void destroyEntities();                     // deletes every listed entity; entity_count = 0
-    void updateEntities(std::int64_t timeMs);   // update(timeMs) on each listed entity (GL state is the caller's)
+    // Where a cell of this grid lies: cell(positionOf(c).i, positionOf(c).j) is c.
+    GridIndex positionOf(const GridCell& c) const;
 
     int link_count = kGridCellCount;  // disjoint-set elements, always 900
     int link_groups = kGridCellCount; // distinct groups; one less after each successful join
-    bool ready = false;               // set by the mesh builder once lists and shapes are built
     std::array<std::array<GridCell, kGridSide>, kGridSide> cells;  // cells[i][j]
-    std::array<std::unique_ptr<ScriptableEntity>, kMaxEntities> entities;  // first entity_count in use
-    int entity_count = 0;
 
 private:
     int indexOf(const GridCell& c) const;

@@ -10,8 +10,6 @@
 namespace towerloom {
 
 namespace {
-TextureReleaser textureReleaser = nullptr;  // installed by the GL side; layers never call GL themselves
-
 // (int)(v * 255) truncated, low 8 bits; a non-finite sample shows as black. One expression,
 // so that the fill's loop over a row vectorises.
 inline unsigned char previewByte(float v) {
@@ -19,12 +17,6 @@ inline unsigned char previewByte(float v) {
     return std::fabs(scaled) <= 1.0e6f ? static_cast<unsigned char>(static_cast<int>(scaled) & 0xFF) : 0;  // NaN fails the test
 }
 }  // namespace
-
-void setPreviewTextureReleaser(TextureReleaser releaser) { textureReleaser = releaser; }
-
-SubGenerator::~SubGenerator() {
-    if (texture != 0 && textureReleaser != nullptr) textureReleaser(texture);
-}
 
 void SubGenerator::prepare() {
     GeneratorBase::prepare();

@@ -1,7 +1,8 @@
 // SubGenerator: an input layer, a 2D pattern that maps a point of its plane (and the storey as
 // a third coordinate) to a number in 0..1 and feeds the variables of other layers. It keeps a
 // greyscale preview of itself; filling that buffer is GL-free (rows of samples at a time, in
-// bands on a thread pool), uploading it is the viewer's job.
+// bands on a thread pool), uploading it is the viewer's job (the 2D viewer keeps the textures,
+// keyed by layer id).
 #pragma once
 
 #include <vector>
@@ -17,14 +18,9 @@ class ThreadPool;
 constexpr unsigned char kEmptyPreviewGrey = 51;  // the single texel shown when there is no preview buffer
 constexpr int kRowChunk = 256;                   // most points one sampleRow call is given
 
-// Releases a preview texture name; installed by the GL side so that layers can stay GL-free.
-using TextureReleaser = void (*)(unsigned texture);
-void setPreviewTextureReleaser(TextureReleaser releaser);  // null: names are left alone
-
 class SubGenerator : public GeneratorBase {
 public:
     using GeneratorBase::GeneratorBase;
-    ~SubGenerator() override;  // releases `texture` through the installed releaser, if any
 
     // Reads inverse if present; then, only with a Transform child, the transform and the variables.
     void readXml(const XmlElement& element) override;
@@ -59,7 +55,6 @@ public:
     std::vector<unsigned char> preview;  // preview_width * preview_height bytes, rows of preview_width
     int preview_width = 0;               // pixels
     int preview_height = 0;
-    unsigned texture = 0;                // GL texture name holding the uploaded preview; 0 = none yet (GL side creates it)
 };
 
 }  // namespace towerloom

@@ -3,7 +3,7 @@
 // is measured in the layer's own units.
 #pragma once
 
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 
 namespace towerloom {
 

@@ -7,7 +7,7 @@
 
 #include <tinyxml2.h>
 
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 
 namespace towerloom {
 

@@ -73,11 +73,4 @@ bool replaceFileContents(const std::string& path, const std::string& contents) {
     return ok;
 }
 
-bool canOpenForReading(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
-}
-
 }  // namespace towerloom

@@ -12,7 +12,4 @@ namespace towerloom {
 // the temporary file is removed, the target is untouched and false is returned.
 bool replaceFileContents(const std::string& path, const std::string& contents);
 
-// True when the file at `path` can be opened for reading (it is closed again at once).
-bool canOpenForReading(const std::string& path);
-
 }  // namespace towerloom

@@ -3,7 +3,7 @@
 // active view about a new scene through sceneChanged.
 #pragma once
 
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 
 namespace towerloom {
 

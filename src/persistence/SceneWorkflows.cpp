@@ -8,6 +8,7 @@
 #include "layers/LayerManager.h"
 #include "persistence/SceneDocument.h"
 #include "persistence/SceneFileWrite.h"
+#include "platform/FileAccess.h"
 
 namespace towerloom {
 namespace {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/FileAccess.h"
+
 namespace towerloom {
 
 namespace {
@@ -17,13 +19,6 @@ void putU16(std::uint8_t* at, std::uint32_t value) {
 
 void putU32(std::uint8_t* at, std::uint32_t value) {
     for (int k = 0; k < 4; ++k) at[k] = static_cast<std::uint8_t>((value >> (8 * k)) & 0xFFu);
-}
-
-bool canOpenForReading(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
 }
 
 std::string twoDigits(int value) {

@@ -11,6 +11,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/SubGenerator.h"
 #include "ui/PanelHost.h"
+#include "world/ViewModes.h"
 
 namespace towerloom {
 
@@ -218,8 +219,7 @@ void PanelModel::onWindowSizeChanged(int value) {
 }
 
 void PanelModel::onToggleViewMode() {
-    // Widened like the "g" key's toggle: a mode read from a scene file may be any int.
-    host_.setViewMode(static_cast<int>((static_cast<long long>(host_.viewMode()) + 1) % 2));
+    host_.setViewMode(toggledViewMode(host_.viewMode()));
     host_.refreshActiveView();
 }
 

@@ -123,105 +123,17 @@ void drawUndoRedoRow(PanelModel& m, float width, Act& act) {
 
 PanelView::PanelView(PanelModel& model) : model_(model) {}
 
+void PanelView::choose(std::function<void()> action) { pending_ = std::move(action); }
+
 void PanelView::draw() {
-    PanelModel& m = model_;
     pending_ = nullptr;
-    auto act = [this](std::function<void()> action) { pending_ = std::move(action); };
-    int chosen = 0;
 
     // Tighter rows than ImGui's default so the whole panel fits a 600-pixel window.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 4.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f, 2.0f));
-
-    const char* layerTitle = "Layer controls";
-    const Frame layer = beginFrame(layerTitle, ImGui::GetContentRegionAvail().x);
-    if (listBox("Base layer types: ", "##baseTypes", m.baseLayerTypes(), layer.inner, chosen)) {
-        act([&m, chosen] { m.onBaseLayerTypeSelected(chosen); });
-    }
-    if (listBox("Base Layers: ", "##baseLayers", m.baseLayers(), layer.inner, chosen)) {
-        act([&m, chosen] { m.onBaseLayerSelected(chosen); });
-    }
-    if (button("Add new layer", layer.inner, m.enabled(PanelWidget::AddLayer))) act([&m] { m.onAddLayer(); });
-    if (button("Remove layer", layer.inner, m.enabled(PanelWidget::RemoveLayer))) act([&m] { m.onRemoveLayer(); });
-    {
-        bool inverse = m.inverse();
-        ImGui::BeginDisabled(!m.enabled(PanelWidget::Inverse));
-        if (ImGui::Checkbox("Inverse", &inverse)) act([&m, inverse] { m.onInverseChanged(inverse); });
-        ImGui::EndDisabled();
-    }
-
-    const char* variablesTitle = "Layer Variables";
-    const Frame vars = beginFrame(variablesTitle, layer.inner);
-    if (listBox("Select variable: ", "##variables", m.variables(), vars.inner, chosen)) {
-        act([&m, chosen] { m.onVariableSelected(chosen); });
-    }
-    {
-        ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted("Value: ");
-        ImGui::SameLine();
-        ImGui::SetNextItemWidth(std::max(1.0f, vars.inner - ImGui::CalcTextSize("Value: ").x -
-                                                   ImGui::GetStyle().ItemSpacing.x));
-        const ImGuiID fieldId = ImGui::GetID("##value");
-        const bool editing = ImGui::GetActiveID() == fieldId;
-        if (editing && valueRevision_ != m.valueRevision()) {
-            ImGui::ClearActiveID();  // the value changed under the user's typing (a drag adjust): show it
-        }
-        if (!editing || valueRevision_ != m.valueRevision()) {
-            const std::string& text = m.valueText();
-            const std::size_t n = std::min(text.size(), valueText_.size() - 1);
-            std::memcpy(valueText_.data(), text.data(), n);
-            valueText_[n] = '\0';
-            valueRevision_ = m.valueRevision();
-        }
-        if (ImGui::InputText("##value", valueText_.data(), valueText_.size(),
-                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
-            act([&m, text = std::string(valueText_.data())] { m.onValueEntered(text); });
-        }
-    }
-    if (listBox("Layer Types: ", "##inputTypes", m.inputLayerTypes(), vars.inner, chosen)) {
-        act([&m, chosen] { m.onInputLayerTypeSelected(chosen); });
-    }
-    if (button("Assign input layer", vars.inner, m.enabled(PanelWidget::AssignInput))) act([&m] { m.onAssignInput(); });
-    if (const std::string why = m.disabledReason(PanelWidget::AssignInput); !why.empty()) {
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + vars.inner);
-        ImGui::TextDisabled("%s", why.c_str());
-        ImGui::PopTextWrapPos();
-    }
-    if (button("Remove input layer", vars.inner, m.enabled(PanelWidget::RemoveInput))) act([&m] { m.onRemoveInput(); });
-    if (button("Edit input layer", vars.inner, m.enabled(PanelWidget::EditInput))) act([&m] { m.onEditInput(); });
-    endFrame(vars, variablesTitle);
-
-    if (button("Go to parent", layer.inner, m.enabled(PanelWidget::GoToParent))) act([&m] { m.onGoToParent(); });
-    {
-        int size = m.windowSize();
-        ImGui::BeginDisabled(!m.enabled(PanelWidget::WindowSize));
-        ImGui::SetNextItemWidth(std::max(1.0f, layer.inner - ImGui::CalcTextSize("3D Window Size").x -
-                                                   ImGui::GetStyle().ItemInnerSpacing.x));
-        if (ImGui::InputInt("3D Window Size", &size, kWindowSizeStep, kWindowSizeFastStep,
-                            ImGuiInputTextFlags_EnterReturnsTrue)) {
-            act([&m, size] { m.onWindowSizeChanged(size); });
-        }
-        ImGui::EndDisabled();
-    }
-    endFrame(layer, layerTitle);
-
-    const char* visualTitle = "Visual";
-    const Frame visual = beginFrame(visualTitle, ImGui::GetContentRegionAvail().x);
-    if (button("Top-down/character view", visual.inner)) act([&m] { m.onToggleViewMode(); });
-    if (ImGui::RadioButton("Solid Rendering", m.renderMode() == 0)) act([&m] { m.onRenderModeChanged(0); });
-    ImGui::SameLine();
-    if (ImGui::RadioButton("Wireframe", m.renderMode() == 1)) act([&m] { m.onRenderModeChanged(1); });
-    endFrame(visual, visualTitle);
-
-    const float toolsWidth = ImGui::GetContentRegionAvail().x;
-    const std::string toolsText = toolsTitle(m.sceneTitle(), toolsWidth - 3.0f * kFramePad);
-    const Frame tools = beginFrame(toolsText.c_str(), toolsWidth);
-    drawUndoRedoRow(m, tools.inner, act);
-    if (button("Load from XML", tools.inner)) act([&m] { m.onLoad(); });
-    if (button("Save to XML", tools.inner)) act([&m] { m.onSave(); });
-    if (button("Reload defaults", tools.inner)) act([&m] { m.onReset(); });
-    endFrame(tools, toolsText.c_str());
-
+    drawLayerControls();
+    drawVisual();
+    drawTools();
     ImGui::PopStyleVar(2);
 
     if (pending_) {
@@ -231,6 +143,115 @@ void PanelView::draw() {
         action();
         if (afterAction_) afterAction_();
     }
+}
+
+void PanelView::drawLayerControls() {
+    PanelModel& m = model_;
+    int chosen = 0;
+    const char* layerTitle = "Layer controls";
+    const Frame layer = beginFrame(layerTitle, ImGui::GetContentRegionAvail().x);
+    if (listBox("Base layer types: ", "##baseTypes", m.baseLayerTypes(), layer.inner, chosen)) {
+        choose([&m, chosen] { m.onBaseLayerTypeSelected(chosen); });
+    }
+    if (listBox("Base Layers: ", "##baseLayers", m.baseLayers(), layer.inner, chosen)) {
+        choose([&m, chosen] { m.onBaseLayerSelected(chosen); });
+    }
+    if (button("Add new layer", layer.inner, m.enabled(PanelWidget::AddLayer))) choose([&m] { m.onAddLayer(); });
+    if (button("Remove layer", layer.inner, m.enabled(PanelWidget::RemoveLayer))) choose([&m] { m.onRemoveLayer(); });
+    {
+        bool inverse = m.inverse();
+        ImGui::BeginDisabled(!m.enabled(PanelWidget::Inverse));
+        if (ImGui::Checkbox("Inverse", &inverse)) choose([&m, inverse] { m.onInverseChanged(inverse); });
+        ImGui::EndDisabled();
+    }
+
+    drawLayerVariables(layer.inner);
+
+    if (button("Go to parent", layer.inner, m.enabled(PanelWidget::GoToParent))) choose([&m] { m.onGoToParent(); });
+    {
+        int size = m.windowSize();
+        ImGui::BeginDisabled(!m.enabled(PanelWidget::WindowSize));
+        ImGui::SetNextItemWidth(std::max(1.0f, layer.inner - ImGui::CalcTextSize("3D Window Size").x -
+                                                   ImGui::GetStyle().ItemInnerSpacing.x));
+        if (ImGui::InputInt("3D Window Size", &size, kWindowSizeStep, kWindowSizeFastStep,
+                            ImGuiInputTextFlags_EnterReturnsTrue)) {
+            choose([&m, size] { m.onWindowSizeChanged(size); });
+        }
+        ImGui::EndDisabled();
+    }
+    endFrame(layer, layerTitle);
+}
+
+void PanelView::drawLayerVariables(float width) {
+    PanelModel& m = model_;
+    int chosen = 0;
+    const char* variablesTitle = "Layer Variables";
+    const Frame vars = beginFrame(variablesTitle, width);
+    if (listBox("Select variable: ", "##variables", m.variables(), vars.inner, chosen)) {
+        choose([&m, chosen] { m.onVariableSelected(chosen); });
+    }
+    drawValueField(vars.inner);
+    if (listBox("Layer Types: ", "##inputTypes", m.inputLayerTypes(), vars.inner, chosen)) {
+        choose([&m, chosen] { m.onInputLayerTypeSelected(chosen); });
+    }
+    if (button("Assign input layer", vars.inner, m.enabled(PanelWidget::AssignInput))) choose([&m] { m.onAssignInput(); });
+    if (const std::string why = m.disabledReason(PanelWidget::AssignInput); !why.empty()) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + vars.inner);
+        ImGui::TextDisabled("%s", why.c_str());
+        ImGui::PopTextWrapPos();
+    }
+    if (button("Remove input layer", vars.inner, m.enabled(PanelWidget::RemoveInput))) choose([&m] { m.onRemoveInput(); });
+    if (button("Edit input layer", vars.inner, m.enabled(PanelWidget::EditInput))) choose([&m] { m.onEditInput(); });
+    endFrame(vars, variablesTitle);
+}
+
+void PanelView::drawValueField(float width) {
+    PanelModel& m = model_;
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Value: ");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(std::max(1.0f, width - ImGui::CalcTextSize("Value: ").x -
+                                               ImGui::GetStyle().ItemSpacing.x));
+    const ImGuiID fieldId = ImGui::GetID("##value");
+    const bool editing = ImGui::GetActiveID() == fieldId;
+    if (editing && valueRevision_ != m.valueRevision()) {
+        ImGui::ClearActiveID();  // the value changed under the user's typing (a drag adjust): show it
+    }
+    if (!editing || valueRevision_ != m.valueRevision()) {
+        const std::string& text = m.valueText();
+        const std::size_t n = std::min(text.size(), valueText_.size() - 1);
+        std::memcpy(valueText_.data(), text.data(), n);
+        valueText_[n] = '\0';
+        valueRevision_ = m.valueRevision();
+    }
+    if (ImGui::InputText("##value", valueText_.data(), valueText_.size(),
+                         ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
+        choose([&m, text = std::string(valueText_.data())] { m.onValueEntered(text); });
+    }
+}
+
+void PanelView::drawVisual() {
+    PanelModel& m = model_;
+    const char* visualTitle = "Visual";
+    const Frame visual = beginFrame(visualTitle, ImGui::GetContentRegionAvail().x);
+    if (button("Top-down/character view", visual.inner)) choose([&m] { m.onToggleViewMode(); });
+    if (ImGui::RadioButton("Solid Rendering", m.renderMode() == 0)) choose([&m] { m.onRenderModeChanged(0); });
+    ImGui::SameLine();
+    if (ImGui::RadioButton("Wireframe", m.renderMode() == 1)) choose([&m] { m.onRenderModeChanged(1); });
+    endFrame(visual, visualTitle);
+}
+
+void PanelView::drawTools() {
+    PanelModel& m = model_;
+    auto act = [this](std::function<void()> action) { choose(std::move(action)); };
+    const float toolsWidth = ImGui::GetContentRegionAvail().x;
+    const std::string toolsText = toolsTitle(m.sceneTitle(), toolsWidth - 3.0f * kFramePad);
+    const Frame tools = beginFrame(toolsText.c_str(), toolsWidth);
+    drawUndoRedoRow(m, tools.inner, act);
+    if (button("Load from XML", tools.inner)) choose([&m] { m.onLoad(); });
+    if (button("Save to XML", tools.inner)) choose([&m] { m.onSave(); });
+    if (button("Reload defaults", tools.inner)) choose([&m] { m.onReset(); });
+    endFrame(tools, toolsText.c_str());
 }
 
 }  // namespace towerloom

@@ -22,11 +22,19 @@ public:
     void setAfterAction(std::function<void()> afterAction) { afterAction_ = std::move(afterAction); }
 
 private:
+    // One function per panel section, top to bottom; each chooses at most one action.
+    void drawLayerControls();              // "Layer controls", with "Layer Variables" nested inside
+    void drawLayerVariables(float width);  // width: the enclosing frame's widget width, pixels
+    void drawValueField(float width);      // the "Value: " row; keeps the typed text between frames
+    void drawVisual();                     // "Visual": view toggle, solid / wireframe
+    void drawTools();                      // "Tools" (with the scene's name): undo, redo, load, save, reload defaults
+    void choose(std::function<void()> action);  // the action to run once the whole panel is drawn
+
     PanelModel& model_;
     std::array<char, 64> valueText_{};  // "Value: " field's buffer while it is drawn
     unsigned valueRevision_ = 0;        // model's value revision the buffer last showed
     std::function<void()> pending_;     // action chosen this frame
-    std::function<void()> afterAction_;
+    std::function<void()> afterAction_;  // runs after each action (may be empty)
 };
 
 }  // namespace towerloom

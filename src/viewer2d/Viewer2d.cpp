@@ -3,14 +3,50 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <set>
 
-#include "app/Registry.h"
 #include "layers/LayerManager.h"
 #include "layers/SubGenerator.h"
-#include "world/PreviewTexture.h"
-#include "world/World.h"
+#include "viewer2d/PreviewTexture.h"
 
 namespace towerloom {
+
+namespace {
+
+// Ids of every input layer below `layer`.
+void collectInputIds(const GeneratorBase& layer, std::set<int>& ids) {
+    for (int k = 0; k < layer.variable_count; ++k) {
+        const SubGenerator* input = layer.variables[k].input.get();
+        if (input == nullptr) continue;
+        ids.insert(input->id);
+        collectInputIds(*input, ids);
+    }
+}
+
+}  // namespace
+
+Viewer2d::~Viewer2d() {
+    for (const auto& [id, texture] : previewTextures_) releasePreview(texture);
+}
+
+unsigned Viewer2d::previewTexture(int layerId) const {
+    const auto found = previewTextures_.find(layerId);
+    return found == previewTextures_.end() ? 0u : found->second;
+}
+
+void Viewer2d::releaseRemovedLayers() {
+    if (previewTextures_.empty()) return;
+    std::set<int> live;
+    for (int b = 0; b < layers_.base_count; ++b) collectInputIds(*layers_.base_layers[b], live);
+    for (auto it = previewTextures_.begin(); it != previewTextures_.end();) {
+        if (live.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        releasePreview(it->second);
+        it = previewTextures_.erase(it);
+    }
+}
 
 SubGenerator* Viewer2d::currentLayer() const {
     GeneratorBase* current = layers_.current;
@@ -31,21 +67,20 @@ void Viewer2d::beginFrame() {
 }
 
 void Viewer2d::refresh(bool /*force*/) {
+    releaseRemovedLayers();
     SubGenerator* layer = currentLayer();
     if (layer == nullptr) return;
     // One texel per pixel of the main 3D view; the shell sizes both views alike.
-    const ViewRect* rect = previewRect_;
-    if (rect == nullptr) rect = theWorld();
-    if (rect == nullptr) rect = this;
-    layer->fillPreview(*rect);
-    uploadPreview(*layer);
+    layer->fillPreview(previewRect_ != nullptr ? *previewRect_ : *this);
+    uploadPreview(*layer, previewTextures_[layer->id]);
 }
 
 void Viewer2d::render() {
     SubGenerator* layer = currentLayer();
     if (layer == nullptr) return;
-    if (layer->texture == 0) uploadPreview(*layer);  // shown before its first refresh: grey until filled
-    drawPreview(*layer);
+    unsigned& texture = previewTextures_[layer->id];
+    if (texture == 0) uploadPreview(*layer, texture);  // shown before its first refresh: grey until filled
+    drawPreview(texture);
 }
 
 void Viewer2d::panLayer(float dx, float dy) {

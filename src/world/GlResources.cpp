@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "world/GlTextureState.h"
+
 namespace towerloom {
 
 namespace {
@@ -47,15 +49,19 @@ bool GlResources::createResources() {
     glGenTextures(kMaterialTextureCount, materialTextures.data());
     glGenTextures(kEntityTextureCount, entityTextures.data());
 
-    GLint oldBinding = 0;
-    GLint oldAlignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldBinding);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &oldAlignment);
+    const SavedTextureState saved;
     for (int k = 0; k < kMaterialTextureCount; ++k) uploadTexel(materialTextures[k], kMaterialTexels[k]);
     for (int k = 0; k < kEntityTextureCount; ++k) uploadTexel(entityTextures[k], kEntityTexels[k]);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldBinding));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
     return true;
+}
+
+void GlResources::createMarkerTexture() {
+    if (markerTexture != 0) return;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    markerTexture = name;
+    const SavedTextureState saved;
+    uploadTexel(markerTexture, kMarkerTexel);
 }
 
 }  // namespace towerloom

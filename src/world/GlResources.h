@@ -1,6 +1,6 @@
-// GL objects of the 3D view's level geometry: two blocks of display lists (one per cached storey)
-// and the single-texel textures that colour each drawing part and the cars. The colours are plain
-// data (GL-free, testable); only createResources talks to GL.
+// GL objects of the 3D view: two blocks of display lists (one per cached storey) and the
+// single-texel textures that colour each drawing part, the cars and the character's marker. The
+// colours are plain data (GL-free, testable); only the create functions talk to GL.
 #pragma once
 
 #include <array>
@@ -14,6 +14,8 @@ constexpr int kEntityTextureCount = 2;     // 0: lower storey's cars, 1: upper s
 
 using Texel = std::array<std::uint8_t, 3>;  // red, green, blue
 
+constexpr Texel kMarkerTexel{128, 255, 255};  // the character's marker in the overview
+
 // The colour of material texture k (k in 0..9): it follows partTable entry k, not a layer.
 const std::array<Texel, kMaterialTextureCount>& materialTexels();
 // The colour of entity texture k (k in 0..1): the cars of the lower and of the upper storey.
@@ -26,11 +28,15 @@ struct GlResources {
     std::array<unsigned, kMaterialTextureCount> materialTextures{};
     std::array<unsigned, kEntityTextureCount> entityTextures{};
     bool created = false;  // set by the first createResources; nothing is ever created twice
+    unsigned markerTexture = 0;  // the marker's texture; 0 until createMarkerTexture
 
     // Creates every object above and uploads the texels, once; later calls do nothing. Needs the GL
     // context current. Leaves the texture binding and unpack alignment as it found them.
     // Returns true when it created the objects in this call.
     bool createResources();
+    // Creates the marker texture and uploads kMarkerTexel, once; later calls do nothing. Needs the GL
+    // context current. Leaves the texture binding and unpack alignment as it found them.
+    void createMarkerTexture();
 };
 
 }  // namespace towerloom

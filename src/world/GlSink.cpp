@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "building/CellPieces.h"
+
 namespace towerloom {
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "entities/GeometrySink.h"
-#include "world/MeshBuilder.h"
+#include "building/MeshBuilder.h"
 
 namespace towerloom {
 

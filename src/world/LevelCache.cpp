@@ -4,10 +4,11 @@
 
 #include <GL/gl.h>
 
+#include "building/BuiltStorey.h"
+#include "building/MeshBuilder.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
 #include "world/GlSink.h"
-#include "world/MeshBuilder.h"
 
 namespace towerloom {
 
@@ -32,17 +33,17 @@ const LayerManager& layersOrEmpty(const LayerManager* layers) {
 
 bool GlStoreyCompiler::createResources(GlResources& res) { return res.createResources(); }
 
-void GlStoreyCompiler::buildStorey(LevelGrid& grid, const LayerManager* layers, unsigned listBase,
-                                   float z, VehicleObservers* observers) {
+void GlStoreyCompiler::buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
+                                   unsigned listBase, float z, VehicleObservers* observers) {
     GlDisplay display;
-    towerloom::buildStorey(grid, layersOrEmpty(layers), display, listBase, z, observers);
+    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, listBase, z, observers);
 }
 
-void GlStoreyCompiler::drawStorey(const LevelGrid& grid, const LayerManager* layers, const GlResources& res,
+void GlStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
                                   unsigned listBase, unsigned entityTexture) {
     GlDisplay display;
     glPushMatrix();
-    towerloom::drawStorey(grid, layersOrEmpty(layers), display, res.materialTextures, listBase, entityTexture);
+    towerloom::drawStorey(built, layersOrEmpty(layers), display, res.materialTextures, listBase, entityTexture);
     glPopMatrix();
 }
 
@@ -71,6 +72,8 @@ LevelCache::LevelCache(std::unique_ptr<StoreyCompiler> compiler)
     mapping_.span_x = mapping_.span_y = 0.0f;
     lowerGrid_ = std::make_unique<LevelGrid>();
     upperGrid_ = std::make_unique<LevelGrid>();
+    lowerBuilt_ = std::make_unique<BuiltStorey>();
+    upperBuilt_ = std::make_unique<BuiltStorey>();
     lowerGrid_->clear();
     upperGrid_->clear();
 }
@@ -121,17 +124,20 @@ bool LevelCache::holds(const Content& content, int storey) const {
 
 void LevelCache::swapGrids() {
     std::swap(lowerGrid_, upperGrid_);
+    std::swap(lowerBuilt_, upperBuilt_);
     std::swap(lowerContent_, upperContent_);
     std::swap(lowerLists_, upperLists_);
 }
 
-void LevelCache::clearGrid(LevelGrid& grid, Content& content) {
+void LevelCache::clearGrid(LevelGrid& grid, BuiltStorey& built, Content& content) {
     grid.clear();
+    built.clear();
     content = Content{};
 }
 
-void LevelCache::fill(LevelGrid& grid, Content& content, int storey) {
+void LevelCache::fill(LevelGrid& grid, BuiltStorey& built, Content& content, int storey) {
     grid.clear();
+    built.clear();
     if (layers_) layers_->generateAll(grid, mapping_, static_cast<float>(storey));
     grid.connectNeighbours();
     content.filled = true;
@@ -154,23 +160,23 @@ bool LevelCache::regenerate(bool force, const CacheFocus& focus) {
 
     auto stepUpper = [&] {
         if (!whole)
-            fill(*upperGrid_, upperContent_, lower + 1);
+            fill(*upperGrid_, *upperBuilt_, upperContent_, lower + 1);
         else
-            clearGrid(*upperGrid_, upperContent_);
+            clearGrid(*upperGrid_, *upperBuilt_, upperContent_);
     };
-    auto stepLower = [&] { fill(*lowerGrid_, lowerContent_, lower); };
+    auto stepLower = [&] { fill(*lowerGrid_, *lowerBuilt_, lowerContent_, lower); };
 
     switch (change) {
     case WindowChange::MovedUp:
         // The storey above becomes the current one; only the new storey above is generated.
-        if (upperGrid_->ready) swapGrids();
+        if (upperBuilt_->ready) swapGrids();
         stepUpper();
         if (!holds(lowerContent_, lower)) stepLower();
         break;
     case WindowChange::MovedDown:
         // The storey just left is kept as the one above.
         swapGrids();
-        if (whole) clearGrid(*upperGrid_, upperContent_);
+        if (whole) clearGrid(*upperGrid_, *upperBuilt_, upperContent_);
         stepLower();
         if (!whole && !holds(upperContent_, lower + 1)) stepUpper();
         break;
@@ -192,18 +198,18 @@ bool LevelCache::update(bool force, const CacheFocus& focus) {
     const float p = mapping_.storey;
     const float base = std::floor(p);
     if (!isWhole(p))
-        compiler_->buildStorey(*upperGrid_, layers_, upperLists_, (base + 1.0f) * 2.0f, observers_);
-    compiler_->buildStorey(*lowerGrid_, layers_, lowerLists_, base * 2.0f, observers_);
+        compiler_->buildStorey(*upperGrid_, *upperBuilt_, layers_, upperLists_, (base + 1.0f) * 2.0f, observers_);
+    compiler_->buildStorey(*lowerGrid_, *lowerBuilt_, layers_, lowerLists_, base * 2.0f, observers_);
     updateEntities(entityTime_);
     return true;
 }
 
 void LevelCache::draw() {
     if (!resources_.created) return;
-    if (!isWhole(mapping_.storey) && upperGrid_->ready)
-        compiler_->drawStorey(*upperGrid_, layers_, resources_, upperLists_, resources_.entityTextures[1]);
-    if (lowerGrid_->ready)
-        compiler_->drawStorey(*lowerGrid_, layers_, resources_, lowerLists_, resources_.entityTextures[0]);
+    if (!isWhole(mapping_.storey) && upperBuilt_->ready)
+        compiler_->drawStorey(*upperBuilt_, layers_, resources_, upperLists_, resources_.entityTextures[1]);
+    if (lowerBuilt_->ready)
+        compiler_->drawStorey(*lowerBuilt_, layers_, resources_, lowerLists_, resources_.entityTextures[0]);
 }
 
 float LevelCache::cellHeightAt(float x, float y) const {
@@ -215,8 +221,8 @@ float LevelCache::cellHeightAt(float x, float y) const {
 
 void LevelCache::updateEntities(std::int64_t timeMs) {
     entityTime_ = timeMs;
-    if (lowerGrid_->ready) lowerGrid_->updateEntities(timeMs);
-    if (upperGrid_->ready) upperGrid_->updateEntities(timeMs);
+    if (lowerBuilt_->ready) lowerBuilt_->updateEntities(timeMs);
+    if (upperBuilt_->ready) upperBuilt_->updateEntities(timeMs);
 }
 
 }  // namespace towerloom

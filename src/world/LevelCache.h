@@ -1,4 +1,4 @@
-// LevelCache: the generated layout and compiled geometry of at most two storeys around the
+// LevelCache: the generated layout, built storey and compiled geometry of at most two storeys around the
 // viewer (the storey it is on and, while it is between two floors, the storey above), over a
 // square window of cells that scrolls in quarter-window steps. Regenerates only what a scroll,
 // a storey change or a forced refresh requires, and replays the compiled storeys every frame.
@@ -16,6 +16,7 @@
 
 namespace towerloom {
 
+class BuiltStorey;
 class LayerManager;
 class LevelGrid;
 class VehicleObservers;
@@ -49,12 +50,12 @@ public:
     virtual ~StoreyCompiler() = default;
     // Creates lists and textures into `res` when res.created is false; true when it created them now.
     virtual bool createResources(GlResources& res) = 0;
-    // Compiles lists listBase.. for the grid drawn at height z, records its shapes, makes its cars
-    // and sets grid.ready. `observers` (not owned, may be null) is handed to every car.
-    virtual void buildStorey(LevelGrid& grid, const LayerManager* layers, unsigned listBase, float z,
-                             VehicleObservers* observers) = 0;
+    // Compiles lists listBase.. for the layout `grid` drawn at height z, records its shapes and makes
+    // its cars into `built` and sets built.ready. `observers` (not owned, may be null) is handed to every car.
+    virtual void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
+                             unsigned listBase, float z, VehicleObservers* observers) = 0;
     // Replays the lists of a built storey with the material textures, then its cars with entityTexture.
-    virtual void drawStorey(const LevelGrid& grid, const LayerManager* layers, const GlResources& res,
+    virtual void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
                             unsigned listBase, unsigned entityTexture) = 0;
 };
 
@@ -62,17 +63,17 @@ public:
 class GlStoreyCompiler : public StoreyCompiler {
 public:
     bool createResources(GlResources& res) override;
-    void buildStorey(LevelGrid& grid, const LayerManager* layers, unsigned listBase, float z,
-                     VehicleObservers* observers) override;
-    void drawStorey(const LevelGrid& grid, const LayerManager* layers, const GlResources& res,
+    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
+                     unsigned listBase, float z, VehicleObservers* observers) override;
+    void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
                     unsigned listBase, unsigned entityTexture) override;
 };
 
 class LevelCache {
 public:
-    // Allocates and clears both grids; makes no GL call. `compiler` null means the GL one.
+    // Allocates and clears both grids and their built storeys; makes no GL call. `compiler` null means the GL one.
     explicit LevelCache(std::unique_ptr<StoreyCompiler> compiler = nullptr);
-    ~LevelCache();  // deletes both grids with their cars; GL objects end with the context
+    ~LevelCache();  // deletes both grids and built storeys with their cars; GL objects end with the context
     LevelCache(const LevelCache&) = delete;
     LevelCache& operator=(const LevelCache&) = delete;
 
@@ -88,7 +89,7 @@ public:
     void draw();
     // node_height of the lower grid's cell under a world point (owner not followed); 1.0 outside the 30 x 30 array.
     float cellHeightAt(float x, float y) const;
-    // Advances the cars of each ready grid (lower, then upper) to timeMs (running time, ms).
+    // Advances the cars of each ready built storey (lower, then upper) to timeMs (running time, ms).
     void updateEntities(std::int64_t timeMs);
 
     // Normalises the window sizes, snaps the focus and classifies the change against `mapping`,
@@ -104,10 +105,15 @@ public:
     LevelGrid& upperGrid() { return *upperGrid_; }  // storey floor(p) + 1, in use while p is fractional
     const LevelGrid& lowerGrid() const { return *lowerGrid_; }
     const LevelGrid& upperGrid() const { return *upperGrid_; }
+    BuiltStorey& lowerBuilt() { return *lowerBuilt_; }  // what was built from lowerGrid
+    BuiltStorey& upperBuilt() { return *upperBuilt_; }  // what was built from upperGrid
+    const BuiltStorey& lowerBuilt() const { return *lowerBuilt_; }
+    const BuiltStorey& upperBuilt() const { return *upperBuilt_; }
     const GridMapping& mapping() const { return mapping_; }  // window and storey of the last generation
     unsigned lowerLists() const { return lowerLists_; }      // list block compiled from lowerGrid
     unsigned upperLists() const { return upperLists_; }      // list block compiled from upperGrid
     const GlResources& resources() const { return resources_; }
+    GlResources& resources() { return resources_; }  // the World adds its marker texture here
     std::int64_t lastEntityTime() const { return entityTime_; }
 
 private:
@@ -123,13 +129,16 @@ private:
     };
 
     void swapGrids();
-    void fill(LevelGrid& grid, Content& content, int storey);
-    void clearGrid(LevelGrid& grid, Content& content);
+    // A grid and its built storey are cleared together: nothing built from an old layout survives it.
+    void fill(LevelGrid& grid, BuiltStorey& built, Content& content, int storey);
+    void clearGrid(LevelGrid& grid, BuiltStorey& built, Content& content);
     bool holds(const Content& content, int storey) const;
 
     std::unique_ptr<StoreyCompiler> compiler_;
     std::unique_ptr<LevelGrid> lowerGrid_;
     std::unique_ptr<LevelGrid> upperGrid_;
+    std::unique_ptr<BuiltStorey> lowerBuilt_;
+    std::unique_ptr<BuiltStorey> upperBuilt_;
     Content lowerContent_;
     Content upperContent_;
     unsigned lowerLists_ = 0;

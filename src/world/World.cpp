@@ -5,21 +5,19 @@
 
 #include <cmath>
 
-#include "app/Application.h"
-#include "app/Registry.h"
-#include "layers/LevelGrid.h"
+#include "building/BuiltStorey.h"
 #include "world/GlSink.h"
 
 namespace towerloom {
 
-WalkKeys walkKeysFrom(const int* keyDown) {
-    auto held = [keyDown](char key) { return keyDown[static_cast<unsigned char>(key)] != 0; };
-    WalkKeys keys;
-    keys.forward = held('w') ? 1 : (held('s') ? -1 : 0);
-    keys.strafe = held('d') ? 1 : (held('a') ? -1 : 0);
-    keys.snap = held('p');
-    if (!keys.snap) keys.rise = held(' ') ? 1 : (held('c') ? -1 : 0);
-    return keys;
+WalkKeys walkKeysFrom(const HeldKeys& keys) {
+    auto held = [&keys](char key) { return keys[static_cast<unsigned char>(key)] != 0; };
+    WalkKeys walk;
+    walk.forward = held('w') ? 1 : (held('s') ? -1 : 0);
+    walk.strafe = held('d') ? 1 : (held('a') ? -1 : 0);
+    walk.snap = held('p');
+    if (!walk.snap) walk.rise = held(' ') ? 1 : (held('c') ? -1 : 0);
+    return walk;
 }
 
 World::World() : World(nullptr) {}
@@ -34,8 +32,6 @@ World::World(std::unique_ptr<StoreyCompiler> compiler)
 
 World::~World() = default;
 
-const LayerManager* World::layersInUse() const { return layers_ ? layers_ : theLayers(); }
-
 float World::aspect() const {
     if (width > 0 && height > 0) lastAspect_ = static_cast<float>(width) / static_cast<float>(height);
     return lastAspect_;
@@ -49,8 +45,9 @@ CacheFocus World::cacheFocus() const {
 CollisionWorld World::collisionWorld() const {
     CollisionWorld w;
     w.mapping = &levelCache.mapping();
-    w.lower = levelCache.lowerGrid().ready ? &levelCache.lowerGrid() : nullptr;
-    w.upper = levelCache.upperGrid().ready ? &levelCache.upperGrid() : nullptr;
+    w.lowerLayout = &levelCache.lowerGrid();
+    w.lower = levelCache.lowerBuilt().ready ? &levelCache.lowerBuilt() : nullptr;
+    w.upper = levelCache.upperBuilt().ready ? &levelCache.upperBuilt() : nullptr;
     return w;
 }
 
@@ -112,10 +109,10 @@ void World::setupLights() {
     glPopMatrix();
 }
 
-void World::update(int elapsedMs, std::int64_t timeMs, Application& app) {
+void World::update(int elapsedMs, std::int64_t timeMs, const HeldKeys& keys) {
     runningTime = timeMs;
     advanceEntities(runningTime);
-    if (viewMode == kCharacterView) walk(walkKeysFrom(app.keyDown.data()), elapsedMs);
+    if (viewMode == kCharacterView) walk(walkKeysFrom(keys), elapsedMs);
 }
 
 void World::advanceEntities(std::int64_t timeMs) {
@@ -143,7 +140,7 @@ void World::refresh(bool force) {
 }
 
 void World::refreshFor(bool force, const CacheFocus& focus) {
-    levelCache.setLayers(layersInUse());
+    levelCache.setLayers(layers_);
     // The mesh builder draws relative to GL's model-view: lists must be compiled under the identity.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -166,23 +163,12 @@ void World::render() {
 }
 
 void World::drawMarker() {
-    if (character.markerTexture < 0) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        GLint oldAlignment = 4;
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &oldAlignment);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, kMarkerTexel.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
-        character.markerTexture = static_cast<int>(name);
-    }
+    GlResources& resources = levelCache.resources();
+    resources.createMarkerTexture();
     // The marker stands at the height of the node under the character, without a storey offset.
     const float z = levelCache.cellHeightAt(std::floor(character.Position.x + 0.5f),
                                             std::floor(character.Position.y + 0.5f));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(character.markerTexture));
+    glBindTexture(GL_TEXTURE_2D, resources.markerTexture);
     GlSink sink;
     character.drawMarker(sink, z);
 }

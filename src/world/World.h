@@ -8,29 +8,24 @@
 #include <array>
 #include <cstdint>
 
-#include "app/ViewPort.h"
+#include "building/StoreyCollision.h"
 #include "entities/Camera.h"
 #include "entities/Character.h"
-#include "entities/Collision.h"
 #include "entities/TopDownCamera.h"
 #include "entities/Vehicle.h"
-#include "persistence/Serializable.h"
+#include "layers/ViewPort.h"
+#include "serial/Serializable.h"
 #include "world/LevelCache.h"
+#include "world/ViewModes.h"
 
 namespace towerloom {
 
 class LayerManager;
 
-constexpr int kTopDownView = 0;    // viewMode: through the TopDownCamera
-constexpr int kCharacterView = 1;  // viewMode: first person through the Character
-constexpr int kSolidRender = 0;    // renderMode: filled polygons
-constexpr int kWireRender = 1;     // renderMode: lines
-
 constexpr float kFieldOfViewDeg = 60.0f;  // vertical
 constexpr float kNearPlane = 0.01f;
 constexpr float kFarPlane = 100.0f;
 constexpr std::array<float, 4> kBackgroundColour{0.35f, 0.35f, 0.5f, 1.0f};
-constexpr std::array<unsigned char, 3> kMarkerTexel{128, 255, 255};
 
 // The held keys that walk the character, decoded from the held-key table (indexed by character code).
 struct WalkKeys {
@@ -39,7 +34,7 @@ struct WalkKeys {
     int rise = 0;     // 0 while "p" is held; else +1 space, else -1 "c", else 0
     bool snap = false;  // "p" held
 };
-WalkKeys walkKeysFrom(const int* keyDown);  // keyDown: 256 entries, 1 while held
+WalkKeys walkKeysFrom(const HeldKeys& keys);
 
 class World : public ViewPort, public Serializable, public CharacterObserver {
 public:
@@ -50,7 +45,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The layers that fill the storeys (not owned). Without it the program-wide LayerManager is used.
+    // The layers that fill the storeys (not owned; the application hands its own at construction).
+    // Without any the storeys are built empty.
     void setLayers(const LayerManager* layers) { layers_ = layers; }
 
     // Perspective (60 deg, aspect width/height; a zero height keeps the last aspect), camera,
@@ -58,7 +54,7 @@ public:
     void beginFrame() override;
     // Stores the running time, advances the cars, then in the character view walks from the held keys.
     // Cars may carry the character, and the cache follows it once all cars have moved.
-    void update(int elapsedMs, std::int64_t timeMs, Application& app) override;
+    void update(int elapsedMs, std::int64_t timeMs, const HeldKeys& keys) override;
     // Identity modelview, then the level cache's update(force) for the current focus and storey.
     void refresh(bool force) override;
     // Background, the cached storeys and, in the overview, the character's marker.
@@ -83,7 +79,7 @@ public:
     void advanceEntities(std::int64_t timeMs);
     // The focus cell and storey position the cache is asked for (from the view mode and cameras).
     CacheFocus cacheFocus() const;
-    // What the character collides with: the cache's mapping and its ready grids.
+    // What the character collides with: the cache's mapping, its lower layout and its ready built storeys.
     CollisionWorld collisionWorld() const;
     // The perspective aspect ratio the next frame uses (width / height, the last valid one).
     float aspect() const;
@@ -98,7 +94,6 @@ public:
     std::int64_t runningTime = 0;  // ms, from the last update; the cars are advanced to it
 
 private:
-    const LayerManager* layersInUse() const;
     void setupLights();
     void drawMarker();
     void refreshFor(bool force, const CacheFocus& focus);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewPort.h"
+#include "layers/ViewPort.h"
 #include "platform/Clock.h"
 
 namespace towerloom::test {
@@ -34,7 +34,7 @@ struct ViewCall {
 class RecordingView final : public ViewPort {
 public:
     void beginFrame() override { calls.push_back({"begin"}); }
-    void update(int elapsedMs, std::int64_t timeMs, Application&) override {
+    void update(int elapsedMs, std::int64_t timeMs, const HeldKeys&) override {
         calls.push_back({"update", static_cast<float>(elapsedMs), static_cast<float>(timeMs)});
         elapsed.push_back(elapsedMs);
         times.push_back(timeMs);

@@ -21,8 +21,8 @@ using test::ViewCall;
 struct PressCase {
     int button;
     int modifiers;
-    int before;
-    int after;
+    DragMode before;
+    DragMode after;
 };
 
 TEST(DragMode, PressPicksTheModeFromButtonAndModifiers) {
@@ -40,7 +40,7 @@ TEST(DragMode, PressPicksTheModeFromButtonAndModifiers) {
     };
     for (const PressCase& c : cases) {
         EXPECT_EQ(dragModeOnPress(c.button, c.modifiers, c.before), c.after)
-            << "button " << c.button << " modifiers " << c.modifiers << " before " << c.before;
+            << "button " << c.button << " modifiers " << c.modifiers << " before " << static_cast<int>(c.before);
     }
 }
 

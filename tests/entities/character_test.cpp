@@ -8,12 +8,11 @@
 #include "entities/Character.h"
 #include "entities/CountingSink.h"
 #include "entities/TopDownCamera.h"
-#include "layers/LevelGrid.h"
 
 namespace towerloom {
 namespace {
 
-const CollisionWorld kNothing{};  // no storeys: free flight
+const EmptyWorld kNothing{};  // no storeys: free flight
 const Vector3d kCarSize{0.30333334f, 0.30333334f, 0.5f};
 
 void expectNear(const Vector3d& a, const Vector3d& b, const char* what, float tolerance = 1e-5f) {
@@ -21,6 +20,27 @@ void expectNear(const Vector3d& a, const Vector3d& b, const char* what, float to
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
     EXPECT_NEAR(a.z, b.z, tolerance) << what;
 }
+
+// Cars owned the way a storey owns them, listed through the shape query a walking step asks
+// (no shapes: only whether a car still exists).
+struct CarStorey : ShapeQuery {
+    std::vector<std::unique_ptr<ScriptableEntity>> cars;
+
+    bool addEntity(std::unique_ptr<ScriptableEntity> car) {
+        cars.push_back(std::move(car));
+        return true;
+    }
+    void updateEntities(std::int64_t timeMs) {
+        for (auto& car : cars) car->update(timeMs);
+    }
+    void clear() { cars.clear(); }  // the storey is regenerated: its cars are destroyed without a word
+    void shapesAround(const Vector3d&, ShapeList&) const override {}
+    bool listsEntity(std::uint64_t identity) const override {
+        for (const auto& car : cars)
+            if (car->identity() == identity) return true;
+        return false;
+    }
+};
 
 class Recorder : public CharacterObserver {
 public:
@@ -46,7 +66,6 @@ TEST_F(CharacterTest, StartsStandingOnTheGroundFloorLookingAlongX) {
     EXPECT_EQ(walker.TurnAngle, 0.0f);
     EXPECT_EQ(walker.UpAngle, 1.5707963f);
     EXPECT_EQ(walker.lastNotified, walker.Position);
-    EXPECT_EQ(walker.markerTexture, -1);
     EXPECT_EQ(walker.boardingRadius, 0.1f);
     EXPECT_FALSE(walker.riding());
 }
@@ -244,8 +263,8 @@ TEST_F(Ride, AWrapKeepsTheRiderClimbing) {
 
 TEST_F(Ride, FromOneStoreyToTheNextThroughTheWrap) {
     // A shaft through storeys 1 and 2: each storey's grid owns its car on the shared schedule.
-    auto lower = std::make_unique<LevelGrid>();
-    auto upper = std::make_unique<LevelGrid>();
+    auto lower = std::make_unique<CarStorey>();
+    auto upper = std::make_unique<CarStorey>();
     ASSERT_TRUE(lower->addEntity(car(1)));
     ASSERT_TRUE(upper->addEntity(car(2)));
 
@@ -270,7 +289,7 @@ TEST_F(Ride, FromOneStoreyToTheNextThroughTheWrap) {
 }
 
 TEST_F(Ride, ACarDestroyedMidRideIsForgotten) {
-    auto grid = std::make_unique<LevelGrid>();
+    auto grid = std::make_unique<CarStorey>();
     ASSERT_TRUE(grid->addEntity(car(0)));
     walker.Position = {4, 6, 0.1f};
     walker.notifyMoved();
@@ -288,8 +307,7 @@ TEST_F(Ride, ACarDestroyedMidRideIsForgotten) {
     EXPECT_EQ(walker.Position.z, z);
 
     // The next step finds the ride's car in none of the storeys and lets go of it.
-    const CollisionWorld levels{nullptr, grid.get(), nullptr};
-    walker.move(0, 0, 0, false, 16, levels);
+    walker.move(0, 0, 0, false, 16, *grid);
     EXPECT_FALSE(walker.riding());
     EXPECT_FALSE(walker.rideHeight().has_value());
 }

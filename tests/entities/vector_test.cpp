@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "entities/Vector3d.h"
+#include "entities/VectorXml.h"
 
 namespace towerloom {
 namespace {

@@ -10,7 +10,7 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
 #include "viewer2d/Viewer2d.h"
-#include "world/PreviewTexture.h"
+#include "viewer2d/PreviewTexture.h"
 
 namespace towerloom {
 namespace {
@@ -104,11 +104,12 @@ TEST_F(Viewer2dPreview, DraggingPansThePatternWithThePointer) {
 TEST_F(Viewer2dPreview, LayerWithoutPreviewBufferShowsOneGreyTexel) {
     auto bare = createInputLayer(kTypeCircles);
     ASSERT_FALSE(bare->hasPreview());
-    uploadPreview(*bare);
-    EXPECT_NE(bare->texture, 0u);
+    unsigned texture = 0;
+    uploadPreview(*bare, texture);
+    EXPECT_NE(texture, 0u);
     target.clear();
     viewer.beginFrame();
-    drawPreview(*bare);
+    drawPreview(texture);
     for (const Rgb& p : target.read()) {
         ASSERT_EQ(p[0], 51);
         ASSERT_EQ(p[2], 51);

@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "layers/LayerManager.h"
 #include "platform/Clock.h"
+#include "building/BuiltStorey.h"
 #include "layers/LevelGrid.h"
 #include "world/World.h"
 #include "world/level_cache_scene.h"
@@ -46,7 +47,7 @@ TEST(WorldKeys, HeldKeysDecodeIntoWalkingInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "held \"" << c.held << "\"");
-        int keyDown[256] = {};
+        HeldKeys keyDown{};
         for (const char* k = c.held; *k; ++k) keyDown[static_cast<unsigned char>(*k)] = 1;
         const WalkKeys keys = walkKeysFrom(keyDown);
         EXPECT_EQ(keys.forward, c.forward);
@@ -103,7 +104,7 @@ TEST_F(WorldWithScene, WalkingMovesTheCharacterAndTheCacheAndCameraFollow) {
     EXPECT_NEAR(world.character.Position.z, 1.1f, 1e-4f);
     EXPECT_EQ(world.topDownCamera.Lookat, world.character.Position) << "the camera follows";
     EXPECT_NEAR(world.levelCache.mapping().storey, 0.5f, 1e-4f);
-    EXPECT_TRUE(world.levelCache.upperGrid().ready);
+    EXPECT_TRUE(world.levelCache.upperBuilt().ready);
     EXPECT_EQ(world.levelCache.mapping().min_x, before.min_x);
 
     // Holding "p" puts the eye back onto the nearest floor: storey 1 at z = 2.1.
@@ -112,7 +113,7 @@ TEST_F(WorldWithScene, WalkingMovesTheCharacterAndTheCacheAndCameraFollow) {
     world.walk(snap, 16);
     EXPECT_FLOAT_EQ(world.character.Position.z, 2.1f);
     EXPECT_EQ(world.levelCache.mapping().storey, 1.0f);
-    EXPECT_FALSE(world.levelCache.upperGrid().ready);
+    EXPECT_FALSE(world.levelCache.upperBuilt().ready);
 }
 
 TEST_F(WorldWithScene, OverviewCacheFollowsTheCameraOnlyAfterTheMoveIsRefreshed) {
@@ -155,18 +156,18 @@ TEST(WorldTick, UpdateWalksFromTheApplicationsHeldKeysOnlyInFirstPerson) {
     const Vector3d start = world.character.Position;
 
     app.keyDown['w'] = 1;
-    world.update(1100, 1000, app);
+    world.update(1100, 1000, app.keyDown);
     EXPECT_EQ(world.runningTime, 1000);
     EXPECT_EQ(world.character.Position, start) << "the overview does not walk";
 
     world.viewMode = kCharacterView;
     app.keyDown['w'] = 0;
     app.keyDown['W'] = 1;
-    world.update(1100, 2000, app);
+    world.update(1100, 2000, app.keyDown);
     EXPECT_EQ(world.character.Position, start) << "only the lower-case key walks";
 
     app.keyDown['w'] = 1;
-    world.update(550, 3000, app);
+    world.update(550, 3000, app.keyDown);
     EXPECT_NEAR(world.character.Position.x, start.x + 0.5f, 1e-4f) << "550 ms / 1100 along the heading +x";
     EXPECT_EQ(world.character.Position.y, start.y);
     EXPECT_EQ(world.character.Position.z, start.z);

@@ -163,7 +163,7 @@ TEST_F(WorldRender, MarkerShowsWhereTheCharacterIsOnlyInTheOverview) {
         return n;
     };
     EXPECT_GT(markerPixels(), 20);
-    EXPECT_GE(world->character.markerTexture, 0);
+    EXPECT_NE(world->levelCache.resources().markerTexture, 0u);
     world->viewMode = kCharacterView;
     EXPECT_EQ(markerPixels(), 0);
 }

@@ -9,7 +9,7 @@
 #include "layers/LayerFactory.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
-#include "layers/LevelGrid.h"
+#include "building/BuiltStorey.h"
 #include "world/World.h"
 
 namespace towerloom {
@@ -25,7 +25,7 @@ TEST(WorldRide, CarCarriesTheCharacterOneStoreyUpAndTheCacheFollows) {
     world.refresh(true);
     world.advanceEntities(0);
 
-    const LevelGrid& grid = world.levelCache.lowerGrid();
+    const BuiltStorey& grid = world.levelCache.lowerBuilt();
     ASSERT_GT(grid.entity_count, 0);
     const auto* car = dynamic_cast<const Vehicle*>(&grid.entity(0));
     ASSERT_NE(car, nullptr);
@@ -47,8 +47,8 @@ TEST(WorldRide, CarCarriesTheCharacterOneStoreyUpAndTheCacheFollows) {
     EXPECT_FLOAT_EQ(world.character.Position.z, 2.1f) << "set down on the floor of storey 1";
     EXPECT_FALSE(world.character.riding());
     EXPECT_EQ(world.levelCache.mapping().storey, 1.0f);
-    EXPECT_TRUE(world.levelCache.lowerGrid().ready);
-    EXPECT_FALSE(world.levelCache.upperGrid().ready);
+    EXPECT_TRUE(world.levelCache.lowerBuilt().ready);
+    EXPECT_FALSE(world.levelCache.upperBuilt().ready);
     EXPECT_EQ(world.topDownCamera.Lookat, world.character.Position);
 }
 

@@ -37,27 +37,13 @@ protected:
     }
 };
 
-struct DeathCount : ScriptableEntity {
-    explicit DeathCount(int& n) : n_(n) {}
-    ~DeathCount() override { ++n_; }
-    int& n_;
-};
-
-TEST_F(LevelGridTest, ClearEmptiesEverythingAndDestroysTheCars) {
+TEST_F(LevelGridTest, ClearEmptiesEverything) {
     GridMapping m = unitMapping(-15.0f, -15.0f);
     ASSERT_TRUE(grid->placeFeature(m, 3, Shaft, 3, 3, 15, 3, 3, -1));
     grid->cell(3, 3).params[4] = 2.0f;
-    grid->cell(3, 3).shapes.count = 5;
-    grid->cell(3, 3).record_shapes = true;
-    grid->ready = true;
-    int destroyed = 0;
-    ASSERT_TRUE(grid->addEntity(std::make_unique<DeathCount>(destroyed)));
     const int serial = grid->cell(3, 3).serial;
 
     grid->clear();
-    EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(grid->entity_count, 0);
-    EXPECT_FALSE(grid->ready);
     EXPECT_EQ(grid->link_groups, 900);
     EXPECT_EQ(grid->link_count, 900);
     for (auto& column : grid->cells) {
@@ -67,8 +53,6 @@ TEST_F(LevelGridTest, ClearEmptiesEverythingAndDestroysTheCars) {
             EXPECT_EQ(c.layer_id, -1);
             EXPECT_EQ(c.size_x + c.size_y + c.size_z, 3);
             EXPECT_EQ(c.owner, nullptr);
-            EXPECT_EQ(c.shapes.count, 0);
-            EXPECT_FALSE(c.record_shapes);
             for (float p : c.params) EXPECT_EQ(p, 0.0f);
         }
     }
@@ -354,36 +338,6 @@ TEST(GridMappingTest, UnrepresentableCellsComeBackOutsideTheGrid) {
         EXPECT_FALSE(g.i >= 0 && g.i < kGridSide);
         EXPECT_FALSE(g.j >= 0 && g.j < kGridSide);
     }
-}
-
-TEST(LevelGridEntities, OwnsUpToAHundredAndDestroysThem) {
-    auto grid = std::make_unique<LevelGrid>();
-    int destroyed = 0;
-    for (int k = 0; k < kMaxEntities; ++k) ASSERT_TRUE(grid->addEntity(std::make_unique<DeathCount>(destroyed)));
-    EXPECT_FALSE(grid->addEntity(std::make_unique<DeathCount>(destroyed)));
-    EXPECT_EQ(destroyed, 1);  // the refused offer is not leaked
-    EXPECT_EQ(grid->entity_count, kMaxEntities);
-    EXPECT_EQ(grid->entity(57).level, grid.get());
-    grid->destroyEntities();
-    EXPECT_EQ(destroyed, 1 + kMaxEntities);
-    EXPECT_EQ(grid->entity_count, 0);
-}
-
-TEST(LevelGridEntities, UpdatePassesTheRunningTimeToEach) {
-    struct Clocked : ScriptableEntity {
-        void update(std::int64_t t) override { seen = t; }
-        std::int64_t seen = -1;
-    };
-    auto grid = std::make_unique<LevelGrid>();
-    auto a = std::make_unique<Clocked>();
-    auto b = std::make_unique<Clocked>();
-    Clocked* pa = a.get();
-    Clocked* pb = b.get();
-    grid->addEntity(std::move(a));
-    grid->addEntity(std::move(b));
-    grid->updateEntities(123456789012LL);
-    EXPECT_EQ(pa->seen, 123456789012LL);
-    EXPECT_EQ(pb->seen, 123456789012LL);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "building/BuiltStorey.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
 #include "world/LevelCache.h"
@@ -18,11 +19,12 @@ namespace {
 struct CompilerLog {
     struct Build {
         const LevelGrid* grid;
+        const BuiltStorey* built;
         unsigned listBase;
         float z;
     };
     struct Draw {
-        const LevelGrid* grid;
+        const BuiltStorey* built;
         unsigned listBase;
         unsigned entityTexture;
     };
@@ -46,14 +48,14 @@ public:
         res.created = true;
         return true;
     }
-    void buildStorey(LevelGrid& grid, const LayerManager*, unsigned listBase, float z,
-                     VehicleObservers*) override {
-        grid.ready = true;
-        log_.builds.push_back({&grid, listBase, z});
+    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager*, unsigned listBase,
+                     float z, VehicleObservers*) override {
+        built.ready = true;
+        log_.builds.push_back({&grid, &built, listBase, z});
     }
-    void drawStorey(const LevelGrid& grid, const LayerManager*, const GlResources&, unsigned listBase,
+    void drawStorey(const BuiltStorey& built, const LayerManager*, const GlResources&, unsigned listBase,
                     unsigned entityTexture) override {
-        log_.draws.push_back({&grid, listBase, entityTexture});
+        log_.draws.push_back({&built, listBase, entityTexture});
     }
 
 private:
@@ -140,11 +142,11 @@ TEST_F(LevelCacheTest, WalkBetweenStoreysThreeAndFourSwapsAndFillsOnlyWhatChange
         const LevelGrid* lower = &cache->lowerGrid();
         const LevelGrid* upper = &cache->upperGrid();
         EXPECT_EQ(layoutOf(*lower), storeyLayout(step.lowerStorey));
-        EXPECT_TRUE(lower->ready);
+        EXPECT_TRUE(cache->lowerBuilt().ready);
         if (step.upperStorey < 0) {
-            EXPECT_FALSE(upper->ready);
+            EXPECT_FALSE(cache->upperBuilt().ready);
         } else {
-            EXPECT_TRUE(upper->ready);
+            EXPECT_TRUE(cache->upperBuilt().ready);
             EXPECT_EQ(layoutOf(*upper), storeyLayout(step.upperStorey));
         }
         if (step.lowerFrom != Any) {
@@ -154,8 +156,11 @@ TEST_F(LevelCacheTest, WalkBetweenStoreysThreeAndFourSwapsAndFillsOnlyWhatChange
             EXPECT_EQ(cache->lowerLists(), step.lowerFrom == PrevLower ? prevLowerLists : prevUpperLists);
             EXPECT_EQ(cache->upperLists(), step.upperFrom == PrevLower ? prevLowerLists : prevUpperLists);
         }
-        for (const auto& b : log.builds)
+        for (const auto& b : log.builds) {
             EXPECT_EQ(b.listBase, b.grid == lower ? cache->lowerLists() : cache->upperLists());
+            // A grid's built storey travels with it.
+            EXPECT_EQ(b.built, b.grid == lower ? &cache->lowerBuilt() : &cache->upperBuilt());
+        }
         prevLower = lower;
         prevUpper = upper;
         prevLowerLists = cache->lowerLists();
@@ -177,7 +182,7 @@ TEST_F(LevelCacheTest, ForcedRefreshWithUnchangedWindowRegeneratesBothStoreys) {
     refreshAt(3.0f);
     EXPECT_TRUE(refreshAt(3.0f, true));
     EXPECT_EQ(builtHeights(), (std::vector<float>{6.0f}));
-    EXPECT_FALSE(cache->upperGrid().ready);
+    EXPECT_FALSE(cache->upperBuilt().ready);
 }
 
 TEST_F(LevelCacheTest, ScrollBetweenTheSameTwoFloorsRegeneratesBothForTheNewWindow) {
@@ -216,10 +221,10 @@ TEST_F(LevelCacheTest, DrawsTheUpperStoreyFirstAndOnlyBetweenFloors) {
     refreshAt(3.4f);
     cache->draw();
     ASSERT_EQ(log.draws.size(), 2u);
-    EXPECT_EQ(log.draws[0].grid, &cache->upperGrid());
+    EXPECT_EQ(log.draws[0].built, &cache->upperBuilt());
     EXPECT_EQ(log.draws[0].listBase, cache->upperLists());
     EXPECT_EQ(log.draws[0].entityTexture, 102u);
-    EXPECT_EQ(log.draws[1].grid, &cache->lowerGrid());
+    EXPECT_EQ(log.draws[1].built, &cache->lowerBuilt());
     EXPECT_EQ(log.draws[1].listBase, cache->lowerLists());
     EXPECT_EQ(log.draws[1].entityTexture, 101u);
 
@@ -227,7 +232,7 @@ TEST_F(LevelCacheTest, DrawsTheUpperStoreyFirstAndOnlyBetweenFloors) {
     refreshAt(4.0f);
     cache->draw();
     ASSERT_EQ(log.draws.size(), 1u);
-    EXPECT_EQ(log.draws[0].grid, &cache->lowerGrid());
+    EXPECT_EQ(log.draws[0].built, &cache->lowerBuilt());
 }
 
 TEST_F(LevelCacheTest, CellHeightReadsTheLowerGridWithinTheArrayBounds) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "persistence/Serializable.h"
+#include "serial/Serializable.h"
 
 namespace towerloom {
 namespace {

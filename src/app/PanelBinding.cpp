@@ -1,11 +1,8 @@
-#include "ui/ControlPanel.h"
-
-#include <GL/gl.h>
+#include "app/PanelBinding.h"
 
 #include "app/Application.h"
 #include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
-#include "ui/ScreenshotCapture.h"
 
 namespace towerloom {
 
@@ -65,31 +62,5 @@ void ApplicationPanelHost::redo() {
 }
 
 std::string ApplicationPanelHost::sceneTitle() const { return editor_ != nullptr ? editor_->title() : std::string(); }
-
-ControlPanel::ControlPanel(Application& app, SceneWorkflows* scenes)
-    : app_(app), host_(app, scenes), model_(host_), view_(model_) {}
-
-void ControlPanel::install() {
-    AppHooks& hooks = app_.hooks;
-    hooks.drawPanel = [this] { view_.draw(); };
-    hooks.selectedVariable = [this] { return model_.selectedVariable(); };
-    hooks.refreshValueField = [this] { model_.refreshValueField(); };
-    // Whatever a widget did is complete once its action returns: the undo history looks then.
-    view_.setAfterAction([this] {
-        if (app_.hooks.sceneEdited) app_.hooks.sceneEdited();
-    });
-    hooks.screenshot = [this](int width, int height) {
-        Application& app = app_;
-        // The picture on screen, drawn again into the back buffer (no swap) right before the read.
-        writeScreenshot(app.window, width, height, [&app] {
-            glViewport(0, 0, app.width, app.height);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            app.activeView()->beginFrame();
-            app.activeView()->render();
-            glFlush();
-        });
-    };
-    model_.buildControlPanel();
-}
 
 }  // namespace towerloom

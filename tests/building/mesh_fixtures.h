@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "building/BuiltStorey.h"
+#include "building/CellPieces.h"
+#include "building/MeshBuilder.h"
 #include "entities/CountingSink.h"
 #include "entities/ShapeRecorder.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
-#include "world/MeshBuilder.h"
 
 namespace towerloom::testing {
 
@@ -37,9 +39,10 @@ struct FakeDisplay : DisplayListCompiler, StoreyPainter {
     GeometrySink& immediate() override { return now; }
 };
 
-// A heap grid plus a manager whose part table the tests fill in directly.
+// A heap grid and what is built from it, plus a manager whose part table the tests fill in directly.
 struct StoreyFixture {
     std::unique_ptr<LevelGrid> grid = std::make_unique<LevelGrid>();
+    std::unique_ptr<BuiltStorey> built = std::make_unique<BuiltStorey>();
     LayerManager layers;
 
     // A feature centred on (i, j) at world (i, j), with no covered cells.
@@ -63,14 +66,14 @@ struct StoreyFixture {
     void threePartLayer(int layerId) { parts({{layerId, 0}, {layerId, 1}, {layerId, 2}}); }
 };
 
-// Records one cell's geometry for the record pass, the way the builder does, at the identity.
+// Records one cell's geometry for the record pass (kRecordPass), the way the builder does, at the identity.
 struct CellRecorder {
-    ShapeRecorder recorder;
-    explicit CellRecorder(GridCell& cell) : recorder(&cell.shapes) { cell.record_shapes = true; }
+    ShapeStore shapes;
+    ShapeRecorder recorder{&shapes};
 };
 
-inline std::vector<CollisionShape> shapesOf(const GridCell& cell) {
-    return {cell.shapes.shapes.begin(), cell.shapes.shapes.begin() + cell.shapes.count};
+inline std::vector<CollisionShape> shapesOf(const ShapeStore& store) {
+    return {store.shapes.begin(), store.shapes.begin() + store.count};
 }
 
 inline float minZ(const CollisionShape& s) {

@@ -1,4 +1,4 @@
-#include "persistence/Serializable.h"
+#include "serial/ValueFormats.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,17 +8,6 @@
 #include <cstdio>
 
 namespace towerloom {
-
-XmlElement& writeChildElement(XmlElement& parent, const char* name, const Serializable& object) {
-    XmlElement* child = parent.GetDocument()->NewElement(name);
-    parent.InsertEndChild(child);
-    object.writeXml(*child);
-    return *child;
-}
-
-const XmlElement* findChild(const XmlElement& parent, const char* name) {
-    return parent.FirstChildElement(name);
-}
 
 bool scanInt(const char* text, int& value) {
     if (text == nullptr) return false;

@@ -1,8 +1,10 @@
+// The level cache's shape query: which recorded shapes a walking step around a cell is offered.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "entities/Collision.h"
+#include "building/BuiltStorey.h"
+#include "building/StoreyCollision.h"
 #include "entities/ShapeRecorder.h"
 #include "layers/LevelGrid.h"
 
@@ -28,6 +30,7 @@ class Gather : public ::testing::Test {
 protected:
     void SetUp() override {
         grid = std::make_unique<LevelGrid>();
+        built = std::make_unique<BuiltStorey>();
         mapping.cells_x = mapping.cells_y = 10;
         mapping.span_x = mapping.span_y = 10;
         mapping.max_x = mapping.max_y = 10;
@@ -35,14 +38,18 @@ protected:
     // Places a one-cell node at (i, j) holding `walls` shapes.
     void node(int i, int j, int walls) {
         ASSERT_TRUE(grid->placeFeature(mapping, 1, Node, i, j, 0, 1, 1, 1));
-        for (int k = 0; k < walls; ++k) recordWall(grid->cell(i, j).shapes, static_cast<float>(i), static_cast<float>(j), 0);
+        for (int k = 0; k < walls; ++k) recordWall(built->cellShapes(i, j), static_cast<float>(i), static_cast<float>(j), 0);
     }
     int gathered(int i, int j, bool skipCells = false) {
         ShapeList list;
-        gatherShapes(i, j, *grid, list, mapping, skipCells);
+        if (skipCells)
+            gatherEntityShapes(*built, list);
+        else
+            gatherShapes(i, j, *grid, *built, list, mapping);
         return list.count;
     }
     std::unique_ptr<LevelGrid> grid;
+    std::unique_ptr<BuiltStorey> built;
     GridMapping mapping;
 };
 
@@ -51,23 +58,23 @@ TEST_F(Gather, NineCellsAroundThenTheEntities) {
     node(5, 5, 2);
     node(6, 6, 3);
     node(7, 5, 5);  // two cells away: not gathered
-    ASSERT_TRUE(grid->addEntity(std::make_unique<Fixture>(2)));
+    ASSERT_TRUE(built->addEntity(std::make_unique<Fixture>(2)));
 
     ShapeList list;
-    gatherShapes(5, 5, *grid, list, mapping, false);
+    gatherShapes(5, 5, *grid, *built, list, mapping);
     ASSERT_EQ(list.count, 1 + 2 + 3 + 2);
     // Cells in order of i, then j; entities last.
-    EXPECT_EQ(list.items[0], &grid->cell(4, 4).shapes.shapes[0]);
-    EXPECT_EQ(list.items[1], &grid->cell(5, 5).shapes.shapes[0]);
-    EXPECT_EQ(list.items[3], &grid->cell(6, 6).shapes.shapes[0]);
-    EXPECT_EQ(list.items[6], &grid->entity(0).shapes.shapes[0]);
+    EXPECT_EQ(list.items[0], &built->cellShapes(4, 4).shapes[0]);
+    EXPECT_EQ(list.items[1], &built->cellShapes(5, 5).shapes[0]);
+    EXPECT_EQ(list.items[3], &built->cellShapes(6, 6).shapes[0]);
+    EXPECT_EQ(list.items[6], &built->entity(0).shapes.shapes[0]);
 
     EXPECT_EQ(gathered(5, 5, true), 2) << "skipping cells leaves only the entities";
 }
 
 TEST_F(Gather, AFeatureCoveringSeveralCellsCountsOnce) {
     ASSERT_TRUE(grid->placeFeature(mapping, 1, Shaft, 6, 6, 0, 3, 3, 1));
-    for (int k = 0; k < 4; ++k) recordWall(grid->cell(6, 6).shapes, 6, static_cast<float>(k), 0);
+    for (int k = 0; k < 4; ++k) recordWall(built->cellShapes(6, 6), 6, static_cast<float>(k), 0);
     EXPECT_EQ(gathered(6, 6), 4);
     EXPECT_EQ(gathered(4, 4), 4) << "only the corner cell (5, 5) is near, through its owner";
     EXPECT_EQ(gathered(3, 3), 0);
@@ -77,7 +84,7 @@ TEST_F(Gather, TheNeighbourhoodIsClampedToTheUsedWindow) {
     node(0, 0, 1);
     node(9, 9, 1);
     // A cell beyond the used 10 x 10 window still holds shapes from before; it must not count.
-    recordWall(grid->cell(10, 9).shapes, 10, 9, 0);
+    recordWall(built->cellShapes(10, 9), 10, 9, 0);
     struct Case {
         int i, j, expected;
     };
@@ -89,34 +96,34 @@ TEST_F(Gather, TheNeighbourhoodIsClampedToTheUsedWindow) {
 TEST_F(Gather, AFullListKeepsTheFirstSixHundredInGatherOrder) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) node(i, j, kShapesPerOwner);
-    for (int k = 0; k < kMaxEntities; ++k) ASSERT_TRUE(grid->addEntity(std::make_unique<Fixture>(5, k)));
+    for (int k = 0; k < kMaxEntities; ++k) ASSERT_TRUE(built->addEntity(std::make_unique<Fixture>(5, k)));
 
     ShapeList list;
-    gatherShapes(1, 1, *grid, list, mapping, false);
+    gatherShapes(1, 1, *grid, *built, list, mapping);
     ASSERT_EQ(list.count, 600);
     // 9 cells x 40 = 360 from cells, then cars of 5: the 600th is car 47's last shape.
-    EXPECT_EQ(list.items[359], &grid->cell(2, 2).shapes.shapes[39]);
-    EXPECT_EQ(list.items[599], &grid->entity(47).shapes.shapes[4]);
+    EXPECT_EQ(list.items[359], &built->cellShapes(2, 2).shapes[39]);
+    EXPECT_EQ(list.items[599], &built->entity(47).shapes.shapes[4]);
 }
 
 class CollideMove : public Gather {
 protected:
     void SetUp() override {
         Gather::SetUp();
-        upper = std::make_unique<LevelGrid>();
-        world = {&mapping, grid.get(), upper.get()};
+        upper = std::make_unique<BuiltStorey>();
+        world = {&mapping, grid.get(), built.get(), upper.get()};
     }
     Vector3d walk(Vector3d from, const Vector3d& motion) {
         collideMove(world, from, motion);
         return from;
     }
-    std::unique_ptr<LevelGrid> upper;
+    std::unique_ptr<BuiltStorey> upper;
     CollisionWorld world;
 };
 
 TEST_F(CollideMove, WallsOfTheCellsAroundStopTheCharacter) {
     ASSERT_TRUE(grid->placeFeature(mapping, 1, Node, 5, 5, 0, 1, 1, 1));
-    recordWall(grid->cell(5, 5).shapes, 5.4f, 5, 0);
+    recordWall(built->cellShapes(5, 5), 5.4f, 5, 0);
     const Vector3d end = walk({4.6f, 5, 0.1f}, {1, 0, 0});  // snaps to cell (5, 5)
     EXPECT_NEAR(end.x, 5.3f, 1e-5f);
 
@@ -125,7 +132,7 @@ TEST_F(CollideMove, WallsOfTheCellsAroundStopTheCharacter) {
 }
 
 TEST_F(CollideMove, TheStoreyAboveTakesPartOnlyWithItsCarsAndOnlyWhenReady) {
-    recordWall(upper->cell(5, 5).shapes, 5.4f, 5, 0);  // never gathered: the upper storey's cells
+    recordWall(upper->cellShapes(5, 5), 5.4f, 5, 0);  // never gathered: the upper storey's cells
     auto car = std::make_unique<ScriptableEntity>();
     recordWall(car->shapes, 5.6f, 5, 0);
     ASSERT_TRUE(upper->addEntity(std::move(car)));

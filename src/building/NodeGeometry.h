@@ -25,10 +25,13 @@ struct ChamferWall {
 };
 ChamferWall chamferWall(int level);
 
-// The geometry of a Node cell for one pass (part 0 walls, 1 ceilings, 2 floors; -1 the record
-// pass, which records the walls). A, B: the non-strict and strict neighbour links; nh: the
-// neighbours' node heights. Clamps the cell's bevel to [0, 1] and stores it back.
-void nodeMesh(GeometrySink& sink, GridCell& cell, unsigned A, unsigned B, int part,
+// The bevel a junction is cut with: the cell's bevel clamped to [0, 1]; NaN and negatives give 0.
+float clampedBevel(float bevel);
+
+// The geometry of a Node cell for one pass (part 0 walls, 1 ceilings, 2 floors; kRecordPass,
+// which records the walls). A, B: the non-strict and strict neighbour links; nh: the neighbours'
+// node heights. Cuts the corners with clampedBevel(cell.bevel()); the layout is only read.
+void nodeMesh(GeometrySink& sink, const GridCell& cell, unsigned A, unsigned B, int part,
               const std::array<float, 4>& nh);
 
 }  // namespace towerloom

@@ -1,5 +1,6 @@
-// Serializable: the interface of every object stored in a scene file, the helper that
-// creates a named child element for an object, and the value formats all of them share.
+// Value formats of the scene file: how integers, reals, flags and text are written into and read
+// from an element's attributes. Our own "%d" / "%lf" scans on the attribute text (never the XML
+// library's typed queries), so every build reads a saved scene the same way.
 #pragma once
 
 #include <tinyxml2.h>
@@ -8,21 +9,6 @@ namespace towerloom {
 
 using XmlElement = tinyxml2::XMLElement;
 
-// An object that fills itself from one XML element and writes itself into one.
-class Serializable {
-public:
-    virtual void readXml(const XmlElement& element) = 0;  // never fails: what it cannot find or parse stays unchanged
-    virtual ~Serializable() = default;
-    virtual void writeXml(XmlElement& element) const = 0;  // element is already created and attached by the caller
-};
-
-// Creates <name>, appends it as the parent's last child, lets `object` write into it; returns it.
-XmlElement& writeChildElement(XmlElement& parent, const char* name, const Serializable& object);
-
-// First child element called `name`, or null when there is none.
-const XmlElement* findChild(const XmlElement& parent, const char* name);
-
-// ---- value formats ----
 // Integer: "%d". Reading scans "%d"; returns false (value untouched) when absent or not a number.
 bool readInt(const XmlElement& element, const char* name, int& value);
 void writeInt(XmlElement& element, const char* name, int value);

@@ -1,34 +1,21 @@
-#include "world/PreviewTexture.h"
+#include "viewer2d/PreviewTexture.h"
 
 #include <GL/gl.h>
 
 #include "layers/SubGenerator.h"
+#include "world/GlTextureState.h"
 
 namespace towerloom {
 
-namespace {
-
-void releaseTexture(unsigned texture) {
-    const GLuint name = texture;
-    glDeleteTextures(1, &name);
-}
-
-}  // namespace
-
-void uploadPreview(SubGenerator& layer) {
-    if (layer.texture == 0) {
+void uploadPreview(const SubGenerator& layer, unsigned& texture) {
+    if (texture == 0) {
         GLuint name = 0;
         glGenTextures(1, &name);
-        layer.texture = name;
-        // Layers outlive no GL context in this program, so they may hand their names back.
-        setPreviewTextureReleaser(&releaseTexture);
+        texture = name;
     }
-    GLint oldBinding = 0;
-    GLint oldAlignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldBinding);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &oldAlignment);
+    const SavedTextureState saved;
 
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of the byte buffer are not padded
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -42,16 +29,13 @@ void uploadPreview(SubGenerator& layer) {
         const unsigned char grey = kEmptyPreviewGrey;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 1, 1, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, &grey);
     }
-
-    glPixelStorei(GL_UNPACK_ALIGNMENT, oldAlignment);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldBinding));
 }
 
-void drawPreview(const SubGenerator& layer) {
+void drawPreview(unsigned texture) {
     GLint oldBinding = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldBinding);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex3f(0.0f, 0.0f, 0.0f);
@@ -63,6 +47,12 @@ void drawPreview(const SubGenerator& layer) {
     glVertex3f(0.0f, 1.0f, 0.0f);
     glEnd();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldBinding));
+}
+
+void releasePreview(unsigned texture) {
+    if (texture == 0) return;
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
 }
 
 }  // namespace towerloom

@@ -6,7 +6,6 @@
 
 #include "entities/Vehicle.h"
 #include "mesh_fixtures.h"
-#include "world/GlResources.h"
 
 namespace towerloom::testing {
 namespace {
@@ -19,7 +18,7 @@ TEST(MeshBuilderPasses, OneThreePartLayerCompilesWallsCeilingsAndFloorsIntoThree
     f.put(5, 5, Node, 7, 1.5f);  // a lone room
     FakeDisplay gl;
 
-    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
     ASSERT_EQ(gl.lists.size(), 3u);
     for (unsigned k = 0; k < 3; ++k) {
@@ -30,9 +29,8 @@ TEST(MeshBuilderPasses, OneThreePartLayerCompilesWallsCeilingsAndFloorsIntoThree
     EXPECT_EQ(gl.lists[0].sink->quads, 4);  // walls
     EXPECT_EQ(gl.lists[1].sink->quads, 1);  // ceiling
     EXPECT_EQ(gl.lists[2].sink->quads, 1);  // floor
-    EXPECT_EQ(f.grid->cell(5, 5).shapes.count, 4);
-    EXPECT_TRUE(f.grid->cell(5, 5).record_shapes);  // left set by the record pass
-    EXPECT_TRUE(f.grid->ready);
+    EXPECT_EQ(f.built->cellShapes(5, 5).count, 4);
+    EXPECT_TRUE(f.built->ready);
 }
 
 TEST(MeshBuilderPasses, EntriesBeyondTheTenthAreNeitherCompiledNorDrawnButStillRecorded) {
@@ -43,7 +41,7 @@ TEST(MeshBuilderPasses, EntriesBeyondTheTenthAreNeitherCompiledNorDrawnButStillR
     f.put(8, 8, Node, 99, 1.0f);  // a layer removed since the grid was filled
     FakeDisplay gl;
 
-    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
     ASSERT_EQ(gl.lists.size(), 10u);
     EXPECT_EQ(gl.lists.back().name, kBase + 9);
@@ -51,10 +49,10 @@ TEST(MeshBuilderPasses, EntriesBeyondTheTenthAreNeitherCompiledNorDrawnButStillR
     long drawnElsewhere = 0;
     for (int k = 0; k < 9; ++k) drawnElsewhere += gl.lists[k].sink->quads;
     EXPECT_EQ(drawnElsewhere, 0);
-    EXPECT_EQ(f.grid->cell(2, 2).shapes.count, 4);
-    EXPECT_EQ(f.grid->cell(8, 8).shapes.count, 4);
+    EXPECT_EQ(f.built->cellShapes(2, 2).count, 4);
+    EXPECT_EQ(f.built->cellShapes(8, 8).count, 4);
 
-    drawStorey(*f.grid, f.layers, gl, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, kBase, 77);
+    drawStorey(*f.built, f.layers, gl, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, kBase, 77);
     ASSERT_EQ(gl.log.size(), 21u);
     EXPECT_EQ(gl.log[18], "bind 19");
     EXPECT_EQ(gl.log[19], "call 49");
@@ -67,15 +65,15 @@ TEST(MeshBuilderPasses, WithoutPartsOnlyTheRecordPassRunsAndShaftsStillGetCars) 
     f.put(10, 10, Shaft, 2, 2.0f);
     FakeDisplay gl;
 
-    buildStorey(*f.grid, f.layers, gl, kBase, 4.0f);
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 4.0f);
 
     EXPECT_TRUE(gl.lists.empty());
-    EXPECT_EQ(f.grid->cell(3, 3).shapes.count, 4);
-    EXPECT_EQ(f.grid->cell(10, 10).shapes.count, 24);
-    EXPECT_EQ(f.grid->entity_count, 4);
-    EXPECT_TRUE(f.grid->ready);
+    EXPECT_EQ(f.built->cellShapes(3, 3).count, 4);
+    EXPECT_EQ(f.built->cellShapes(10, 10).count, 24);
+    EXPECT_EQ(f.built->entity_count, 4);
+    EXPECT_TRUE(f.built->ready);
 
-    drawStorey(*f.grid, f.layers, gl, {}, kBase, 5);
+    drawStorey(*f.built, f.layers, gl, {}, kBase, 5);
     EXPECT_EQ(gl.log, std::vector<std::string>{"bind 5"});
 }
 
@@ -84,9 +82,9 @@ TEST(MeshBuilderPasses, RecordedShapesAreInWorldCoordinatesOfTheStorey) {
     f.put(4, 6, Node, 1, 1.5f);
     FakeDisplay gl;
 
-    buildStorey(*f.grid, f.layers, gl, kBase, 6.0f);  // storey 3
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 6.0f);  // storey 3
 
-    const auto shapes = shapesOf(f.grid->cell(4, 6));
+    const auto shapes = shapesOf(f.built->cellShapes(4, 6));
     ASSERT_EQ(shapes.size(), 4u);
     for (const CollisionShape& s : shapes) {
         EXPECT_NEAR(minZ(s), 6.0f, 1e-5f);
@@ -103,15 +101,15 @@ TEST(MeshBuilderPasses, RebuildingReplacesTheCarsButRecordsTheShapesAgain) {
     f.put(3, 3, Node, 1, 1.0f);
     f.put(10, 10, Shaft, 2, 2.0f);
     FakeDisplay gl;
-    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
-    const std::uint64_t firstCar = f.grid->entity(0).identity();
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
+    const std::uint64_t firstCar = f.built->entity(0).identity();
 
-    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
-    EXPECT_EQ(f.grid->entity_count, 4);
-    EXPECT_NE(f.grid->entity(0).identity(), firstCar);
-    EXPECT_EQ(f.grid->cell(3, 3).shapes.count, 8);    // the same four walls twice
-    EXPECT_EQ(f.grid->cell(10, 10).shapes.count, 40);  // 48 cut off at the cell's capacity
+    EXPECT_EQ(f.built->entity_count, 4);
+    EXPECT_NE(f.built->entity(0).identity(), firstCar);
+    EXPECT_EQ(f.built->cellShapes(3, 3).count, 8);    // the same four walls twice
+    EXPECT_EQ(f.built->cellShapes(10, 10).count, 40);  // 48 cut off at the cell's capacity
 }
 
 TEST(MeshBuilderPasses, CarsBeyondTheGridsHundredAreNotListed) {
@@ -119,10 +117,10 @@ TEST(MeshBuilderPasses, CarsBeyondTheGridsHundredAreNotListed) {
     for (int k = 0; k < 26; ++k) f.put(2 * (k % 13), 2 * (k / 13), Shaft, 1, 2.0f);
     FakeDisplay gl;
 
-    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
-    EXPECT_EQ(f.grid->entity_count, kMaxEntities);
-    for (int k = 0; k < f.grid->entity_count; ++k) EXPECT_EQ(f.grid->entity(k).level, f.grid.get());
+    EXPECT_EQ(f.built->entity_count, kMaxEntities);
+    for (int k = 0; k < f.built->entity_count; ++k) EXPECT_EQ(f.built->entity(k).storey, f.built.get());
 }
 
 TEST(MeshBuilderDraw, BindsTextureKBeforeListKThenDrawsTheCarsWithTheEntityTexture) {
@@ -130,10 +128,10 @@ TEST(MeshBuilderDraw, BindsTextureKBeforeListKThenDrawsTheCarsWithTheEntityTextu
     f.threePartLayer(1);
     f.put(10, 10, Shaft, 1, 2.0f);
     FakeDisplay gl;
-    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
-    f.grid->updateEntities(5000);  // cars are drawn once placed
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
+    f.built->updateEntities(5000);  // cars are drawn once placed
 
-    drawStorey(*f.grid, f.layers, gl, {20, 21, 22}, kBase, 30);
+    drawStorey(*f.built, f.layers, gl, {20, 21, 22}, kBase, 30);
 
     EXPECT_EQ(gl.log, (std::vector<std::string>{"bind 20", "call 40", "bind 21", "call 41", "bind 22",
                                                 "call 42", "bind 30"}));
@@ -163,7 +161,7 @@ TEST(MeshBuilderBlock, IsACubeOfEdgePointNineScaledByTheSizesOnTheStoreyFloor) {
     SolidSpy sink;
     sink.translate(0.0f, 0.0f, 2.0f);
 
-    blockMesh(sink, cell);
+    blockMesh(sink, cell, 0);
 
     ASSERT_EQ(sink.cubes, 1);
     const Vector3d corner = transformPoint(sink.at.data(), {0.45f, 0.45f, 0.45f});
@@ -171,8 +169,7 @@ TEST(MeshBuilderBlock, IsACubeOfEdgePointNineScaledByTheSizesOnTheStoreyFloor) {
     const Vector3d opposite = transformPoint(sink.at.data(), {-0.45f, -0.45f, -0.45f});
     expectNear(opposite, {6.0f - 1.35f, -3.0f - 1.35f, 1.55f});
 
-    cell.record_shapes = true;  // blocks never block
-    blockMesh(sink, cell);
+    blockMesh(sink, cell, kRecordPass);  // blocks never block
     EXPECT_EQ(sink.cubes, 1);
 }
 
@@ -183,11 +180,11 @@ TEST(MeshBuilderBlock, IsDrawnInEveryPassOfItsLayer) {
     f.put(8, 8, Block, 2, 0.0f);
     FakeDisplay gl;
 
-    buildStorey(*f.grid, f.layers, gl, kBase, 0.0f);
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
     ASSERT_EQ(gl.lists.size(), 4u);
     for (const auto& list : gl.lists) EXPECT_EQ(list.sink->cubes, 1);
-    EXPECT_EQ(f.grid->cell(4, 4).shapes.count, 0);
+    EXPECT_EQ(f.built->cellShapes(4, 4).count, 0);
 }
 
 TEST(MeshPrimitives, ZeroExtentQuadsAreNeitherDrawnNorRecorded) {
@@ -202,14 +199,13 @@ TEST(MeshPrimitives, ZeroExtentQuadsAreNeitherDrawnNorRecorded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GridCell cell;
-        CellRecorder rec(cell);
+        CellRecorder rec;
         CountingSink drawn;
         for (GeometrySink* sink : {static_cast<GeometrySink*>(&rec.recorder), static_cast<GeometrySink*>(&drawn)}) {
             sink->scale(c.scaleBy.x, c.scaleBy.y, c.scaleBy.z);
-            sideFace(*sink, cell, 0, 0);  // a wall standing in y-z: flattened in z it has no extent
+            sideFace(*sink, 0, 0);  // a wall standing in y-z: flattened in z it has no extent
         }
-        EXPECT_EQ(cell.shapes.count, 0);
+        EXPECT_EQ(rec.shapes.count, 0);
         EXPECT_EQ(drawn.quads, 0);
     }
 }
@@ -226,13 +222,12 @@ TEST(MeshPrimitives, CubeFacesLookIntoTheUnitCube) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GridCell cell;
-        CellRecorder rec(cell);
-        if (c.side >= 0) sideFace(rec.recorder, cell, c.side, -1);
+        CellRecorder rec;
+        if (c.side >= 0) sideFace(rec.recorder, c.side, kRecordPass);
         if (c.side == -1) ceilingFace(rec.recorder);
         if (c.side == -2) floorFace(rec.recorder);
-        ASSERT_EQ(cell.shapes.count, 1);
-        const CollisionShape& s = cell.shapes.shapes[0];
+        ASSERT_EQ(rec.shapes.count, 1);
+        const CollisionShape& s = rec.shapes.shapes[0];
         expectNear(s.boundsCentre, c.centre);
         expectNear(s.normal, scale(c.centre, -2.0f));
         EXPECT_NEAR(s.boundsRadius, std::sqrt(0.5f), 1e-6f);
@@ -240,21 +235,11 @@ TEST(MeshPrimitives, CubeFacesLookIntoTheUnitCube) {
 }
 
 TEST(MeshPrimitives, WallsBelongToPartZeroAndTheRecordPass) {
-    for (int part = 0; part < 3; ++part) {
-        GridCell cell;
+    for (int part = kRecordPass; part < 3; ++part) {
         CountingSink sink;
-        for (int d = 0; d < 5; ++d) sideFace(sink, cell, d, part);  // d = 4 draws nothing
-        EXPECT_EQ(sink.quads, part == 0 ? 4 : 0) << "part " << part;
+        for (int d = 0; d < 5; ++d) sideFace(sink, d, part);  // d = 4 draws nothing
+        EXPECT_EQ(sink.quads, part == 0 || part == kRecordPass ? 4 : 0) << "part " << part;
     }
-}
-
-TEST(MaterialTextures, FollowThePartTableEntriesAndCarsAreDarkTeal) {
-    const std::array<Texel, 10> expected{{{140, 151, 155}, {202, 132, 0}, {132, 74, 47}, {140, 151, 155},
-                                          {202, 132, 0}, {132, 74, 47}, {68, 68, 0}, {68, 0, 68},
-                                          {68, 68, 0}, {68, 0, 68}}};
-    EXPECT_EQ(materialTexels(), expected);
-    EXPECT_EQ(entityTexels()[0], (Texel{0, 64, 64}));
-    EXPECT_EQ(entityTexels()[1], (Texel{0, 64, 64}));
 }
 
 }  // namespace

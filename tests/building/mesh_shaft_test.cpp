@@ -6,7 +6,7 @@
 
 #include "entities/Vehicle.h"
 #include "mesh_fixtures.h"
-#include "world/ShaftGeometry.h"
+#include "building/ShaftGeometry.h"
 
 namespace towerloom::testing {
 namespace {
@@ -21,17 +21,16 @@ struct ShaftCase {
     }
     // The record pass, at the identity.
     std::vector<CollisionShape> record(const NeighbourFacts& facts) {
-        CellRecorder rec(cell);
-        ShaftCars cars = shaftMesh(rec.recorder, cell, facts, -1, nullptr);
+        CellRecorder rec;
+        ShaftCars cars = shaftMesh(rec.recorder, cell, facts, kRecordPass, nullptr);
         EXPECT_EQ(cars.count, kCarsPerShaft);
-        return shapesOf(cell);
+        return shapesOf(rec.shapes);
     }
     // What a drawing pass of `part` emits, captured as shapes (nothing is recorded in drawing passes,
     // so the recorder stands in for GL here).
     std::vector<CollisionShape> drawn(const NeighbourFacts& facts, int part) {
-        GridCell scratch;
-        ShapeRecorder capture(&scratch.shapes);
-        cell.record_shapes = false;
+        ShapeStore scratch;
+        ShapeRecorder capture(&scratch);
         ShaftCars cars = shaftMesh(capture, cell, facts, part, nullptr);
         EXPECT_EQ(cars.count, 0);
         return shapesOf(scratch);
@@ -52,7 +51,7 @@ TEST(ShaftFrame, ALoneShaftDrawsPoleRailsAndFrameAndRecordsTwentyFourShapesAndFo
     f.put(10, 12, Shaft, 3, kH);
     FakeDisplay gl;
 
-    buildStorey(*f.grid, f.layers, gl, 0, 4.0f);
+    buildStorey(*f.grid, *f.built, f.layers, gl, 0, 4.0f);
 
     ASSERT_EQ(gl.lists.size(), 3u);
     EXPECT_EQ(gl.lists[0].sink->cylinders, 1);
@@ -60,19 +59,19 @@ TEST(ShaftFrame, ALoneShaftDrawsPoleRailsAndFrameAndRecordsTwentyFourShapesAndFo
     EXPECT_EQ(gl.lists[1].sink->quads, 12);  // three faces of four rails
     EXPECT_EQ(gl.lists[1].sink->quadCells, 12 * 9);
     EXPECT_EQ(gl.lists[2].sink->quads, 4 * 8);  // notch floor and sides, kerb, two ring strips, wall
-    EXPECT_EQ(f.grid->cell(10, 12).shapes.count, 24);
+    EXPECT_EQ(f.built->cellShapes(10, 12).count, 24);
 
-    ASSERT_EQ(f.grid->entity_count, 4);
+    ASSERT_EQ(f.built->entity_count, 4);
     const Vector3d at[4] = {{10, 12 + 1.0f / 6, 4}, {10 + 1.0f / 6, 12, 4}, {10, 12 - 1.0f / 6, 4}, {10 - 1.0f / 6, 12, 4}};
     const float angles[4] = {90, 0, -90, -180};
     for (int d = 0; d < 4; ++d) {
         SCOPED_TRACE(d);
-        const auto& car = dynamic_cast<const Vehicle&>(f.grid->entity(d));
+        const auto& car = dynamic_cast<const Vehicle&>(f.built->entity(d));
         expectNear(car.position, at[d]);
         EXPECT_EQ(car.baseZ, 4.0f);
         EXPECT_EQ(car.angle, angles[d]);
         EXPECT_EQ(car.size, (Vector3d{0.30333334f, 0.30333334f, 0.5f}));
-        EXPECT_EQ(car.level, f.grid.get());
+        EXPECT_EQ(car.storey, f.built.get());
     }
 }
 

@@ -1,8 +1,8 @@
-#include "world/NodeGeometry.h"
+#include "building/NodeGeometry.h"
 
+#include "building/CellPieces.h"
 #include "entities/GeometrySink.h"
 #include "layers/LevelGrid.h"
-#include "world/MeshBuilder.h"
 
 namespace towerloom {
 
@@ -28,32 +28,32 @@ Box turned(Box box, int turns) {
 enum class Face { Ceiling, Floor, Side };
 
 // Draws one face of a box: the unit cube mapped onto the box, then its ceiling, floor or side d.
-void boxFace(GeometrySink& sink, const GridCell& cell, int part, const Box& box, Face face, int d = 0) {
-    if (face == Face::Side && part != 0 && !cell.record_shapes) return;  // walls: part 0 and the record pass
+void boxFace(GeometrySink& sink, int part, const Box& box, Face face, int d = 0) {
+    if (face == Face::Side && part != 0 && part != kRecordPass) return;  // walls: part 0 and the record pass
     sink.push();
     sink.translate((box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f, (box.f0 + box.f1) * 0.5f - 0.5f);
     sink.scale(box.x1 - box.x0, box.y1 - box.y0, box.f1 - box.f0);
     switch (face) {
         case Face::Ceiling: ceilingFace(sink); break;
         case Face::Floor: floorFace(sink); break;
-        case Face::Side: sideFace(sink, cell, d, part); break;
+        case Face::Side: sideFace(sink, d, part); break;
     }
     sink.pop();
 }
 
 // Ceiling in part 1, floor in part 2; neither is ever recorded.
-void boxLids(GeometrySink& sink, const GridCell& cell, int part, const Box& box) {
-    if (part == 1) boxFace(sink, cell, part, box, Face::Ceiling);
-    if (part == 2) boxFace(sink, cell, part, box, Face::Floor);
+void boxLids(GeometrySink& sink, int part, const Box& box) {
+    if (part == 1) boxFace(sink, part, box, Face::Ceiling);
+    if (part == 2) boxFace(sink, part, box, Face::Floor);
 }
 
-void room(GeometrySink& sink, const GridCell& cell, unsigned A, unsigned B, int part,
+void room(GeometrySink& sink, unsigned A, unsigned B, int part,
           const std::array<float, 4>& nh, float h) {
     const Box whole{-0.5f, 0.5f, -0.5f, 0.5f};
-    boxLids(sink, cell, part, whole);
+    boxLids(sink, part, whole);
     for (int d = 0; d < 4; ++d) {
         if (!hasLink(A, d)) {
-            boxFace(sink, cell, part, whole, Face::Side, d);
+            boxFace(sink, part, whole, Face::Side, d);
             continue;
         }
         const bool lower = nh[d] < h;  // the neighbour is lower: a lintel fills the wall above it
@@ -65,18 +65,18 @@ void room(GeometrySink& sink, const GridCell& cell, unsigned A, unsigned B, int 
                 const float lo = sign > 0 ? kCoreHalf : -0.5f;
                 const float hi = sign > 0 ? 0.5f : -kCoreHalf;
                 const Box jamb = alongX ? Box{lo, hi, -0.5f, 0.5f, 0.0f, top} : Box{-0.5f, 0.5f, lo, hi, 0.0f, top};
-                boxFace(sink, cell, part, jamb, Face::Side, d);
+                boxFace(sink, part, jamb, Face::Side, d);
             }
         }
-        if (lower) boxFace(sink, cell, part, Box{-0.5f, 0.5f, -0.5f, 0.5f, nh[d] / h, 1.0f}, Face::Side, d);
+        if (lower) boxFace(sink, part, Box{-0.5f, 0.5f, -0.5f, 0.5f, nh[d] / h, 1.0f}, Face::Side, d);
     }
 }
 
 // The diagonal wall and the floor and ceiling triangles of bevelled corner q.
-void chamfer(GeometrySink& sink, const GridCell& cell, int part, int q, int level) {
+void chamfer(GeometrySink& sink, int part, int q, int level) {
     const float b = static_cast<float>(level) * kChamferStep;
     const float towardsCorner = 45.0f - 90.0f * static_cast<float>(q);
-    if (part == 0 || cell.record_shapes) {
+    if (part == 0 || part == kRecordPass) {
         const ChamferWall wall = chamferWall(level);
         sink.push();
         sink.rotate(towardsCorner, 0.0f, 0.0f, 1.0f);
@@ -99,44 +99,43 @@ void chamfer(GeometrySink& sink, const GridCell& cell, int part, int q, int leve
     sink.pop();
 }
 
-void junction(GeometrySink& sink, const GridCell& cell, unsigned A, int part,
+void junction(GeometrySink& sink, unsigned links, float bevel, unsigned A, int part,
               const std::array<float, 4>& nh, float h) {
-    const unsigned links = cell.links;
     std::array<int, 4> level{};  // bevel level of each corner that is actually cut
     for (int q = 0; q < 4; ++q) {
-        if (hasLink(links, q) && hasLink(links, (q + 1) % 4)) level[q] = bevelLevel(cell.bevel(), q);
+        if (hasLink(links, q) && hasLink(links, (q + 1) % 4)) level[q] = bevelLevel(bevel, q);
     }
 
     const Box core{-kCoreHalf, kCoreHalf, -kCoreHalf, kCoreHalf};
-    boxLids(sink, cell, part, core);
+    boxLids(sink, part, core);
     for (int d = 0; d < 4; ++d) {
-        if (!hasLink(links, d)) boxFace(sink, cell, part, core, Face::Side, d);
+        if (!hasLink(links, d)) boxFace(sink, part, core, Face::Side, d);
     }
 
     for (int d = 0; d < 4; ++d) {
         if (!hasLink(links, d)) continue;
         // Arm d drawn as the arm towards +y turned into place.
         const Box arm = turned(Box{-kCoreHalf, kCoreHalf, kCoreHalf, 0.5f}, d);
-        boxLids(sink, cell, part, arm);
+        boxLids(sink, part, arm);
         // Side walls: towards side d + 1 (local +x, corner d) and side d - 1 (local -x, corner d - 1);
         // a bevelled corner leaves the first chamfer depth of the wall to the diagonal.
         for (const int localSide : {1, 3}) {
             const int corner = localSide == 1 ? d : (d + 3) % 4;
             const float start = kCoreHalf + static_cast<float>(level[corner]) * kChamferStep;
             const Box wall = turned(Box{-kCoreHalf, kCoreHalf, start, 0.5f}, d);
-            boxFace(sink, cell, part, wall, Face::Side, (localSide + d) % 4);
+            boxFace(sink, part, wall, Face::Side, (localSide + d) % 4);
         }
         if (!hasLink(A, d)) {
-            boxFace(sink, cell, part, arm, Face::Side, d);
+            boxFace(sink, part, arm, Face::Side, d);
         } else if (nh[d] < h) {
             Box lintel = arm;
             lintel.f0 = nh[d] / h;
-            boxFace(sink, cell, part, lintel, Face::Side, d);
+            boxFace(sink, part, lintel, Face::Side, d);
         }
     }
 
     for (int q = 0; q < 4; ++q) {
-        if (level[q] != 0) chamfer(sink, cell, part, q, level[q]);
+        if (level[q] != 0) chamfer(sink, part, q, level[q]);
     }
 }
 
@@ -154,21 +153,22 @@ ChamferWall chamferWall(int level) {
     return {length(subtract(q, p)), length(scale(add(p, q), 0.5f))};
 }
 
-void nodeMesh(GeometrySink& sink, GridCell& cell, unsigned A, unsigned B, int part,
-              const std::array<float, 4>& nh) {
+float clampedBevel(float bevel) {
     // NaN and negative bevels count as 0 (and must not reach the integer conversion).
-    float& bevel = cell.bevel();
-    if (!(bevel >= 0.0f)) bevel = 0.0f;
-    if (bevel > 1.0f) bevel = 1.0f;
+    if (!(bevel >= 0.0f)) return 0.0f;
+    return bevel > 1.0f ? 1.0f : bevel;
+}
 
+void nodeMesh(GeometrySink& sink, const GridCell& cell, unsigned A, unsigned B, int part,
+              const std::array<float, 4>& nh) {
     const float h = cell.node_height();
     sink.push();
     sink.scale(1.0f, 1.0f, h);
     sink.translate(cell.center_x, cell.center_y, 0.5f);
     if (cell.links == 0) {
-        room(sink, cell, A, B, part, nh, h);
+        room(sink, A, B, part, nh, h);
     } else {
-        junction(sink, cell, A, part, nh, h);
+        junction(sink, cell.links, clampedBevel(cell.bevel()), A, part, nh, h);
     }
     sink.pop();
 }

@@ -1,4 +1,4 @@
-#include "ui/ScreenshotCapture.h"
+#include "app/ScreenshotCapture.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>

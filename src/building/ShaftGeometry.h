@@ -23,7 +23,7 @@ struct ShaftCars {
     int count = 0;
 };
 
-// The geometry of a Shaft cell for one pass (part 0 the pole, 1 the rails, 2 the frame; -1 the
+// The geometry of a Shaft cell for one pass (part 0 the pole, 1 the rails, 2 the frame; kRecordPass, the
 // record pass, which records the frame's walls, kerbs and notches at full height, each wall with a
 // back face, and makes the four cars at the storey floor). observers: handed to every new car.
 ShaftCars shaftMesh(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts, int part,

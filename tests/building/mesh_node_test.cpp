@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "mesh_fixtures.h"
-#include "world/NodeGeometry.h"
+#include "building/NodeGeometry.h"
 
 namespace towerloom::testing {
 namespace {
@@ -14,6 +14,7 @@ namespace {
 // A node at the origin with height 2, recorded at the identity.
 struct NodeCase {
     GridCell cell;
+    ShapeStore shapes;  // what the last record() recorded
     NodeCase(float height, unsigned links = 0, float bevel = 0.0f) {
         cell.kind = Node;
         cell.node_height() = height;
@@ -21,13 +22,13 @@ struct NodeCase {
         cell.bevel() = bevel;
     }
     std::vector<CollisionShape> record(unsigned A, unsigned B, std::array<float, 4> nh) {
-        CellRecorder rec(cell);
-        nodeMesh(rec.recorder, cell, A, B, -1, nh);
-        return shapesOf(cell);
+        CellRecorder rec;
+        nodeMesh(rec.recorder, cell, A, B, kRecordPass, nh);
+        shapes = rec.shapes;
+        return shapesOf(shapes);
     }
     CountingSink draw(int part, unsigned A, unsigned B, std::array<float, 4> nh) {
         CountingSink sink;
-        cell.record_shapes = false;
         nodeMesh(sink, cell, A, B, part, nh);
         return sink;
     }
@@ -93,7 +94,7 @@ TEST(RoomWalls, TheSideTowardsANeighbourFollowsItsLinksAndHeight) {
             }
         }
         EXPECT_EQ(jambs, c.jambs);
-        EXPECT_EQ(room.cell.shapes.count, static_cast<int>(side.size()) + 3);  // the other three walls
+        EXPECT_EQ(room.shapes.count, static_cast<int>(side.size()) + 3);  // the other three walls
     }
 }
 
@@ -105,7 +106,7 @@ TEST(RoomWalls, DegenerateHeightsLeaveNothingInvalid) {
             EXPECT_NEAR(length(s.normal), 1.0f, 1e-5f);
         }
         if (h == 0.0f) {
-            EXPECT_EQ(room.cell.shapes.count, 0);
+            EXPECT_EQ(room.shapes.count, 0);
         }
     }
 }
@@ -194,8 +195,10 @@ TEST(JunctionBevel, LevelsComeFromTheBevelByte) {
         SCOPED_TRACE(c.bevel);
         NodeCase node(1.0f, kAllLinks, c.bevel);
         node.draw(0, 0, 0, {});
-        EXPECT_EQ(node.cell.bevel(), c.stored);
-        for (int q = 0; q < 4; ++q) EXPECT_EQ(bevelLevel(node.cell.bevel(), q), c.levels[q]) << "corner " << q;
+        EXPECT_EQ(clampedBevel(node.cell.bevel()), c.stored);
+        // The builder only reads the layout: the cell keeps the bevel its layer gave it.
+        EXPECT_TRUE(node.cell.bevel() == c.bevel || (std::isnan(c.bevel) && std::isnan(node.cell.bevel())));
+        for (int q = 0; q < 4; ++q) EXPECT_EQ(bevelLevel(c.stored, q), c.levels[q]) << "corner " << q;
     }
 }
 

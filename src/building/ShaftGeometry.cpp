@@ -1,9 +1,9 @@
-#include "world/ShaftGeometry.h"
+#include "building/ShaftGeometry.h"
 
+#include "building/CellPieces.h"
 #include "entities/GeometrySink.h"
 #include "entities/Vehicle.h"
 #include "layers/LevelGrid.h"
-#include "world/MeshBuilder.h"
 
 namespace towerloom {
 
@@ -37,7 +37,7 @@ void wallQuad(GeometrySink& sink, const Vector3d& c0, const Vector3d& c1, const 
 
 void side(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts, int part, int d,
           VehicleObservers* observers, ShaftCars& cars) {
-    const bool recording = cell.record_shapes;
+    const bool recording = part == kRecordPass;
     const bool frame = part == 2 || recording;
     const float h = cell.node_height();
     const float k = recording ? h : kDrawnKerb;

@@ -1,0 +1,48 @@
+// ApplicationPanelHost: the control panel's view of the Application: its LayerManager, its
+// World's settings, its active view and the scene workflows.
+#pragma once
+
+#include <string>
+
+#include "ui/PanelHost.h"
+
+namespace towerloom {
+
+class Application;
+class SceneEditor;
+class SceneWorkflows;
+
+class ApplicationPanelHost : public PanelHost {
+public:
+    // `scenes` may be null: load, save and reset then do nothing. Both must outlive the host.
+    ApplicationPanelHost(Application& app, SceneWorkflows* scenes) : app_(app), scenes_(scenes) {}
+
+    LayerManager& layers() override;
+    int windowSize() const override;
+    void setWindowSize(int size) override;
+    int viewMode() const override;
+    void setViewMode(int mode) override;
+    int renderMode() const override;
+    void setRenderMode(int mode) override;
+    void refreshActiveView() override;
+    void loadScene() override;
+    void saveScene() override;
+    void resetToDefaults() override;
+    bool canUndo() const override;
+    bool canRedo() const override;
+    void undo() override;
+    void redo() override;
+    std::string sceneTitle() const override;
+
+    void setScenes(SceneWorkflows* scenes) { scenes_ = scenes; }
+    // With an editor, load, save and reset go through it (they become undo steps) and undo,
+    // redo and the scene's name are its; may be null. Must outlive the host.
+    void setEditor(SceneEditor* editor) { editor_ = editor; }
+
+private:
+    Application& app_;
+    SceneWorkflows* scenes_;
+    SceneEditor* editor_ = nullptr;
+};
+
+}  // namespace towerloom

@@ -1,0 +1,48 @@
+// BuiltStorey: what the mesh builder made from one storey's layout (a LevelGrid): the collision
+// shapes of every cell, the storey's elevator cars, which it owns, and whether the build is
+// complete. The level cache keeps one beside each grid and clears both together.
+//
+// A built storey is several megabytes: allocate it on the heap, once, and clear it in place.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "entities/CollisionShape.h"
+#include "entities/ScriptableEntity.h"
+#include "layers/LevelGrid.h"
+
+namespace towerloom {
+
+constexpr int kMaxEntities = 100;  // entities (cars) per built storey
+
+class BuiltStorey {
+public:
+    BuiltStorey() = default;
+    ~BuiltStorey();  // destroys the listed entities
+    BuiltStorey(const BuiltStorey&) = delete;
+    BuiltStorey& operator=(const BuiltStorey&) = delete;
+
+    // No shapes in any cell, every entity destroyed, not ready.
+    void clear();
+
+    // Shapes recorded for cell (i, j) of the layout (i along x, j along y, both 0..29).
+    ShapeStore& cellShapes(int i, int j) { return cell_shapes[i][j]; }
+    const ShapeStore& cellShapes(int i, int j) const { return cell_shapes[i][j]; }
+
+    // Entities: the storey owns them. Refuses (destroying the offer) when 100 are listed; sets entity->storey.
+    bool addEntity(std::unique_ptr<ScriptableEntity> entity);
+    ScriptableEntity& entity(int k) { return *entities[k]; }  // k in [0, entity_count)
+    const ScriptableEntity& entity(int k) const { return *entities[k]; }
+    void destroyEntities();                     // deletes every listed entity; entity_count = 0
+    void updateEntities(std::int64_t timeMs);   // update(timeMs) on each listed entity (GL state is the caller's)
+    bool listsEntity(std::uint64_t identity) const;  // true when an entity with this identity() is listed
+
+    bool ready = false;  // set by the mesh builder once lists and shapes are built
+    std::array<std::array<ShapeStore, kGridSide>, kGridSide> cell_shapes;  // cell_shapes[i][j]
+    std::array<std::unique_ptr<ScriptableEntity>, kMaxEntities> entities;  // first entity_count in use
+    int entity_count = 0;
+};
+
+}  // namespace towerloom

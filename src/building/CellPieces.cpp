@@ -1,0 +1,84 @@
+#include "building/CellPieces.h"
+
+#include <cmath>
+
+#include "entities/GeometrySink.h"
+#include "layers/LevelGrid.h"
+
+namespace towerloom {
+
+namespace {
+
+bool isFinite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+NeighbourFacts neighbourFacts(const LevelGrid& grid, int i, int j) {
+    const GridCell& cell = grid.cell(i, j);
+    NeighbourFacts facts;
+    facts.A = grid.neighbourLinks(i, j, false);
+    facts.B = grid.neighbourLinks(i, j, true);
+    const int hx = (cell.size_x + 1) / 2;
+    const int hy = (cell.size_y + 1) / 2;
+    for (int d = 0; d < 4; ++d) {
+        // Sizes come from layers as small positive counts; compute in 64 bits so no size overflows.
+        const long long ni = i + static_cast<long long>(kDirections[d].di) * hx;
+        const long long nj = j + static_cast<long long>(kDirections[d].dj) * hy;
+        if (ni < 0 || ni >= kGridSide || nj < 0 || nj >= kGridSide) continue;
+        const GridCell* other = &grid.cell(static_cast<int>(ni), static_cast<int>(nj));
+        if (other->owner != nullptr) other = other->owner;
+        facts.nh[d] = other->node_height();
+        facts.nk[d] = other->kind;
+    }
+    return facts;
+}
+
+bool quadHasExtent(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
+                   const Vector3d& c3) {
+    for (const Vector3d* c : {&c0, &c1, &c2, &c3}) {
+        if (!isFinite(*c) || !isFinite(transformPoint(m, *c))) return false;
+    }
+    return !isDegenerateQuad(c0, c1, c2, c3, m);
+}
+
+void emitQuad(GeometrySink& sink, const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
+              const Vector3d& c3, int nU, int nV) {
+    if (!quadHasExtent(sink.matrix().top(), c0, c1, c2, c3)) return;
+    sink.quadGrid(c0, c1, c2, c3, nU, nV);
+}
+
+void cubeFace(GeometrySink& sink, float rotY, float rotX) {
+    sink.push();
+    sink.rotate(rotY, 0.0f, 1.0f, 0.0f);
+    sink.rotate(rotX, 1.0f, 0.0f, 0.0f);
+    sink.translate(0.0f, 0.0f, 0.5f);
+    // Corner order gives the normal -z: the face looks into the cube.
+    emitQuad(sink, {-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}, 2, 2);
+    sink.pop();
+}
+
+void sideFace(GeometrySink& sink, int d, int part) {
+    if (part != 0 && part != kRecordPass) return;
+    switch (d) {
+        case 0: cubeFace(sink, -90.0f, -90.0f); break;
+        case 1: cubeFace(sink, -90.0f, 180.0f); break;
+        case 2: cubeFace(sink, 90.0f, 90.0f); break;
+        case 3: cubeFace(sink, 90.0f, 180.0f); break;
+        default: break;
+    }
+}
+
+void ceilingFace(GeometrySink& sink) { cubeFace(sink, 0.0f, 0.0f); }
+
+void floorFace(GeometrySink& sink) { cubeFace(sink, 180.0f, 0.0f); }
+
+void blockMesh(GeometrySink& sink, const GridCell& cell, int part) {
+    if (part == kRecordPass) return;
+    sink.push();
+    sink.translate(cell.center_x, cell.center_y, 0.0f);
+    sink.scale(static_cast<float>(cell.size_x), static_cast<float>(cell.size_y), static_cast<float>(cell.size_z));
+    sink.solidCube(0.9f);
+    sink.pop();
+}
+
+}  // namespace towerloom

@@ -1,0 +1,43 @@
+// StoreyCollision: the shape query the walking character collides through, answered from the
+// level cache's built storeys. Collision itself (entities/Collision.h) knows nothing of storeys;
+// it asks a ShapeQuery for the shapes around a point, and this is the program's one.
+#pragma once
+
+#include <cstdint>
+
+#include "entities/Collision.h"
+
+namespace towerloom {
+
+class BuiltStorey;
+class LevelGrid;
+struct GridMapping;
+
+// The cached storeys a walking step collides with (the level cache's view of itself).
+struct CollisionWorld : ShapeQuery {
+    const GridMapping* mapping = nullptr;   // maps world x, y to cells of both storeys; null: no shapes at all
+    const LevelGrid* lowerLayout = nullptr; // layout of the character's storey (null: its cells give nothing)
+    const BuiltStorey* lower = nullptr;     // the character's storey: cells around it and its cars (may be null)
+    const BuiltStorey* upper = nullptr;     // the storey above: only its cars, and only while it is ready (may be null)
+
+    CollisionWorld() = default;
+    CollisionWorld(const GridMapping* mapping_, const LevelGrid* lowerLayout_, const BuiltStorey* lower_,
+                   const BuiltStorey* upper_)
+        : mapping(mapping_), lowerLayout(lowerLayout_), lower(lower_), upper(upper_) {}
+
+    // The cell (i, j) under floor(position + 0.5); then the upper storey's cars (when ready),
+    // then the lower storey's 3 x 3 cells around it and its cars.
+    void shapesAround(const Vector3d& position, ShapeList& list) const override;
+    // Whether the lower or the upper storey lists a car of this identity.
+    bool listsEntity(std::uint64_t identity) const override;
+};
+
+// Appends to `list` the shapes of the 3 x 3 cells around (i, j), clamped to the mapping's used
+// window (each feature once, by its centre cell's serial in `layout`), then the shapes of every
+// entity of `built` in list order. Stops adding at the list's 600.
+void gatherShapes(int i, int j, const LevelGrid& layout, const BuiltStorey& built, ShapeList& list,
+                  const GridMapping& mapping);
+// Appends the shapes of every entity of `built` in list order (the storey above offers only these).
+void gatherEntityShapes(const BuiltStorey& built, ShapeList& list);
+
+}  // namespace towerloom

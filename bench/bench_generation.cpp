@@ -1,12 +1,17 @@
-// Timing of storey generation: the noise function, one preview fill of a noise layer at the
-// start-up window size, and one storey of all four base layer types.
+// Timing of storey generation: the noise function (one call, and per sample in batches), the
+// preview fill of a noise layer at the start-up window size and at full HD, and one storey of all
+// four base layer types.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench_scene.h"
 #include "layers/LayerFactory.h"
+#include "layers/NoiseBatch.h"
 #include "layers/SimplexNoise.h"
+#include "platform/ThreadPool.h"
 
 namespace towerloom {
 namespace {
@@ -22,17 +27,52 @@ void BM_Noise4(benchmark::State& state) {
 }
 BENCHMARK(BM_Noise4);
 
-void BM_NoisePreview700x600(benchmark::State& state) {
+// The batch form on one core: rows of 1024 samples of the plane the preview samples.
+void BM_Noise4Batch(benchmark::State& state) {
+    constexpr int kRow = 1024;
+    std::vector<float> x(kRow), out(kRow);
+    for (int k = 0; k < kRow; ++k) x[k] = k * 0.0071f - 3.6f;
+    float y = -100.0f;
+    for (auto _ : state) {
+        noise4Row(x.data(), y, 2.0f, 0.0f, out.data(), kRow);
+        benchmark::DoNotOptimize(out.data());
+        y += 0.013f;
+        if (y > 100.0f) y = -100.0f;
+    }
+    state.SetItemsProcessed(state.iterations() * kRow);
+    state.SetLabel(noiseBatchTarget());
+}
+BENCHMARK(BM_Noise4Batch);
+
+// The fill runs on ThreadPool::shared() (all cores), so these report wall-clock time: the CPU
+// time of the calling thread alone would leave out the workers' share.
+void fillNoisePreview(benchmark::State& state, int width, int height, bool threaded) {
     auto noise = createInputLayer(kTypeNoise);
     ViewRect view;
-    view.setSize(700, 600);
+    view.setSize(width, height);
     for (auto _ : state) {
-        noise->fillPreview(view);
+        if (threaded) {
+            noise->fillPreview(view);
+        } else {
+            noise->fillPreview(view, nullptr);
+        }
         benchmark::DoNotOptimize(noise->preview.data());
     }
-    state.SetItemsProcessed(state.iterations() * 700 * 600);
+    state.SetItemsProcessed(state.iterations() * width * height);
+    state.SetLabel(std::to_string(threaded ? ThreadPool::shared().threadCount() : 1) + " threads, " +
+                   noiseBatchTarget());
 }
-BENCHMARK(BM_NoisePreview700x600)->Unit(benchmark::kMillisecond);
+
+void BM_NoisePreview700x600(benchmark::State& state) { fillNoisePreview(state, 700, 600, true); }
+BENCHMARK(BM_NoisePreview700x600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same fill at full HD, the size a maximised 2D view reaches.
+void BM_NoisePreview1920x1080(benchmark::State& state) { fillNoisePreview(state, 1920, 1080, true); }
+BENCHMARK(BM_NoisePreview1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 700 x 600 fill on the calling thread only: the cost per core.
+void BM_NoisePreview700x600OneThread(benchmark::State& state) { fillNoisePreview(state, 700, 600, false); }
+BENCHMARK(BM_NoisePreview700x600OneThread)->Unit(benchmark::kMillisecond);
 
 // The largest window the level cache uses (3D window size 28): 28 x 28 cells around the viewer.
 void BM_GenerateStorey28(benchmark::State& state) {

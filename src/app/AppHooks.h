@@ -25,6 +25,12 @@ struct AppHooks {
     std::function<void()> refreshValueField;
     // Makes the main window current and asks GLUT to redraw it (installed by the GLUT shell).
     std::function<void()> postRedisplay;
+    // Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, Ctrl+S: undo, redo, save to the scene's own file.
+    std::function<void()> undo;
+    std::function<void()> redo;
+    std::function<void()> save;
+    // A change to the scene is complete (a drag ended): the undo history decides if it was a step.
+    std::function<void()> sceneEdited;
 };
 
 }  // namespace towerloom

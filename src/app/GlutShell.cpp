@@ -55,7 +55,7 @@ void onReshape(int windowWidth, int windowHeight) {
 }
 
 void onKeyDown(unsigned char key, int, int) {
-    shell().keyDown(key);
+    shell().keyDown(key, glutGetModifiers());
     panel_window::requestFrames();
 }
 void onKeyUp(unsigned char key, int, int) {

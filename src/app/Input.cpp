@@ -10,6 +10,18 @@ DragMode dragModeOnPress(int button, int modifiers, DragMode currentMode) {
     return kDragPrimary;
 }
 
+EditKey editKeyFor(unsigned char key, int modifiers) {
+    constexpr unsigned char kCtrlS = 19;
+    constexpr unsigned char kCtrlY = 25;
+    constexpr unsigned char kCtrlZ = 26;
+    switch (key) {
+        case kCtrlZ: return (modifiers & kModifierShift) ? EditKey::Redo : EditKey::Undo;
+        case kCtrlY: return EditKey::Redo;
+        case kCtrlS: return EditKey::Save;
+        default: return EditKey::None;
+    }
+}
+
 float variableAdjustAmount(int dy) { return static_cast<float>(static_cast<double>(dy) / 100.0); }
 
 }  // namespace towerloom

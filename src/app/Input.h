@@ -27,6 +27,11 @@ constexpr int kModifierCtrl = 2;
 constexpr int kModifierAlt = 4;
 constexpr int kSpecialKeyF9 = 9;
 
+// Keys typed with Ctrl arrive as control codes: Ctrl+S 19, Ctrl+Y 25, Ctrl+Z 26 (with or without Shift).
+enum class EditKey { None, Undo, Redo, Save };
+// Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves; anything else is None.
+EditKey editKeyFor(unsigned char key, int modifiers);
+
 // Drag mode after a press of `button` with `modifiers` held; buttons other than left and right
 // (middle, wheel) keep `currentMode`.
 DragMode dragModeOnPress(int button, int modifiers, DragMode currentMode);

@@ -1,6 +1,7 @@
 #include "app/PanelBinding.h"
 
 #include "app/Application.h"
+#include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
 
 namespace towerloom {
@@ -25,15 +26,41 @@ void ApplicationPanelHost::setRenderMode(int mode) { app_.world.renderMode = mod
 void ApplicationPanelHost::refreshActiveView() { app_.activeView()->refresh(true); }
 
 void ApplicationPanelHost::loadScene() {
-    if (scenes_ != nullptr) scenes_->loadFromUser();
+    if (editor_ != nullptr) {
+        editor_->load();
+    } else if (scenes_ != nullptr) {
+        scenes_->loadFromUser();
+    }
 }
 
 void ApplicationPanelHost::saveScene() {
-    if (scenes_ != nullptr) scenes_->saveScene();
+    if (editor_ != nullptr) {
+        editor_->saveAs();
+    } else if (scenes_ != nullptr) {
+        scenes_->saveScene();
+    }
 }
 
 void ApplicationPanelHost::resetToDefaults() {
-    if (scenes_ != nullptr) scenes_->resetToDefaults();
+    if (editor_ != nullptr) {
+        editor_->resetToDefaults();
+    } else if (scenes_ != nullptr) {
+        scenes_->resetToDefaults();
+    }
 }
+
+bool ApplicationPanelHost::canUndo() const { return editor_ != nullptr && editor_->canUndo(); }
+
+bool ApplicationPanelHost::canRedo() const { return editor_ != nullptr && editor_->canRedo(); }
+
+void ApplicationPanelHost::undo() {
+    if (editor_ != nullptr) editor_->undo();
+}
+
+void ApplicationPanelHost::redo() {
+    if (editor_ != nullptr) editor_->redo();
+}
+
+std::string ApplicationPanelHost::sceneTitle() const { return editor_ != nullptr ? editor_->title() : std::string(); }
 
 }  // namespace towerloom

@@ -2,11 +2,14 @@
 // World's settings, its active view and the scene workflows.
 #pragma once
 
+#include <string>
+
 #include "ui/PanelHost.h"
 
 namespace towerloom {
 
 class Application;
+class SceneEditor;
 class SceneWorkflows;
 
 class ApplicationPanelHost : public PanelHost {
@@ -25,12 +28,21 @@ public:
     void loadScene() override;
     void saveScene() override;
     void resetToDefaults() override;
+    bool canUndo() const override;
+    bool canRedo() const override;
+    void undo() override;
+    void redo() override;
+    std::string sceneTitle() const override;
 
     void setScenes(SceneWorkflows* scenes) { scenes_ = scenes; }
+    // With an editor, load, save and reset go through it (they become undo steps) and undo,
+    // redo and the scene's name are its; may be null. Must outlive the host.
+    void setEditor(SceneEditor* editor) { editor_ = editor; }
 
 private:
     Application& app_;
     SceneWorkflows* scenes_;
+    SceneEditor* editor_ = nullptr;
 };
 
 }  // namespace towerloom

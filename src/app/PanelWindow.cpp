@@ -119,7 +119,7 @@ void reshape(int width, int height) {
 void keyboard(unsigned char key, int x, int y) {
     ImGui_ImplGLUT_KeyboardFunc(key, x, y);
     requestFrames();
-    if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->keyDown(key);
+    if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->keyDown(key, glutGetModifiers());
 }
 
 void keyboardUp(unsigned char key, int x, int y) {

@@ -3,7 +3,7 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
-#include "platform/ExecutableDirectory.h"
+#include "platform/DataDirectory.h"
 #include "tools/ScreenshotFile.h"
 
 
@@ -29,7 +29,7 @@ std::string writeScreenshot(int mainWindow, int viewWidth, int viewHeight,
     // F9 may arrive through the panel's subwindow; the picture is the main window's.
     if (mainWindow != 0 && previous != mainWindow) glutSetWindow(mainWindow);
     if (drawFrame) drawFrame();
-    const std::string path = saveScreenshot(executableDirectory(), localDateToday(), viewWidth,
+    const std::string path = saveScreenshot(programDataFolders().data, localDateToday(), viewWidth,
                                             viewHeight, readBackBufferBgr);
     if (previous != 0 && previous != glutGetWindow()) glutSetWindow(previous);
     return path;

@@ -1,6 +1,7 @@
 #include "app/Shell.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/Input.h"
 #include "layers/GeneratorBase.h"
@@ -18,8 +19,19 @@ int pixelDelta(int previous, int current) {
 
 }  // namespace
 
-void Shell::keyDown(unsigned char key) {
+void Shell::keyDown(unsigned char key, int modifiers) {
     app.keyDown[key] = 1;
+    const std::function<void()>* editHook = nullptr;
+    switch (editKeyFor(key, modifiers)) {
+    case EditKey::Undo: editHook = &app.hooks.undo; break;
+    case EditKey::Redo: editHook = &app.hooks.redo; break;
+    case EditKey::Save: editHook = &app.hooks.save; break;
+    case EditKey::None: break;
+    }
+    if (editHook != nullptr) {
+        if (*editHook) (*editHook)();
+        return;
+    }
     switch (key) {
     case '-':
         app.clock.paused = !app.clock.paused;
@@ -43,7 +55,10 @@ void Shell::specialKey(int key) {
 
 void Shell::mouseButton(int button, int state, int x, int y, int modifiers) {
     if (state == kButtonUp) {
+        const bool dragged = dragMode != kDragNone;
         dragMode = kDragNone;
+        // A whole drag is one edit, however many motions it took (a view drag changes nothing saved).
+        if (dragged && app.hooks.sceneEdited) app.hooks.sceneEdited();
         return;
     }
     if (state != kButtonDown) return;

@@ -14,14 +14,16 @@ struct Shell {
     // Constructs the application with the given clock source (must outlive the Shell).
     explicit Shell(const ClockSource& clockSource) : app(clockSource) {}
 
-    // Sets the held entry of `key`; "-" toggles pause, "g" the World's view mode, "l" loads.
-    void keyDown(unsigned char key);
+    // Sets the held entry of `key`; "-" toggles pause, "g" the World's view mode, "l" loads;
+    // Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y and Ctrl+S run the undo, redo and save hooks (`modifiers`:
+    // GLUT's modifier bits with the key).
+    void keyDown(unsigned char key, int modifiers = 0);
     // Clears the held entry of `key`.
     void keyUp(unsigned char key);
     // F9: screenshot of the view area (app.width x app.height); other keys do nothing.
     void specialKey(int key);
-    // Any release ends the drag; a press records the pointer and picks the drag mode
-    // (`modifiers`: GLUT's modifier bits at the moment of the press).
+    // Any release ends the drag (and a drag tells sceneEdited); a press records the pointer and
+    // picks the drag mode (`modifiers`: GLUT's modifier bits at the moment of the press).
     void mouseButton(int button, int state, int x, int y, int modifiers);
     // Motion with a button held: forwards (previous - current) pixel deltas as the drag mode says.
     void mouseMotion(int x, int y);

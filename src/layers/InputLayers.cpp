@@ -1,7 +1,11 @@
 #include "layers/InputLayers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
+#include "layers/NoiseBatch.h"
 #include "layers/SimplexNoise.h"
 
 namespace towerloom {
@@ -11,17 +15,40 @@ void NoiseSlice::declareVariables() {
     variable_count = 1;
 }
 
+namespace {
+
+// The noise value m = (n + 1) / 2 above the cutoff, stretched back to 0..1. Every step is
+// worked out and then chosen (no branch skips one), so that a row's loop vectorises.
+inline float aboveCutoff(float noise, float cutoff) {
+    const float m = (noise + 1.0f) * 0.5f;
+    const float r = (m - cutoff) * (1.0f / (1.0f - cutoff));
+    float v = r > 0.0f ? r : 0.0f;  // a NaN ratio gives 0
+    v = r >= 1.0f ? 1.0f : v;
+    return cutoff >= m ? 0.0f : v;
+}
+
+}  // namespace
+
 float NoiseSlice::sample(float x, float y, float z) const {
     // A zero scale read from a file sends points to infinity; like the other patterns, such a
     // point shows nothing, whatever the cutoff.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0.0f;
-    const float m = (noise4(x, y, z, 0.0f) + 1.0f) * 0.5f;
-    const float cutoff = variables[0].valueAt(x, y, z, 0.0f);
-    if (cutoff >= m) return 0.0f;
-    const float r = (m - cutoff) * (1.0f / (1.0f - cutoff));
-    if (r >= 1.0f) return 1.0f;
-    if (!(r > 0.0f)) return 0.0f;  // also a NaN ratio
-    return r;
+    return aboveCutoff(noise4(x, y, z, 0.0f), variables[0].valueAt(x, y, z, 0.0f));
+}
+
+void NoiseSlice::sampleRow(const float* x, float y, float z, float* out, int count) const {
+    if (!std::isfinite(y) || !std::isfinite(z)) {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
+    float noise[kRowChunk];
+    float cutoff[kRowChunk];
+    noise4Row(x, y, z, 0.0f, noise, static_cast<std::size_t>(count));
+    variables[0].valuesAt(x, y, z, 0.0f, cutoff, count);
+    for (int k = 0; k < count; ++k) {
+        const float v = aboveCutoff(noise[k], cutoff[k]);
+        out[k] = std::fabs(x[k]) <= std::numeric_limits<float>::max() ? v : 0.0f;  // x finite
+    }
 }
 
 namespace {
@@ -40,6 +67,24 @@ UnitCell unitCell(const LayerVariable& size, const Transform& transform, float x
     return {x - fx - 0.5f, y - fy - 0.5f, size.valueAt(transform.scale_x * fx, transform.scale_y * fy, 0.2f, 0.0f)};
 }
 
+// The unit cells of a row of points, their sizes evaluated a row at once.
+void unitCells(const LayerVariable& size, const Transform& transform, const float* x, float y, UnitCell* cells,
+               int count) {
+    float cornerX[kRowChunk] = {};  // only the first count are read; cleared to keep the compiler sure of that
+    float sizes[kRowChunk];
+    const float fy = std::floor(y);
+    for (int k = 0; k < count; ++k) cornerX[k] = transform.scale_x * std::floor(x[k]);
+    size.valuesAt(cornerX, transform.scale_y * fy, 0.2f, 0.0f, sizes, count);
+    for (int k = 0; k < count; ++k) cells[k] = {x[k] - std::floor(x[k]) - 0.5f, y - fy - 0.5f, sizes[k]};
+}
+
+float insideSquare(const UnitCell& c) {
+    const float half = c.size / 2.0f;
+    return (-half < c.dx && c.dx < half && -half < c.dy && c.dy < half) ? 1.0f : 0.0f;
+}
+
+float insideCircle(const UnitCell& c) { return (c.dx * c.dx + c.dy * c.dy < c.size * c.size) ? 1.0f : 0.0f; }
+
 }  // namespace
 
 void SquareOverlay::declareVariables() {
@@ -48,9 +93,13 @@ void SquareOverlay::declareVariables() {
 }
 
 float SquareOverlay::sample(float x, float y, float z) const {
-    const UnitCell c = unitCell(variables[0], transform, x, y);
-    const float half = c.size / 2.0f;
-    return (-half < c.dx && c.dx < half && -half < c.dy && c.dy < half) ? 1.0f : 0.0f;
+    return insideSquare(unitCell(variables[0], transform, x, y));
+}
+
+void SquareOverlay::sampleRow(const float* x, float y, float z, float* out, int count) const {
+    UnitCell cells[kRowChunk];
+    unitCells(variables[0], transform, x, y, cells, count);
+    for (int k = 0; k < count; ++k) out[k] = insideSquare(cells[k]);
 }
 
 void Circles::declareVariables() {
@@ -59,8 +108,13 @@ void Circles::declareVariables() {
 }
 
 float Circles::sample(float x, float y, float z) const {
-    const UnitCell c = unitCell(variables[0], transform, x, y);
-    return (c.dx * c.dx + c.dy * c.dy < c.size * c.size) ? 1.0f : 0.0f;
+    return insideCircle(unitCell(variables[0], transform, x, y));
+}
+
+void Circles::sampleRow(const float* x, float y, float z, float* out, int count) const {
+    UnitCell cells[kRowChunk];
+    unitCells(variables[0], transform, x, y, cells, count);
+    for (int k = 0; k < count; ++k) out[k] = insideCircle(cells[k]);
 }
 
 }  // namespace towerloom

@@ -11,6 +11,7 @@ public:
     NoiseSlice() : SubGenerator(kTypeNoise) {}
     void declareVariables() override;
     float sample(float x, float y, float z) const override;  // in [0, 1]; 0 for non-finite points
+    void sampleRow(const float* x, float y, float z, float* out, int count) const override;  // batch noise
 };
 
 // One centred square of side "Width" (0.01..0.99, default 0.2) per unit cell; 1 inside, else 0.
@@ -19,6 +20,7 @@ public:
     SquareOverlay() : SubGenerator(kTypeSquares) {}
     void declareVariables() override;
     float sample(float x, float y, float z) const override;  // z unused
+    void sampleRow(const float* x, float y, float z, float* out, int count) const override;  // fed sizes a row at once
 };
 
 // One centred circle of "Radius" (0.01..0.49, default 0.2) per unit cell; 1 inside, else 0.
@@ -27,6 +29,7 @@ public:
     Circles() : SubGenerator(kTypeCircles) {}
     void declareVariables() override;
     float sample(float x, float y, float z) const override;  // z unused
+    void sampleRow(const float* x, float y, float z, float* out, int count) const override;  // fed sizes a row at once
 };
 
 }  // namespace towerloom

@@ -1,5 +1,7 @@
 #include "layers/LayerVariable.h"
 
+#include <algorithm>
+
 #include "layers/LayerFactory.h"
 #include "layers/SubGenerator.h"
 
@@ -8,9 +10,10 @@ namespace towerloom {
 LayerVariable::LayerVariable() = default;
 LayerVariable::~LayerVariable() = default;
 
-float LayerVariable::valueAt(float x, float y, float z, float threshold) const {
-    if (!input) return value;
-    const float s = input->sampleInput(x, y, z);
+namespace {
+
+// The variable's value for an input sample s.
+float fromInput(float s, float threshold, float min, float max) {
     // Below the threshold the variable is off (exactly 0, not min): callers test for > 0.
     if (s < threshold) return 0.0f;
     const float above = s - threshold;
@@ -18,6 +21,22 @@ float LayerVariable::valueAt(float x, float y, float z, float threshold) const {
     const float fraction = above / room;
     const float range = max - min;
     return min + fraction * range;
+}
+
+}  // namespace
+
+float LayerVariable::valueAt(float x, float y, float z, float threshold) const {
+    if (!input) return value;
+    return fromInput(input->sampleInput(x, y, z), threshold, min, max);
+}
+
+void LayerVariable::valuesAt(const float* x, float y, float z, float threshold, float* out, int count) const {
+    if (!input) {
+        std::fill(out, out + count, value);
+        return;
+    }
+    input->sampleInputRow(x, y, z, out, count);
+    for (int k = 0; k < count; ++k) out[k] = fromInput(out[k], threshold, min, max);
 }
 
 void LayerVariable::attachInput(std::unique_ptr<SubGenerator> layer) {

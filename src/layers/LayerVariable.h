@@ -31,6 +31,8 @@ public:
     // Value at a point: `value` unchanged without input; with input s = sampleInput(x, y, z):
     // 0 when s < threshold, else min + ((s - threshold) / (1 - threshold)) * (max - min).
     float valueAt(float x, float y, float z, float threshold) const;
+    // Row form: out[k] = valueAt(x[k], y, z, threshold) bit for bit, for any count.
+    void valuesAt(const float* x, float y, float z, float threshold, float* out, int count) const;
 
     // Destroys the old input (with its subtree), takes `layer` (may be null) and sets its parent to `owner`.
     void attachInput(std::unique_ptr<SubGenerator> layer);

@@ -2,30 +2,18 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+
+#include "layers/NoiseTables.h"
 
 namespace towerloom {
 
 namespace {
 
-// The reference permutation of improved gradient noise, written twice so that an index of
-// up to 511 needs no wrapping.
-constexpr std::array<unsigned char, 256> kPermutation{
-    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
-    8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
-    117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
-    71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
-    55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
-    18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
-    124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
-    28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
-    129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
-    242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
-    181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
-    67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
-
+// The permutation, written twice so that an index of up to 511 needs no wrapping.
 constexpr std::array<unsigned char, 512> makePerm() {
     std::array<unsigned char, 512> perm{};
-    for (int n = 0; n < 512; ++n) perm[n] = kPermutation[n % 256];
+    for (int n = 0; n < 512; ++n) perm[n] = noise_tables::kPermutation[n % 256];
     return perm;
 }
 
@@ -59,19 +47,31 @@ static_assert(simplex[1][2] == 3 && simplex[1][3] == 2);
 static_assert(simplex[2][0] == 0 && simplex[2][1] == 0 && simplex[2][2] == 0 && simplex[2][3] == 0);
 static_assert(simplex[3][1] == 2 && simplex[3][2] == 3 && simplex[3][3] == 1);
 
-constexpr float F4 = 0.309017f;
-constexpr float G4 = 0.1381966f;
-constexpr float G4x2 = 0.2763932f;
-constexpr float G4x3 = 0.41458982f;
-constexpr float G4x4 = 0.5527864f;
+using noise_tables::F4;
+using noise_tables::G4;
+using noise_tables::G4x2;
+using noise_tables::G4x3;
+using noise_tables::G4x4;
+using noise_tables::kLatticeLimit;
 
-// Lattice coordinates beyond this cannot be summed in an int; the noise is 0 out there.
-constexpr float kLatticeLimit = 268435456.0f;  // 2^28
+// The sum of four indices can reach 2^65; it is formed exactly and rounded to float once.
+__extension__ typedef __int128 IndexSum;
+
+// The exact sum of the four lattice indices, rounded to float once. In 64 bits when no partial
+// sum overflows (always, unless the indices come near 2^63), else in 128 bits: the same value.
+float indexSum(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t l) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(i, j, &sum) && !__builtin_add_overflow(sum, k, &sum) &&
+        !__builtin_add_overflow(sum, l, &sum))
+        return static_cast<float>(sum);
+    return static_cast<float>(static_cast<IndexSum>(i) + j + k + l);
+}
 
 // Truncation minus one at and below zero: fastfloor(0) is -1, fastfloor(-2) is -3. The noise
-// depends on this choice. v must be finite and within kLatticeLimit.
-int fastfloor(float v) {
-    return v > 0.0f ? static_cast<int>(v) : static_cast<int>(v) - 1;
+// depends on this choice. v must be finite and below kLatticeLimit in magnitude, so that both
+// the truncation and the subtraction stay within int64 (the largest float below 2^63 is 2^63 - 2^39).
+std::int64_t fastfloor(float v) {
+    return v > 0.0f ? static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v) - 1;
 }
 
 float grad4(int hash, float x, float y, float z, float w) {
@@ -98,12 +98,12 @@ float noise4(float x, float y, float z, float w) {
     const float s = (x + y + z + w) * F4;
     const float xs = x + s, ys = y + s, zs = z + s, ws = w + s;
     if (!usable(xs) || !usable(ys) || !usable(zs) || !usable(ws)) return 0.0f;
-    const int i = fastfloor(xs);
-    const int j = fastfloor(ys);
-    const int k = fastfloor(zs);
-    const int l = fastfloor(ws);
+    const std::int64_t i = fastfloor(xs);
+    const std::int64_t j = fastfloor(ys);
+    const std::int64_t k = fastfloor(zs);
+    const std::int64_t l = fastfloor(ws);
 
-    const float t = static_cast<float>(i + j + k + l) * G4;
+    const float t = indexSum(i, j, k, l) * G4;
     const float x0 = x - (static_cast<float>(i) - t);
     const float y0 = y - (static_cast<float>(j) - t);
     const float z0 = z - (static_cast<float>(k) - t);
@@ -121,7 +121,9 @@ float noise4(float x, float y, float z, float w) {
     const float x3 = x0 - i3 + G4x3, y3 = y0 - j3 + G4x3, z3 = z0 - k3 + G4x3, w3 = w0 - l3 + G4x3;
     const float x4 = x0 - 1.0f + G4x4, y4 = y0 - 1.0f + G4x4, z4 = z0 - 1.0f + G4x4, w4 = w0 - 1.0f + G4x4;
 
-    const int ii = i & 255, jj = j & 255, kk = k & 255, ll = l & 255;
+    // The low eight bits of a two's complement index, negative ones included.
+    const int ii = static_cast<int>(i & 255), jj = static_cast<int>(j & 255);
+    const int kk = static_cast<int>(k & 255), ll = static_cast<int>(l & 255);
     const auto hash = [&](int p, int q, int r, int u) {
         return perm[ii + p + perm[jj + q + perm[kk + r + perm[ll + u]]]];
     };

@@ -4,8 +4,9 @@
 
 namespace towerloom {
 
-// Noise at (x, y, z, w), roughly within [-1, 1]. Returns 0 when any argument is not finite or
-// so large that its lattice cell cannot be held in an int.
+// Noise at (x, y, z, w), roughly within [-1, 1]. Lattice indices are 64-bit, so the formulation
+// holds wherever every argument, and every argument plus the skew (x + y + z + w) * F4, is below
+// 2^63 in magnitude; beyond that, and when any argument is not finite, the result is 0.
 float noise4(float x, float y, float z, float w);
 
 }  // namespace towerloom

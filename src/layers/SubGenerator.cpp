@@ -1,16 +1,20 @@
 #include "layers/SubGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
+
+#include "platform/ThreadPool.h"
 
 namespace towerloom {
 
 namespace {
-// (int)(v * 255) truncated, low 8 bits; a non-finite sample shows as black.
-unsigned char previewByte(float v) {
+// (int)(v * 255) truncated, low 8 bits; a non-finite sample shows as black. One expression,
+// so that the fill's loop over a row vectorises.
+inline unsigned char previewByte(float v) {
     const float scaled = v * 255.0f;
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 1.0e6f) return 0;
-    return static_cast<unsigned char>(static_cast<int>(scaled) & 0xFF);
+    return std::fabs(scaled) <= 1.0e6f ? static_cast<unsigned char>(static_cast<int>(scaled) & 0xFF) : 0;  // NaN fails the test
 }
 }  // namespace
 
@@ -25,7 +29,26 @@ float SubGenerator::sampleInput(float x, float y, float z) const {
     return inverse ? 1.0f - v : v;
 }
 
-void SubGenerator::fillPreview(const ViewRect& view) {
+void SubGenerator::sampleRow(const float* x, float y, float z, float* out, int count) const {
+    for (int k = 0; k < count; ++k) out[k] = sample(x[k], y, z);
+}
+
+void SubGenerator::sampleInputRow(const float* x, float y, float z, float* out, int count) const {
+    const float planeY = transform.mapY(y);
+    float planeX[kRowChunk];
+    for (int start = 0; start < count; start += kRowChunk) {
+        const int n = std::min(kRowChunk, count - start);
+        for (int k = 0; k < n; ++k) planeX[k] = transform.mapX(x[start + k]);
+        float* values = out + start;
+        sampleRow(planeX, planeY, z, values, n);
+        if (inverse)
+            for (int k = 0; k < n; ++k) values[k] = 1.0f - values[k];
+    }
+}
+
+void SubGenerator::fillPreview(const ViewRect& view) { fillPreview(view, &ThreadPool::shared()); }
+
+void SubGenerator::fillPreview(const ViewRect& view, ThreadPool* pool) {
     if (view.width <= 0 || view.height <= 0) {
         preview.clear();
         preview_width = preview_height = 0;
@@ -37,12 +60,27 @@ void SubGenerator::fillPreview(const ViewRect& view) {
     preview_height = h;
     const float samplesX = static_cast<float>(view.samplesX);
     const float samplesY = static_cast<float>(view.samplesY);
-    for (int i = 0; i < w; ++i) {
-        const float px = static_cast<float>(i) / samplesX * view.extentX + view.originX;
-        for (int j = 0; j < h; ++j) {
+    std::vector<float> columnX(static_cast<std::size_t>(w));
+    for (int i = 0; i < w; ++i) columnX[i] = static_cast<float>(i) / samplesX * view.extentX + view.originX;
+
+    // Each band writes its own rows only, so the bytes are the same however the rows are shared out.
+    unsigned char* bytes = preview.data();
+    const auto fillRows = [&](int firstRow, int endRow) {
+        float values[kRowChunk];
+        for (int j = firstRow; j < endRow; ++j) {
             const float py = static_cast<float>(j) / samplesY * view.extentY + view.originY;
-            preview[static_cast<std::size_t>(j) * w + i] = previewByte(sampleInput(px, py, 0.0f));
+            unsigned char* row = bytes + static_cast<std::size_t>(j) * static_cast<std::size_t>(w);
+            for (int start = 0; start < w; start += kRowChunk) {
+                const int n = std::min(kRowChunk, w - start);
+                sampleInputRow(columnX.data() + start, py, 0.0f, values, n);
+                for (int k = 0; k < n; ++k) row[start + k] = previewByte(values[k]);
+            }
         }
+    };
+    if (pool != nullptr) {
+        pool->run(h, fillRows);
+    } else {
+        fillRows(0, h);
     }
 }
 

@@ -62,13 +62,18 @@ SceneWorkflows::SceneWorkflows(SceneHost& host, Dialogs& dialogs, std::string de
 SaveResult SceneWorkflows::saveScene() {
     const std::string chosen = dialogs_.chooseSaveFile();
     if (chosen.empty()) return SaveResult::Cancelled;
+    return saveSceneTo(chosen);
+}
 
+SaveResult SceneWorkflows::saveSceneTo(const std::string& path) {
     tinyxml2::XMLDocument doc;
     buildSceneDocument(doc, host_.world(), host_.layers());
-    if (!replaceFileContents(withXmlExtension(chosen), printSceneDocument(doc))) {
+    const std::string target = withXmlExtension(path);
+    if (!replaceFileContents(target, printSceneDocument(doc))) {
         dialogs_.showMessage(kWriteFailureText, kXmlFailureCaption);
         return SaveResult::Failed;
     }
+    sceneFile_ = target;
     return SaveResult::Saved;
 }
 
@@ -78,11 +83,13 @@ int SceneWorkflows::loadScene(const std::string& path) {
 
     tinyxml2::XMLDocument doc;
     switch (parseSceneFile(chosen, doc)) {
-        case ParseOutcome::Parsed: return loadSceneDocument(doc);
+        case ParseOutcome::Parsed: break;
         case ParseOutcome::TooDeep: return kLoadTooDeep;
-        case ParseOutcome::Unreadable: break;
+        case ParseOutcome::Unreadable: return kLoadMalformed;
     }
-    return kLoadMalformed;
+    const int code = loadSceneDocument(doc);
+    if (code == kLoadOk) sceneFile_ = chosen;
+    return code;
 }
 
 int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc) {
@@ -120,8 +127,9 @@ int SceneWorkflows::loadSceneWithReport() {
 
 void SceneWorkflows::resetToDefaults() {
     host_.layers().removeAllBaseLayers();
-    if (canOpenForReading(defaultScenePath_) && loadScene(defaultScenePath_) == kLoadOk) return;
-    buildDefaultScene();
+    // The defaults are a new scene of no file of its own: a save must not overwrite default.xml.
+    if (!(canOpenForReading(defaultScenePath_) && loadScene(defaultScenePath_) == kLoadOk)) buildDefaultScene();
+    sceneFile_.clear();
 }
 
 void SceneWorkflows::buildDefaultScene() {

@@ -43,11 +43,14 @@ std::string withXmlExtension(const std::string& path);
 class SceneWorkflows {
 public:
     // `defaultDirectory` is where default.xml is looked for, ending with '/' (or empty: the
-    // working directory); normally executableDirectory(). Host and dialogs must outlive this.
+    // working directory); normally programDataFolders().data. Host and dialogs must outlive this.
     SceneWorkflows(SceneHost& host, Dialogs& dialogs, std::string defaultDirectory);
 
     // The "Save to XML" action: asks for a path, writes the whole scene there.
     SaveResult saveScene();
+    // Writes the whole scene to `path` (".xml" appended as above) with the same atomic write and
+    // failure message as saveScene; no dialog.
+    SaveResult saveSceneTo(const std::string& path);
 
     // Loads from `path`, or from a file the user picks when `path` is empty; returns a LoadResult.
     // Shows the version messages itself; failures are only returned.
@@ -72,11 +75,15 @@ public:
     void buildDefaultScene();
 
     const std::string& defaultScenePath() const { return defaultScenePath_; }
+    // The file the scene was last loaded from or saved to, as written (".xml" included); empty
+    // at start-up and after resetToDefaults. A failed or cancelled load or save keeps it.
+    const std::string& sceneFile() const { return sceneFile_; }
 
 private:
     SceneHost& host_;
     Dialogs& dialogs_;
     std::string defaultScenePath_;
+    std::string sceneFile_;
 };
 
 }  // namespace towerloom

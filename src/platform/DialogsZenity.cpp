@@ -78,22 +78,32 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 ZenityDialogs::ZenityDialogs(MessageSink fallback, std::string program)
     : fallback_(std::move(fallback)), program_(std::move(program)) {}
 
-std::vector<std::string> ZenityDialogs::openArguments() {
-    return {"--file-selection", std::string("--title=") + kTitle, kXmlFilter, kAllFilter};
+void ZenityDialogs::setStartFolders(std::string openFolder, std::string saveFolder) {
+    openFolder_ = std::move(openFolder);
+    saveFolder_ = std::move(saveFolder);
 }
 
-std::vector<std::string> ZenityDialogs::saveArguments() {
-    return {"--file-selection", "--save", "--confirm-overwrite", std::string("--title=") + kTitle,
-            kXmlFilter, kAllFilter};
+std::vector<std::string> ZenityDialogs::openArguments(const std::string& startFolder) {
+    std::vector<std::string> arguments{"--file-selection", std::string("--title=") + kTitle, kXmlFilter, kAllFilter};
+    // A name ending in '/' makes zenity open that folder with nothing selected.
+    if (!startFolder.empty()) arguments.push_back("--filename=" + startFolder);
+    return arguments;
+}
+
+std::vector<std::string> ZenityDialogs::saveArguments(const std::string& startFolder) {
+    std::vector<std::string> arguments{"--file-selection", "--save", "--confirm-overwrite",
+                                       std::string("--title=") + kTitle, kXmlFilter, kAllFilter};
+    if (!startFolder.empty()) arguments.push_back("--filename=" + startFolder);
+    return arguments;
 }
 
 std::vector<std::string> ZenityDialogs::messageArguments(const std::string& text, const std::string& caption) {
     return {"--info", "--no-markup", "--title=" + caption, "--text=" + text};
 }
 
-std::string ZenityDialogs::chooseOpenFile() { return chooseFile(openArguments()); }
+std::string ZenityDialogs::chooseOpenFile() { return chooseFile(openArguments(openFolder_)); }
 
-std::string ZenityDialogs::chooseSaveFile() { return chooseFile(saveArguments()); }
+std::string ZenityDialogs::chooseSaveFile() { return chooseFile(saveArguments(saveFolder_)); }
 
 std::string ZenityDialogs::chooseFile(const std::vector<std::string>& arguments) {
     ProgramRun run = runProgram(program_, arguments);

@@ -22,9 +22,12 @@ public:
     std::string chooseSaveFile() override;  // "" on cancel or when zenity cannot run (fallback told)
     void showMessage(const std::string& text, const std::string& caption) override;  // fallback gets "caption: text" without zenity
 
+    // Folders (ending with '/') the open and the save dialog start in; empty: zenity's own choice.
+    void setStartFolders(std::string openFolder, std::string saveFolder);
+
     // The argument vectors (without the program name) of the three dialogs.
-    static std::vector<std::string> openArguments();
-    static std::vector<std::string> saveArguments();
+    static std::vector<std::string> openArguments(const std::string& startFolder = "");
+    static std::vector<std::string> saveArguments(const std::string& startFolder = "");
     static std::vector<std::string> messageArguments(const std::string& text, const std::string& caption);
 
     static constexpr const char* kNotFound = "zenity not found";  // start of every fallback notice
@@ -35,6 +38,8 @@ private:
 
     MessageSink fallback_;
     std::string program_;
+    std::string openFolder_;
+    std::string saveFolder_;
 };
 
 // Result of running a program to completion.

@@ -1,5 +1,5 @@
-// ExecutableDirectory: where the running program lives; default.xml, the example scenes and the
-// screenshots folder are looked up beside it.
+// ExecutableDirectory: where the running program lives; DataDirectory decides from it where
+// default.xml, the example scenes and the screenshots folder are.
 #pragma once
 
 #include <string>

@@ -77,9 +77,9 @@ std::string firstFreeScreenshotName(const std::string& base) {
     return {};
 }
 
-std::string saveScreenshot(const std::string& executableDirectory, const std::tm& date,
+std::string saveScreenshot(const std::string& directory, const std::tm& date,
                            int viewWidth, int viewHeight, const PixelReader& readPixels) {
-    const std::string folder = ensureFolder(executableDirectory, kScreenshotFolder);
+    const std::string folder = ensureFolder(directory, kScreenshotFolder);
     // Without the folder the name would start at the file-system root: write nothing instead.
     if (folder.empty()) return {};
 

@@ -42,9 +42,9 @@ std::string firstFreeScreenshotName(const std::string& base);
 using PixelReader = std::function<void(int width, int height, std::uint8_t* out)>;
 
 // Writes one screenshot of a view of viewWidth x viewHeight into the `screenshots` folder below
-// `executableDirectory` (which ends with '/'), named by `date`. Returns the path written, or ""
+// `directory` (which ends with '/'; the program's data folder), named by `date`. Returns the path written, or ""
 // when nothing was written (folder not creatable, file not openable, size beyond the format).
-std::string saveScreenshot(const std::string& executableDirectory, const std::tm& date,
+std::string saveScreenshot(const std::string& directory, const std::tm& date,
                            int viewWidth, int viewHeight, const PixelReader& readPixels);
 
 // Today's local calendar date.

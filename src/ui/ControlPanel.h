@@ -4,6 +4,9 @@
 // its own hooks.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "ui/PanelHost.h"
 #include "ui/PanelModel.h"
 #include "ui/PanelView.h"
@@ -30,6 +33,9 @@ public:
     // What a new scene (load, reset) must call: rebuilds the base-layer list, makes the last
     // base layer current and refreshes the active view.
     void sceneChanged() { model_.refreshBaseLayerList(); }
+
+    // Runs after every widget action, once the action has returned (the undo history looks then).
+    void setAfterAction(std::function<void()> afterAction) { view_.setAfterAction(std::move(afterAction)); }
 
     PanelModel& model() { return model_; }
 

@@ -2,6 +2,8 @@
 // itself to it; tests give the panel a fake host with a real LayerManager.
 #pragma once
 
+#include <string>
+
 namespace towerloom {
 
 class LayerManager;
@@ -28,6 +30,14 @@ public:
     virtual void loadScene() = 0;        // open-file dialog, then load with the version messages
     virtual void saveScene() = 0;        // save-file dialog, then save
     virtual void resetToDefaults() = 0;  // default.xml beside the executable, else the built-in scene
+
+    // Undo history; a host without one has nothing to undo or redo and an unnamed scene.
+    virtual bool canUndo() const { return false; }
+    virtual bool canRedo() const { return false; }
+    virtual void undo() {}  // one step back, restored as loaded (the panel is told as of a load)
+    virtual void redo() {}
+    // The scene's file name, or "unsaved scene", with " *" while there are unsaved changes.
+    virtual std::string sceneTitle() const { return std::string(); }
 };
 
 }  // namespace towerloom

@@ -235,6 +235,16 @@ void PanelModel::onSave() { host_.saveScene(); }
 
 void PanelModel::onReset() { host_.resetToDefaults(); }
 
+void PanelModel::onUndo() { host_.undo(); }
+
+void PanelModel::onRedo() { host_.redo(); }
+
+bool PanelModel::canUndo() const { return host_.canUndo(); }
+
+bool PanelModel::canRedo() const { return host_.canRedo(); }
+
+std::string PanelModel::sceneTitle() const { return host_.sceneTitle(); }
+
 bool PanelModel::onValueEntered(const std::string& text) {
     GeneratorBase* layer = current();
     float value = 0.0f;

@@ -82,6 +82,13 @@ public:
     // active view are refreshed. Returns false, changing nothing, for text that does not scan
     // or when there is no current layer.
     bool onValueEntered(const std::string& text);
+    void onUndo();  // "Undo": one step back (the restore refreshes the panel itself)
+    void onRedo();  // "Redo": one step forward
+
+    // ---- undo state and the scene's name, asked of the host each time they are drawn ----
+    bool canUndo() const;
+    bool canRedo() const;
+    std::string sceneTitle() const;
 
     // ---- state the view draws ----
     int selectedVariable() const { return variables_.value; }  // index used by Shift+drag adjust

@@ -95,6 +95,30 @@ bool button(const char* label, float width, bool enabled = true) {
     return pressed;
 }
 
+// The Tools box's title: "Tools: " and the scene's file name (or "unsaved scene") with its
+// unsaved-changes mark, cut at the front with "..." when wider than `width` pixels. In the title
+// line it costs the panel no row, so the whole panel still fits a 600-pixel window.
+std::string toolsTitle(const std::string& scene, float width) {
+    const std::string head = "Tools: ";
+    if (scene.empty()) return "Tools";
+    std::string title = head + scene;
+    std::size_t cut = 0;
+    while (ImGui::CalcTextSize(title.c_str()).x > width && cut < scene.size()) {
+        ++cut;
+        title = head + "..." + scene.substr(cut);
+    }
+    return title;
+}
+
+// "Undo" and "Redo" side by side, each usable only when there is a step to take.
+template <typename Act>
+void drawUndoRedoRow(PanelModel& m, float width, Act& act) {
+    const float half = std::max(1.0f, (width - ImGui::GetStyle().ItemSpacing.x) * 0.5f);
+    if (button("Undo", half, m.canUndo())) act([&m] { m.onUndo(); });
+    ImGui::SameLine();
+    if (button("Redo", half, m.canRedo())) act([&m] { m.onRedo(); });
+}
+
 }  // namespace
 
 PanelView::PanelView(PanelModel& model) : model_(model) {}
@@ -117,6 +141,7 @@ void PanelView::draw() {
         std::function<void()> action = std::move(pending_);
         pending_ = nullptr;
         action();
+        if (afterAction_) afterAction_();
     }
 }
 
@@ -218,12 +243,15 @@ void PanelView::drawVisual() {
 
 void PanelView::drawTools() {
     PanelModel& m = model_;
-    const char* toolsTitle = "Tools";
-    const Frame tools = beginFrame(toolsTitle, ImGui::GetContentRegionAvail().x);
+    auto act = [this](std::function<void()> action) { choose(std::move(action)); };
+    const float toolsWidth = ImGui::GetContentRegionAvail().x;
+    const std::string toolsText = toolsTitle(m.sceneTitle(), toolsWidth - 3.0f * kFramePad);
+    const Frame tools = beginFrame(toolsText.c_str(), toolsWidth);
+    drawUndoRedoRow(m, tools.inner, act);
     if (button("Load from XML", tools.inner)) choose([&m] { m.onLoad(); });
     if (button("Save to XML", tools.inner)) choose([&m] { m.onSave(); });
     if (button("Reload defaults", tools.inner)) choose([&m] { m.onReset(); });
-    endFrame(tools, toolsTitle);
+    endFrame(tools, toolsText.c_str());
 }
 
 }  // namespace towerloom

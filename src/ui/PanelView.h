@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace towerloom {
 
@@ -17,6 +18,8 @@ public:
     // in the panel's order. A widget's action runs after the whole panel is drawn, so one frame
     // never shows half of an old state and half of a new one.
     void draw();
+    // Runs after every widget action, once the action is done (the undo history commits there).
+    void setAfterAction(std::function<void()> afterAction) { afterAction_ = std::move(afterAction); }
 
 private:
     // One function per panel section, top to bottom; each chooses at most one action.
@@ -24,13 +27,14 @@ private:
     void drawLayerVariables(float width);  // width: the enclosing frame's widget width, pixels
     void drawValueField(float width);      // the "Value: " row; keeps the typed text between frames
     void drawVisual();                     // "Visual": view toggle, solid / wireframe
-    void drawTools();                      // "Tools": load, save, reload defaults
+    void drawTools();                      // "Tools" (with the scene's name): undo, redo, load, save, reload defaults
     void choose(std::function<void()> action);  // the action to run once the whole panel is drawn
 
     PanelModel& model_;
     std::array<char, 64> valueText_{};  // "Value: " field's buffer while it is drawn
     unsigned valueRevision_ = 0;        // model's value revision the buffer last showed
     std::function<void()> pending_;     // action chosen this frame
+    std::function<void()> afterAction_;  // runs after each action (may be empty)
 };
 
 }  // namespace towerloom

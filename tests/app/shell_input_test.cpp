@@ -114,6 +114,48 @@ TEST_F(ShellTest, CommandKeysReachTheirHooksAndF9GetsTheViewAreaSize) {
     EXPECT_EQ(shots, (std::vector<std::pair<int, int>>{{450, 600}}));
 }
 
+TEST_F(ShellTest, CtrlZUndoesCtrlShiftZAndCtrlYRedoCtrlSSaves) {
+    std::vector<std::string> calls;
+    shell.keyDown(26);  // no hooks yet: nothing happens
+    shell.app.hooks.undo = [&] { calls.push_back("undo"); };
+    shell.app.hooks.redo = [&] { calls.push_back("redo"); };
+    shell.app.hooks.save = [&] { calls.push_back("save"); };
+    shell.app.hooks.loadScene = [&] { calls.push_back("load"); };
+
+    struct Case { unsigned char key; int modifiers; const char* call; };
+    const Case cases[] = {
+        {26, kModifierCtrl, "undo"},                   // Ctrl+Z
+        {26, kModifierCtrl | kModifierShift, "redo"},  // Ctrl+Shift+Z
+        {25, kModifierCtrl, "redo"},                   // Ctrl+Y
+        {25, kModifierCtrl | kModifierShift, "redo"},
+        {19, kModifierCtrl, "save"},                   // Ctrl+S
+        {'z', 0, nullptr},
+        {'Z', kModifierShift, nullptr},
+        {'s', 0, nullptr},
+        {'y', 0, nullptr},
+        {'l', kModifierCtrl, "load"},                  // not an edit key: "l" as ever
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        shell.keyDown(c.key, c.modifiers);
+        shell.keyUp(c.key);
+        EXPECT_EQ(calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{})
+            << "key " << int(c.key) << " modifiers " << c.modifiers;
+    }
+}
+
+TEST_F(ShellTest, TheEndOfADragTellsThatTheSceneMayHaveChangedOnce) {
+    int edits = 0;
+    shell.app.hooks.sceneEdited = [&] { ++edits; };
+    shell.mouseButton(kButtonLeft, kButtonDown, 100, 400, kModifierShift);
+    for (int y = 399; y > 380; --y) shell.mouseMotion(100, y);
+    EXPECT_EQ(edits, 0);
+    shell.mouseButton(kButtonLeft, kButtonUp, 100, 380, 0);
+    EXPECT_EQ(edits, 1);
+    shell.mouseButton(kButtonLeft, kButtonUp, 100, 380, 0);  // a release with no drag
+    EXPECT_EQ(edits, 1);
+}
+
 struct DragCase {
     int button;
     int modifiers;

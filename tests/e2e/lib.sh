@@ -48,8 +48,13 @@
 #   tl_key_at WIN X Y KEY...  the same with the pointer at X Y of WIN (keys go to the window under it)
 #   tl_drag WIN BUTTON X1 Y1 X2 Y2 [MODIFIER]   press, move in 10 steps, release; MODIFIER e.g. shift, ctrl
 #   tl_click WIN X Y          one left click at X Y of WIN; poll for its effect afterwards
+# Dialogs (zenity, titled $TL_DIALOG_TITLE)
+#   tl_no_window TITLE        true while no window of that title is shown
+#   tl_answer_file_dialog PATH   waits for the file chooser, types PATH into it and confirms;
+#                             fails the test when the chooser does not close
 
 TL_TITLE="Towerloom v1.88"
+TL_DIALOG_TITLE="RUVAVA"
 TL_PID=""
 TL_START_ARGS=()
 TL_OUT=""
@@ -286,6 +291,41 @@ tl_drag() {
     xdotool mouseup "$button"
     [ -n "$modifier" ] && xdotool keyup "$modifier"
     return 0
+}
+
+tl_no_window() { ! tl__find_window "$1" >/dev/null; }
+
+# A look of a whole window of another program (the dialog) into OUT.
+tl__window_look() { import -window "$1" "$2" 2>/dev/null; }
+tl__dialog_changed_from() { # DIALOG BEFORE
+    tl__window_look "$1" "$TL_OUT/dialog-now.png" && ! tl_same "$2" "$TL_OUT/dialog-now.png"
+}
+# Two looks of the dialog 0.2 s apart agree: its entry has appeared, completions are shown.
+tl__dialog_settled() { # DIALOG
+    tl__window_look "$1" "$TL_OUT/dialog-a.png" || return 1
+    sleep 0.2
+    tl__window_look "$1" "$TL_OUT/dialog-b.png" && tl_same "$TL_OUT/dialog-a.png" "$TL_OUT/dialog-b.png"
+}
+
+# Answers the file chooser: ctrl+L opens its path entry (or selects the text already in it), the
+# path is typed over it once the entry is drawn, and Return confirms once the chooser has caught
+# up with the typing. Letters typed before the entry takes them would be lost, and an early
+# Return may be swallowed by the completion: the whole answer is repeated while the dialog stays.
+tl_answer_file_dialog() { # PATH
+    local dialog attempt
+    dialog=$(tl_wait_window "$TL_DIALOG_TITLE" 30) || tl_fail "no file dialog titled \"$TL_DIALOG_TITLE\" appeared"
+    for attempt in 1 2 3; do
+        xdotool windowfocus --sync "$dialog" 2>/dev/null || return 0
+        tl__window_look "$dialog" "$TL_OUT/dialog-before.png" || return 0
+        xdotool key --clearmodifiers ctrl+l
+        tl_poll 10 tl__dialog_changed_from "$dialog" "$TL_OUT/dialog-before.png" || continue
+        tl_poll 10 tl__dialog_settled "$dialog" || continue
+        xdotool type --delay 25 "$1"
+        tl_poll 10 tl__dialog_settled "$dialog"
+        xdotool key --clearmodifiers Return
+        tl_poll 10 tl_no_window "$TL_DIALOG_TITLE" && return 0
+    done
+    tl_fail "the file dialog did not close after typing the path and Return"
 }
 
 # CTest runs every script in this folder, this one too: run directly, the library checks itself

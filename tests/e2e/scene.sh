@@ -5,7 +5,6 @@ source "$(dirname "$0")/lib.sh"
 tl_init "$1"
 command -v zenity >/dev/null || tl_fail "zenity is missing (scripts/install-deps)"
 
-DIALOG_TITLE="RUVAVA"
 PANEL_WIDTH=250
 exe_dir=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
 scene="$exe_dir/scenes/shaft_tower.xml"
@@ -46,41 +45,6 @@ view_changed_from() { # REFERENCE PNG
     view_redrawn "$2" && [ "$(view_difference "$1" "$2")" -ge 80 ]
 }
 
-no_window() { ! tl__find_window "$1" >/dev/null; }
-
-# A look of a whole window of another program (the dialog) into OUT.
-window_look() { import -window "$1" "$2" 2>/dev/null; }
-dialog_changed_from() { # DIALOG BEFORE
-    window_look "$1" "$TL_OUT/dialog-now.png" && ! tl_same "$2" "$TL_OUT/dialog-now.png"
-}
-# Two looks of the dialog 0.2 s apart agree: its entry has appeared, completions are shown.
-dialog_settled() { # DIALOG
-    window_look "$1" "$TL_OUT/dialog-a.png" || return 1
-    sleep 0.2
-    window_look "$1" "$TL_OUT/dialog-b.png" && tl_same "$TL_OUT/dialog-a.png" "$TL_OUT/dialog-b.png"
-}
-
-# Answers the file chooser: ctrl+L opens its path entry (or selects the text already in it), the
-# path is typed over it once the entry is drawn, and Return confirms once the chooser has caught
-# up with the typing. Letters typed before the entry takes them would be lost, and an early
-# Return may be swallowed by the completion: the whole answer is repeated while the dialog stays.
-answer_file_dialog() { # PATH
-    local dialog attempt
-    dialog=$(tl_wait_window "$DIALOG_TITLE" 30) || tl_fail "no file dialog titled \"$DIALOG_TITLE\" appeared"
-    for attempt in 1 2 3; do
-        xdotool windowfocus --sync "$dialog" 2>/dev/null || return 0
-        window_look "$dialog" "$TL_OUT/dialog-before.png" || return 0
-        xdotool key --clearmodifiers ctrl+l
-        tl_poll 10 dialog_changed_from "$dialog" "$TL_OUT/dialog-before.png" || continue
-        tl_poll 10 dialog_settled "$dialog" || continue
-        xdotool type --delay 25 "$1"
-        tl_poll 10 dialog_settled "$dialog"
-        xdotool key --clearmodifiers Return
-        tl_poll 10 no_window "$DIALOG_TITLE" && return 0
-    done
-    tl_fail "the file dialog did not close after typing the path and Return"
-}
-
 # Centre of the panel's "Save to XML" button: the Tools frame ends the panel with three buttons
 # (load, save, reload). Buttons are the runs of blue-tinted rows in a column of the panel left of
 # their labels.
@@ -105,26 +69,26 @@ tl_pass "start scene drawn (background $BACKGROUND)"
 
 # ---- load an example scene through the real dialog
 tl_key "$win" l
-answer_file_dialog "$scene"
+tl_answer_file_dialog "$scene"
 loaded=$(tl_wait_picture 30 loaded view_changed_from "$start") || {
-    no_window "XML Failure" || tl_fail "loading $scene showed an \"XML Failure\" message"
+    tl_no_window "XML Failure" || tl_fail "loading $scene showed an \"XML Failure\" message"
     tl_fail "the view did not change after loading $scene (see $loaded)"
 }
 for title in "XML Failure" "Older version" "More recent version available" "Old XML"; do
-    no_window "$title" || tl_fail "loading the example scene showed \"$title\""
+    tl_no_window "$title" || tl_fail "loading the example scene showed \"$title\""
 done
 tl_pass "l, a typed path and Return load $(basename "$scene"); the view shows it"
 
 # ---- a cancelled load reports it and keeps the scene
 tl_key "$win" l
-dialog=$(tl_wait_window "$DIALOG_TITLE" 30) || tl_fail "no file dialog after the second l"
+dialog=$(tl_wait_window "$TL_DIALOG_TITLE" 30) || tl_fail "no file dialog after the second l"
 xdotool windowfocus --sync "$dialog"
 xdotool key --clearmodifiers Escape
 message=$(tl_wait_window "XML Failure" 20) || tl_fail "cancelling the dialog showed no \"XML Failure\" message"
 tl_screenshot cancelled-message >/dev/null
 xdotool windowfocus --sync "$message"
 xdotool key --clearmodifiers Return
-tl_poll 20 no_window "XML Failure" || tl_fail "the \"XML Failure\" message did not close on Return"
+tl_poll 20 tl_no_window "XML Failure" || tl_fail "the \"XML Failure\" message did not close on Return"
 kept=$(tl_wait_picture 20 kept view_redrawn) || tl_fail "nothing drawn after the cancelled load (see $kept)"
 # Still the loaded scene (its cars may have moved), far from the start scene.
 [ $((3 * $(view_difference "$loaded" "$kept"))) -lt "$(view_difference "$start" "$kept")" ] ||
@@ -139,7 +103,7 @@ y=$(save_button_y "$panel")
 # One click: the panel holds a release back until a frame has seen its press.
 tl_click "$win" $((TL_WIN_W - PANEL_WIDTH / 2)) "$y"
 target="$TL_OUT/saved scene"
-answer_file_dialog "$target"
+tl_answer_file_dialog "$target"
 tl_poll 20 test -s "$target.xml" || tl_fail "no file \"$target.xml\" after saving"
 head -2 "$target.xml" | tr -d '\r' | diff - <(printf '%s\n' '<?xml version="1.0"?>' \
     '<VezezArevor MajorVersion="1" MinorVersion="88">') >/dev/null ||

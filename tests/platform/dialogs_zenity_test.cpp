@@ -110,6 +110,24 @@ TEST_F(FakeZenity, ArgumentsReachTheProgramUnsplitAndUninterpreted) {
     EXPECT_TRUE(notices.empty());
 }
 
+TEST_F(FakeZenity, OpenStartsInTheScenesFolderAndSaveInTheDataFolder) {
+    ZenityDialogs dialogs(sink, program);
+    dialogs.setStartFolders("/usr/share/towerloom/scenes/", "/home/u/.local/share/towerloom/");
+    answer("", 1);
+
+    dialogs.chooseOpenFile();
+    std::vector<std::string> args = recordedArguments();
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.front(), "--file-selection");
+    EXPECT_EQ(args.back(), "--filename=/usr/share/towerloom/scenes/");
+
+    dialogs.chooseSaveFile();
+    args = recordedArguments();
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args[1], "--save");
+    EXPECT_EQ(args.back(), "--filename=/home/u/.local/share/towerloom/");
+}
+
 TEST(ZenityMissing, EveryDialogTellsTheFallbackInsteadOfFailingSilently) {
     std::vector<std::string> notices;
     ZenityDialogs dialogs([&](const std::string& text) { notices.push_back(text); },

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "layers/GeneratorBase.h"
+#include "layers/LayerFactory.h"
+#include "layers/LayerTypes.h"
+#include "layers/SubGenerator.h"
+#include "persistence/SceneDocument.h"
+#include "persistence/SceneEditor.h"
+#include "persistence/SceneSnapshot.h"
+#include "persistence/SceneWorkflows.h"
+#include "persistence/scene_test_support.h"
+#include "platform/DialogsScripted.h"
+
+namespace towerloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fake host plus the panel's variable selection, which a new scene resets like the panel's
+// list rebuild does.
+struct PanelLikeHost : FakeHost {
+    void sceneChanged() override {
+        FakeHost::sceneChanged();
+        variable = 0;
+    }
+    int variable = 0;
+};
+
+// A scene being edited: two base layers, the first fed by a noise input, the camera where a
+// reset puts it; the history started on it. No default.xml in the scratch folder, so "Reload
+// defaults" builds the built-in scene.
+struct EditedScene {
+    EditedScene() {
+        LayerManager& m = host.manager;
+        m.addBaseLayer(kTypeJunctionBoxes);
+        m.assignInput(0, kTypeNoise);
+        m.addBaseLayer(kTypeBoxes);
+        host.fakeWorld.camera.reset();
+        editor.setSelectionKeeper({[this] { return host.variable; },
+                                   [this](const LayerPath& path, int variable) {
+                                       host.manager.current = layerAtPath(host.manager, path);
+                                       host.variable = variable;
+                                   }});
+        editor.start();
+    }
+    GeneratorBase& base(int k) { return *host.manager.base_layers[k]; }
+    SubGenerator& noise() { return *base(0).variables[0].input; }
+    // Exactly what "Save to XML" would write now.
+    std::string savedText() {
+        tinyxml2::XMLDocument doc;
+        buildSceneDocument(doc, host.world(), host.layers());
+        return printSceneDocument(doc);
+    }
+
+    ScratchDir dir;
+    PanelLikeHost host;
+    ScriptedDialogs dialogs;
+    SceneWorkflows workflows{host, dialogs, dir.path.string() + "/"};
+    SceneEditor editor{host, workflows};
+};
+
+TEST(SceneEditing, EveryKindOfEditIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
+    struct Case {
+        const char* name;
+        std::function<void(EditedScene&)> edit;  // ends with the commit the program makes
+    };
+    const Case cases[] = {
+        {"add layer", [](EditedScene& s) { s.host.manager.addBaseLayer(kTypeElevatorShaft); s.editor.commit(); }},
+        {"remove layer", [](EditedScene& s) { s.host.manager.removeBaseLayer(s.base(0).id); s.editor.commit(); }},
+        {"assign input", [](EditedScene& s) {
+             s.host.manager.current = &s.base(1);
+             s.host.manager.assignInput(1, kTypeCircles);
+             s.editor.commit();
+         }},
+        {"remove input", [](EditedScene& s) {
+             s.host.manager.current = &s.base(0);
+             s.host.manager.removeInput(0);
+             s.editor.commit();
+         }},
+        {"typed value", [](EditedScene& s) { s.base(1).setVariable(1, 0.25f); s.editor.commit(); }},
+        {"Shift-drag of a value, many pixels", [](EditedScene& s) {
+             for (int pixel = 0; pixel < 30; ++pixel) s.noise().changeVariable(0, -0.01f);
+             s.editor.commit();
+         }},
+        {"Inverse", [](EditedScene& s) { s.noise().inverse = true; s.editor.commit(); }},
+        {"2D view drag of an input", [](EditedScene& s) { s.noise().transform.translate_x += 2.5f; s.editor.commit(); }},
+        {"3D window size", [](EditedScene& s) {
+             s.host.fakeWorld.windowSizeX = s.host.fakeWorld.windowSizeY = 20;
+             s.editor.commit();
+         }},
+        {"Load from XML", [](EditedScene& s) {
+             s.dialogs.openAnswers.push_back(s.dir.write(
+                 "other.xml", sceneText(kCurrentVersion, "<World WindowSizeX=\"9\" WindowSizeY=\"9\"/>\n" +
+                                                             std::string(kOneBoxesLayer))));
+             ASSERT_EQ(s.editor.load(), kLoadOk);
+         }},
+        {"Reload defaults", [](EditedScene& s) { s.editor.resetToDefaults(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedScene s;
+        const std::string before = s.savedText();
+        c.edit(s);
+        const std::string after = s.savedText();
+        ASSERT_NE(after, before);
+        EXPECT_EQ(s.editor.history().undoSteps(), 1);
+
+        ASSERT_TRUE(s.editor.undo());
+        EXPECT_EQ(s.savedText(), before);
+        EXPECT_FALSE(s.editor.canUndo());
+        EXPECT_FALSE(s.editor.commit()) << "a restore is no edit";
+
+        ASSERT_TRUE(s.editor.redo());
+        EXPECT_EQ(s.savedText(), after);
+        EXPECT_FALSE(s.editor.canRedo());
+        EXPECT_FALSE(s.editor.commit());
+
+        ASSERT_TRUE(s.editor.undo());
+        EXPECT_EQ(s.savedText(), before);
+        EXPECT_TRUE(s.dialogs.messages.empty());
+    }
+}
+
+TEST(SceneEditing, LookingAroundIsNoStepAndAnUndoLeavesItAsItIs) {
+    EditedScene s;
+    s.base(1).setVariable(1, 0.25f);
+    s.editor.commit();
+    FakeWorld& world = s.host.fakeWorld;
+    world.camera.Position = {3.0f, 4.0f, 5.0f};
+    world.character.Position = {1.0f, 2.0f, 0.5f};
+    world.viewMode = 1;
+    world.renderMode = 1;
+    EXPECT_FALSE(s.editor.commit());
+    EXPECT_EQ(s.editor.history().undoSteps(), 1);
+
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_NE(s.base(1).variables[1].value, 0.25f);
+    EXPECT_TRUE(world.camera.Position == (Vector3d{3.0f, 4.0f, 5.0f}));
+    EXPECT_TRUE(world.character.Position == (Vector3d{1.0f, 2.0f, 0.5f}));
+    EXPECT_EQ(world.viewMode, 1);
+    EXPECT_EQ(world.renderMode, 1);
+}
+
+TEST(SceneEditing, AnEditAfterAnUndoDropsTheRedoSteps) {
+    EditedScene s;
+    s.base(1).setVariable(1, 0.25f);
+    s.editor.commit();
+    s.base(1).setVariable(1, 0.5f);
+    s.editor.commit();
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_TRUE(s.editor.canRedo());
+
+    s.noise().inverse = true;
+    ASSERT_TRUE(s.editor.commit());
+    EXPECT_FALSE(s.editor.canRedo());
+    EXPECT_FALSE(s.editor.redo());
+    EXPECT_TRUE(s.noise().inverse);
+
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_FALSE(s.noise().inverse);
+    EXPECT_EQ(s.base(1).variables[1].value, 0.25f);
+}
+
+TEST(SceneEditing, AnEditNotYetCommittedIsUndoneOnItsOwn) {
+    EditedScene s;
+    s.base(1).setVariable(1, 0.25f);
+    s.editor.commit();
+    s.noise().inverse = true;  // no commit yet
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_FALSE(s.noise().inverse);
+    EXPECT_EQ(s.base(1).variables[1].value, 0.25f);
+}
+
+TEST(SceneEditing, TheBoundKeepsTheNewestStepsAndTheOldestGoFirst) {
+    EditedScene s;
+    constexpr int kEdits = kSceneHistorySteps + 50;
+    for (int k = 1; k <= kEdits; ++k) {
+        s.noise().transform.translate_x = static_cast<float>(k);
+        ASSERT_TRUE(s.editor.commit());
+    }
+    EXPECT_EQ(s.editor.history().undoSteps(), kSceneHistorySteps);
+    int undone = 0;
+    while (s.editor.undo()) ++undone;
+    EXPECT_EQ(undone, kSceneHistorySteps);
+    EXPECT_EQ(s.noise().transform.translate_x, static_cast<float>(kEdits - kSceneHistorySteps));
+    while (s.editor.redo()) {
+    }
+    EXPECT_EQ(s.noise().transform.translate_x, static_cast<float>(kEdits));
+}
+
+TEST(SceneEditing, TheDirtyMarkFollowsSavesLoadsAndUndos) {
+    EditedScene s;
+    EXPECT_EQ(s.editor.title(), "unsaved scene");
+    s.base(1).setVariable(1, 0.25f);
+    s.editor.commit();
+    EXPECT_EQ(s.editor.title(), "unsaved scene *");
+
+    // Ctrl+S with no file asks where, like "Save to XML".
+    s.dialogs.saveAnswers.push_back(s.dir.file("mine"));
+    ASSERT_EQ(s.editor.save(), SaveResult::Saved);
+    EXPECT_EQ(s.dialogs.saveCalls, 1);
+    EXPECT_EQ(s.editor.sceneFile(), s.dir.file("mine.xml"));
+    EXPECT_EQ(s.editor.title(), "mine.xml");
+
+    s.noise().inverse = true;
+    s.editor.commit();
+    EXPECT_EQ(s.editor.title(), "mine.xml *");
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_EQ(s.editor.title(), "mine.xml") << "undone back to what the file holds";
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_EQ(s.editor.title(), "mine.xml *");
+    ASSERT_TRUE(s.editor.redo());
+    EXPECT_FALSE(s.editor.dirty());
+
+    // Then Ctrl+S writes to the scene's file without asking.
+    s.base(0).setVariable(2, 0.75f);
+    s.editor.commit();
+    ASSERT_EQ(s.editor.save(), SaveResult::Saved);
+    EXPECT_EQ(s.dialogs.saveCalls, 1);
+    EXPECT_EQ(readFile(s.dir.file("mine.xml")), s.savedText());
+    EXPECT_FALSE(s.editor.dirty());
+
+    // A loaded file becomes the scene's file, unchanged; undoing the load leaves changes to it.
+    const std::string other =
+        s.dir.write("other.xml", sceneText(kCurrentVersion, std::string(kWorldElement) + kOneBoxesLayer));
+    s.dialogs.openAnswers.push_back(other);
+    ASSERT_EQ(s.editor.load(), kLoadOk);
+    EXPECT_EQ(s.editor.title(), "other.xml");
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_EQ(s.editor.title(), "other.xml *");
+    s.editor.save();
+    EXPECT_EQ(readFile(other), s.savedText());
+    EXPECT_EQ(readFile(s.dir.file("mine.xml")).find("Boxes"), std::string::npos);
+
+    // "Reload defaults" is a new scene of no file.
+    s.editor.resetToDefaults();
+    EXPECT_EQ(s.editor.title(), "unsaved scene");
+}
+
+TEST(SceneEditing, NothingToDoAndFailuresChangeNeitherTheSceneNorTheHistory) {
+    EditedScene s;
+    const std::string start = s.savedText();
+    EXPECT_FALSE(s.editor.undo());
+    EXPECT_FALSE(s.editor.redo());
+    EXPECT_EQ(s.savedText(), start);
+
+    s.base(1).setVariable(1, 0.25f);
+    s.editor.commit();
+    const std::string edited = s.savedText();
+    s.dialogs.saveAnswers.push_back(s.dir.file("missing-folder/scene.xml"));
+    EXPECT_EQ(s.editor.save(), SaveResult::Failed);
+    EXPECT_EQ(s.dialogs.messages.size(), 1u);
+    s.dialogs.messages.clear();
+    EXPECT_EQ(s.editor.save(), SaveResult::Cancelled) << "no answer left: the dialog is cancelled";
+
+    s.dialogs.openAnswers.push_back(s.dir.write("bad.xml", "<VezezArevor"));
+    EXPECT_EQ(s.editor.load(), kLoadMalformed);
+    EXPECT_EQ(s.editor.load(), kLoadNoFile);
+    const std::string tooOld = sceneText("MajorVersion=\"-1\" MinorVersion=\"88\"", std::string(kWorldElement) + kOneBoxesLayer);
+    s.dialogs.openAnswers.push_back(s.dir.write("old.xml", tooOld));
+    EXPECT_EQ(s.editor.load(), kLoadTooOld);
+
+    EXPECT_EQ(s.savedText(), edited);
+    EXPECT_EQ(s.editor.title(), "unsaved scene *");
+    EXPECT_EQ(s.editor.history().undoSteps(), 1);
+    EXPECT_FALSE(s.editor.canRedo());
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_EQ(s.savedText(), start);
+}
+
+TEST(SceneEditing, TheSelectionStaysWhereItWasWhenItStillExists) {
+    struct Case {
+        const char* name;
+        std::function<void(EditedScene&)> select;  // then an edit, then undo
+        std::function<void(EditedScene&)> edit;
+        std::function<GeneratorBase*(EditedScene&)> expectedCurrent;
+        int expectedVariable;
+    };
+    const Case cases[] = {
+        {"an input layer, across an unrelated edit",
+         [](EditedScene& s) { s.host.manager.current = &s.noise(); },
+         [](EditedScene& s) { s.base(1).setVariable(0, 0.5f); },
+         [](EditedScene& s) -> GeneratorBase* { return &s.noise(); }, 0},
+        {"a base layer before the last and its third variable, across the removal of the last",
+         [](EditedScene& s) { s.host.manager.current = &s.base(0); s.host.variable = 2; },
+         [](EditedScene& s) {
+             s.host.manager.removeBaseLayer(s.base(1).id);
+             s.host.manager.current = &s.base(0);
+         },
+         [](EditedScene& s) -> GeneratorBase* { return &s.base(0); }, 2},
+        {"a layer the undo removes falls back to the last base layer and its first variable",
+         [](EditedScene& s) { s.host.manager.current = &s.base(0); },
+         [](EditedScene& s) {
+             s.host.manager.current = &s.base(1);
+             s.host.manager.assignInput(1, kTypeSquares);  // the new input becomes current
+             s.host.variable = 1;
+         },
+         [](EditedScene& s) -> GeneratorBase* { return &s.base(1); }, 0},
+        {"a variable the restored layer lacks falls back to the first",
+         [](EditedScene&) {},
+         [](EditedScene& s) {
+             // Four variables at the second place, where the undo puts Boxes back with two.
+             s.host.manager.removeBaseLayer(s.base(0).id);
+             s.host.manager.addBaseLayer(kTypeJunctionBoxes);
+             s.host.variable = 3;
+         },
+         [](EditedScene& s) -> GeneratorBase* { return &s.base(1); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedScene s;
+        c.select(s);
+        c.edit(s);
+        s.editor.commit();
+        ASSERT_TRUE(s.editor.undo());
+        EXPECT_EQ(s.host.manager.current, c.expectedCurrent(s));
+        EXPECT_EQ(s.host.variable, c.expectedVariable);
+    }
+}
+
+// Fills the host with the largest scene a file may hold: five JunctionBoxes layers (four
+// variables each), every variable fed by a chain of inputs as deep as may be nested.
+void buildLargestScene(FakeHost& host) {
+    LayerManager& m = host.manager;
+    m.removeAllBaseLayers();
+    for (int k = 0; k < kMaxBaseLayers; ++k) m.appendBaseLayer(createBaseLayer(kTypeJunctionBoxes));
+    for (int k = 0; k < m.base_count; ++k) {
+        for (int v = 0; v < m.base_layers[k]->variable_count; ++v) {
+            m.current = m.base_layers[k].get();
+            int index = v;
+            while (m.assignInput(index, kTypeCircles)) index = 0;
+        }
+    }
+    m.current = m.base_layers[0].get();
+}
+
+// Bytes the history holds once `steps` edits went in after `load` made the scene; each edit
+// changes one value of the first base layer.
+std::size_t historyBytesAfter(int steps, const std::function<void(EditedScene&)>& load) {
+    EditedScene s;
+    load(s);
+    for (int k = 0; k < steps; ++k) {
+        s.base(0).setVariable(0, static_cast<float>(k % 100) / 100.0f + 0.001f);
+        EXPECT_TRUE(s.editor.commit());
+    }
+    return s.editor.history().storedBytes();
+}
+
+// The memory the history holds at the bound for the largest example scene and for the largest
+// scene the program can hold (both figures are printed), and that more edits do not grow it.
+TEST(SceneEditing, MemoryForTheLargestScenesStaysBounded) {
+    const fs::path examples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes";
+    fs::path largest;
+    for (const fs::directory_entry& entry : fs::directory_iterator(examples)) {
+        if (entry.path().extension() == ".xml" && (largest.empty() || entry.file_size() > fs::file_size(largest)))
+            largest = entry.path();
+    }
+    ASSERT_FALSE(largest.empty());
+    const auto loadExample = [&largest](EditedScene& s) {
+        s.dialogs.openAnswers.push_back(largest.string());
+        ASSERT_EQ(s.editor.load(), kLoadOk);
+    };
+    const auto buildLargest = [](EditedScene& s) {
+        buildLargestScene(s.host);
+        s.editor.commit();
+        EXPECT_EQ(layerPathOf(s.host.manager, s.host.manager.current).size(), 1u);
+    };
+    struct Case {
+        std::string name;
+        std::function<void(EditedScene&)> load;
+    };
+    const Case cases[] = {{largest.filename().string(), loadExample},
+                          {"the largest scene the program can hold", buildLargest}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t atBound = historyBytesAfter(kSceneHistorySteps, c.load);
+        const std::size_t beyond = historyBytesAfter(2 * kSceneHistorySteps, c.load);
+        std::printf("history of %d steps of %s: %zu bytes\n", kSceneHistorySteps, c.name.c_str(), beyond);
+        EXPECT_LE(beyond, atBound + atBound / 10);
+    }
+}
+
+}  // namespace
+}  // namespace towerloom

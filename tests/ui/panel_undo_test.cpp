@@ -1,0 +1,140 @@
+// Undo and redo seen from the control panel: the real panel model, scene workflows and scene
+// editor behind a small host, as the program wires them. An undo restores the scene as a load
+// does, then puts the panel back on the layer and variable it was on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layers/GeneratorBase.h"
+#include "layers/LayerManager.h"
+#include "layers/LayerTypes.h"
+#include "layers/SubGenerator.h"
+#include "persistence/SceneEditor.h"
+#include "persistence/SceneWorkflows.h"
+#include "platform/DialogsScripted.h"
+#include "ui/PanelHost.h"
+#include "ui/PanelModel.h"
+#include "ui/PanelSelection.h"
+
+namespace towerloom {
+namespace {
+
+// The World as its window size only, stored under the name the program's World uses.
+class SizeOnlyWorld : public Serializable {
+public:
+    void readXml(const XmlElement& element) override { readInt(element, "WindowSizeX", size); }
+    void writeXml(XmlElement& element) const override { writeInt(element, "WindowSizeX", size); }
+    int size = 12;
+};
+
+class UndoHost : public PanelHost, public SceneHost {
+public:
+    UndoHost() {
+        editor.setSelectionKeeper({[this] { return panel.selectedVariable(); },
+                                   [this](const LayerPath& path, int variable) {
+                                       selectInPanel(panel, manager, path, variable);
+                                   }});
+        panel.buildControlPanel();
+        workflows.buildDefaultScene();  // no default.xml is looked for
+        editor.start();
+    }
+
+    // PanelHost
+    LayerManager& layers() override { return manager; }
+    int windowSize() const override { return stubWorld.size; }
+    void setWindowSize(int size) override { stubWorld.size = size; }
+    int viewMode() const override { return 0; }
+    void setViewMode(int) override {}
+    int renderMode() const override { return 0; }
+    void setRenderMode(int) override {}
+    void refreshActiveView() override {}
+    void loadScene() override { editor.load(); }
+    void saveScene() override { editor.saveAs(); }
+    void resetToDefaults() override { editor.resetToDefaults(); }
+    bool canUndo() const override { return editor.canUndo(); }
+    bool canRedo() const override { return editor.canRedo(); }
+    void undo() override { editor.undo(); }
+    void redo() override { editor.redo(); }
+    std::string sceneTitle() const override { return editor.title(); }
+    // SceneHost
+    Serializable& world() override { return stubWorld; }
+    void setDefaultWorldSettings() override { stubWorld.size = 14; }
+    void sceneChanged() override { panel.refreshBaseLayerList(); }
+
+    // A panel action as the view runs it: the action, then the commit.
+    template <typename Action>
+    void act(Action action) {
+        action();
+        editor.commit();
+    }
+
+    LayerManager manager;
+    SizeOnlyWorld stubWorld;
+    ScriptedDialogs dialogs;
+    SceneWorkflows workflows{*this, dialogs, "/nonexistent/"};
+    SceneEditor editor{*this, workflows};
+    PanelModel panel{*this};
+};
+
+TEST(PanelUndo, TheButtonsAndTheTitleFollowTheHistory) {
+    UndoHost host;
+    PanelModel& panel = host.panel;
+    EXPECT_FALSE(panel.canUndo());
+    EXPECT_FALSE(panel.canRedo());
+    EXPECT_EQ(panel.sceneTitle(), "unsaved scene");
+
+    host.act([&] { panel.onBaseLayerTypeSelected(kTypeElevatorShaft); });
+    host.act([&] { panel.onVariableSelected(2); });
+    EXPECT_FALSE(panel.canUndo()) << "choosing in lists is no step";
+
+    host.act([&] { panel.onAddLayer(); });
+    EXPECT_TRUE(panel.canUndo());
+    EXPECT_EQ(panel.sceneTitle(), "unsaved scene *");
+    EXPECT_EQ(host.manager.base_count, 2);
+
+    host.act([&] { panel.onUndo(); });
+    EXPECT_EQ(host.manager.base_count, 1);
+    EXPECT_FALSE(panel.canUndo());
+    EXPECT_TRUE(panel.canRedo()) << "the undo itself must not count as an edit";
+    EXPECT_EQ(panel.sceneTitle(), "unsaved scene");
+
+    host.act([&] { panel.onRedo(); });
+    EXPECT_EQ(host.manager.base_count, 2);
+    EXPECT_EQ(host.manager.base_layers[1]->type, kTypeElevatorShaft);
+    EXPECT_FALSE(panel.canRedo());
+}
+
+TEST(PanelUndo, TheRestoredPanelIsOnTheInputLayerItWasOnWithEveryListAgreeing) {
+    UndoHost host;
+    PanelModel& panel = host.panel;
+    // The built-in scene's coarse noise (second variable's input), then an edit of it.
+    host.act([&] { panel.onVariableSelected(1); });
+    host.act([&] { panel.onEditInput(); });
+    const GeneratorBase* junctions = host.manager.base_layers[0].get();
+    ASSERT_EQ(host.manager.current, junctions->variables[1].input.get());
+    host.act([&] { panel.onInverseChanged(true); });
+
+    host.act([&] { panel.onUndo(); });
+    junctions = host.manager.base_layers[0].get();
+    const SubGenerator* coarse = junctions->variables[1].input.get();
+    ASSERT_NE(coarse, nullptr);
+    EXPECT_EQ(host.manager.current, coarse);
+    EXPECT_FALSE(coarse->inverse);
+    EXPECT_FALSE(panel.inverse());
+    EXPECT_EQ(panel.baseLayers().value, junctions->id);
+    EXPECT_EQ(panel.variables().items.size(), static_cast<std::size_t>(coarse->variable_count));
+    EXPECT_TRUE(panel.enabled(PanelWidget::GoToParent));
+    EXPECT_TRUE(panel.enabled(PanelWidget::Inverse));
+
+    // Back on the base layer with its third variable selected: the redo keeps that too.
+    host.act([&] { panel.onGoToParent(); });
+    host.act([&] { panel.onVariableSelected(2); });
+    host.act([&] { panel.onRedo(); });
+    EXPECT_EQ(host.manager.current, host.manager.base_layers[0].get());
+    EXPECT_EQ(panel.selectedVariable(), 2);
+    EXPECT_TRUE(host.manager.base_layers[0]->variables[1].input->inverse);
+    EXPECT_FALSE(panel.enabled(PanelWidget::GoToParent));
+}
+
+}  // namespace
+}  // namespace towerloom

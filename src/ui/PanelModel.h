@@ -76,6 +76,7 @@ public:
     void onRenderModeChanged(int mode);       // World render mode: 0 solid, 1 wireframe
     void onLoad();                            // the load workflow (it rebuilds the list itself on success)
     void onSave();                            // the save workflow; no refresh
+    void onExport();                          // "Export to glTF" of the storeys shown; no refresh
     void onReset();                           // default.xml or the built-in scene (rebuilds the list itself)
     // Enter in "Value: ": a number (surrounding blanks allowed, nothing else) is stored through
     // setVariable of the current layer, clamped to the variable's range; then the field and the

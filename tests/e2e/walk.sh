@@ -49,9 +49,12 @@ walked=$(tl_wait_picture 20 walked differs_from "$first" $((VIEW_W * VIEW_H / 10
 tl_alive || tl_fail "the program ended while walking"
 tl_pass "holding \"w\" walked: the picture changed"
 
-# A left drag to the left turns the view to the left.
+# A left drag to the left turns the view to the left. The lamp-lit floor and ceiling look the
+# same in every direction, so only the walls move: a turn changes a few percent of the view,
+# however far the walk went (that depends on how many ticks a loaded machine ran); a drag that
+# does nothing changes none.
 tl_drag "$win" 1 300 300 150 300
-turned=$(tl_wait_picture 20 turned differs_from "$walked" $((VIEW_W * VIEW_H / 10))) ||
+turned=$(tl_wait_picture 20 turned differs_from "$walked" $((VIEW_W * VIEW_H / 50))) ||
     tl_fail "a left drag did not turn the first-person view (see $turned)"
 tl_pass "a left drag turned the view"
 

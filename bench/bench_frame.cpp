@@ -7,13 +7,17 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "layers/LayerFactory.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
+#include "world/LevelCache.h"
 #include "world/World.h"
 
 namespace towerloom {
@@ -80,12 +84,19 @@ struct Scene {
     }
 };
 
+// Argument 0: the storeys compiled into display lists call by call (the former way, kept for
+// comparison); 1: recorded into one vertex buffer per part (the program's way).
+void useCompiler(Scene& scene, const benchmark::State& state) {
+    if (state.range(0) == 0) scene.world.levelCache.useCompiler(std::make_unique<GlListStoreyCompiler>());
+}
+
 void drawFrames(benchmark::State& state, int viewMode, int renderMode, float eyeZ) {
     if (!ensureContext()) {
         state.SkipWithError("needs an X display");
         return;
     }
     Scene scene;
+    useCompiler(scene, state);
     scene.world.viewMode = viewMode;
     scene.world.renderMode = renderMode;
     scene.world.character.Position.z = eyeZ;
@@ -107,6 +118,7 @@ void BM_RefreshBothStoreys(benchmark::State& state) {
         return;
     }
     Scene scene;
+    useCompiler(scene, state);
     scene.world.character.Position.z = 1.1f;
     for (auto _ : state) {
         scene.world.refresh(true);
@@ -114,10 +126,50 @@ void BM_RefreshBothStoreys(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_FrameOverviewSolid)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FrameOverviewWire)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FrameFirstPersonTwoStoreys)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_RefreshBothStoreys)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// The character walking diagonally across cells while rising through storeys 0 to 3, one step
+// and one frame at a time, as the window program's frame does (the move refreshes the cache,
+// which rebuilds on entering a new storey or when the window scrolls). Each iteration is one
+// walk of kWalkFrames frames; reports the median and the worst single frame over all walks.
+constexpr int kWalkFrames = 300;
+
+void BM_WalkAcrossCellsAndStoreys(benchmark::State& state) {
+    if (!ensureContext()) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    Scene scene;
+    useCompiler(scene, state);
+    scene.world.viewMode = kCharacterView;
+    scene.world.renderMode = kSolidRender;
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        scene.world.character.Position = {2.0f, 2.0f, 0.1f};
+        scene.world.character.look(0.0f, 0.0f);
+        scene.world.refresh(true);
+        for (int f = 0; f < kWalkFrames; ++f) {
+            const auto start = std::chrono::steady_clock::now();
+            // 0.06 cells a frame along x and y (a new cell every ~17 frames, a window scroll
+            // every ~117), 0.02 up (a storey boundary every 100 frames).
+            scene.world.character.Position.x += 0.06f;
+            scene.world.character.Position.y += 0.06f;
+            scene.world.character.Position.z += 0.02f;
+            scene.world.refresh(false);
+            scene.frame();
+            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(frameMs.begin(), frameMs.end());
+    if (frameMs.empty()) return;
+    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["worst_ms"] = frameMs.back();
+    state.counters["worst_over_median"] = frameMs.back() / frameMs[frameMs.size() / 2];
+}
+
+BENCHMARK(BM_FrameOverviewSolid)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FrameOverviewWire)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FrameFirstPersonTwoStoreys)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RefreshBothStoreys)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_WalkAcrossCellsAndStoreys)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
 
 }  // namespace
 }  // namespace towerloom

@@ -10,6 +10,7 @@
 #include "layers/LevelGrid.h"
 #include "layers/StoreyWindow.h"
 #include "world/GlSink.h"
+#include "world/PartBuffers.h"
 
 namespace towerloom {
 
@@ -32,16 +33,35 @@ const LayerManager& layersOrEmpty(const LayerManager* layers) {
 
 }  // namespace
 
+GlStoreyCompiler::GlStoreyCompiler() : buffers_(std::make_unique<PartBuffers>()) {}
+GlStoreyCompiler::~GlStoreyCompiler() = default;
+
 bool GlStoreyCompiler::createResources(GlResources& res) { return res.createResources(); }
 
 void GlStoreyCompiler::buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
                                    unsigned listBase, float z, VehicleObservers* observers) {
-    GlDisplay display;
+    BufferedDisplay display(*buffers_);
     towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, listBase, z, observers);
 }
 
 void GlStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
                                   unsigned listBase, unsigned entityTexture) {
+    BufferedDisplay display(*buffers_);
+    glPushMatrix();
+    towerloom::drawStorey(built, layersOrEmpty(layers), display, res.materialTextures, listBase, entityTexture);
+    glPopMatrix();
+}
+
+bool GlListStoreyCompiler::createResources(GlResources& res) { return res.createResources(); }
+
+void GlListStoreyCompiler::buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
+                                   unsigned listBase, float z, VehicleObservers* observers) {
+    GlDisplay display;
+    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, listBase, z, observers);
+}
+
+void GlListStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
+                                      unsigned listBase, unsigned entityTexture) {
     GlDisplay display;
     glPushMatrix();
     towerloom::drawStorey(built, layersOrEmpty(layers), display, res.materialTextures, listBase, entityTexture);
@@ -64,6 +84,10 @@ LevelCache::LevelCache(std::unique_ptr<StoreyCompiler> compiler)
 }
 
 LevelCache::~LevelCache() = default;
+
+void LevelCache::useCompiler(std::unique_ptr<StoreyCompiler> compiler) {
+    compiler_ = compiler ? std::move(compiler) : std::make_unique<GlStoreyCompiler>();
+}
 
 WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
     WindowSizeX = normaliseWindowSize(WindowSizeX);

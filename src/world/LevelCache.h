@@ -20,6 +20,7 @@ namespace towerloom {
 class BuiltStorey;
 class LayerManager;
 class LevelGrid;
+class PartBuffers;
 class VehicleObservers;
 
 constexpr int kDefaultWindowSize = 8;  // cells along each axis before any scene sets it
@@ -51,8 +52,25 @@ public:
                             unsigned listBase, unsigned entityTexture) = 0;
 };
 
-// The program's StoreyCompiler: the mesh builder into real GL display lists. Needs the GL context.
+// The program's StoreyCompiler: the mesh builder recorded on the CPU into one vertex buffer per
+// drawing part (world/PartBuffers.h), which GL takes in one call. Needs the GL context.
 class GlStoreyCompiler : public StoreyCompiler {
+public:
+    GlStoreyCompiler();
+    ~GlStoreyCompiler() override;
+    bool createResources(GlResources& res) override;
+    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
+                     unsigned listBase, float z, VehicleObservers* observers) override;
+    void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
+                    unsigned listBase, unsigned entityTexture) override;
+
+private:
+    std::unique_ptr<PartBuffers> buffers_;
+};
+
+// The mesh builder compiled call by call into GL display lists: what the program drew with
+// before the buffers, kept as the reference the buffers' pictures are tested against.
+class GlListStoreyCompiler : public StoreyCompiler {
 public:
     bool createResources(GlResources& res) override;
     void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
@@ -68,6 +86,9 @@ public:
     ~LevelCache();  // deletes both grids and built storeys with their cars; GL objects end with the context
     LevelCache(const LevelCache&) = delete;
     LevelCache& operator=(const LevelCache&) = delete;
+
+    // Replaces the compiler (null: the GL one); only before the first update, while no GL object exists.
+    void useCompiler(std::unique_ptr<StoreyCompiler> compiler);
 
     // Layers that fill the storeys (not owned; null: storeys stay empty) and the list handed to cars.
     void setLayers(const LayerManager* layers) { layers_ = layers; }

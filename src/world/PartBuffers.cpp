@@ -1,0 +1,130 @@
+#include "world/PartBuffers.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "world/GlSink.h"
+
+namespace towerloom {
+
+namespace {
+
+void bindVertices(unsigned buffer, unsigned indexBuffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, nullptr);
+}
+
+// The solids draw from arrays of their own (GLUT's) or one vertex at a time; neither may see
+// this part's buffer or its texture coordinate array.
+void releaseVertices() {
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+bool filling() {
+    GLint modes[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    return modes[0] == GL_FILL && modes[1] == GL_FILL;
+}
+
+}  // namespace
+
+void PartBuffers::upload(unsigned list, const PartRecording& recording) {
+    Part& part = parts_[list];
+    part.ops = recording.ops;
+    part.quadIndexStart.assign(part.ops.size(), 0);
+    if (recording.vertices.empty()) return;
+    if (part.buffer == 0) glGenBuffers(1, &part.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, part.buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(recording.vertices.size() * sizeof(PartVertex)),
+                 recording.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    // Filled quads are drawn as the two triangles (0, 1, 3) and (1, 2, 3) each, the split GL
+    // applies to quads replayed from a display list; glDrawArrays(GL_QUADS) would split them
+    // along the other diagonal and move a few pixels where faces meet or overlap.
+    std::vector<GLuint> indices;
+    for (std::size_t k = 0; k < part.ops.size(); ++k) {
+        const PartOp& op = part.ops[k];
+        if (op.kind != PartOp::Quads) continue;
+        part.quadIndexStart[k] = indices.size();
+        for (int q = op.first; q + 3 < op.first + op.count; q += 4)
+            for (int corner : {0, 1, 3, 1, 2, 3}) indices.push_back(static_cast<GLuint>(q + corner));
+    }
+    if (indices.empty()) return;
+    if (part.indexBuffer == 0) glGenBuffers(1, &part.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void PartBuffers::draw(unsigned list) const {
+    const auto found = parts_.find(list);
+    if (found == parts_.end()) return;
+    const Part& part = found->second;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    // Outlines keep GL_QUADS: their edges are the quads' four sides, never a diagonal.
+    const bool fill = filling();
+    bool bound = false;
+    GlSink solids;
+    for (std::size_t k = 0; k < part.ops.size(); ++k) {
+        const PartOp& op = part.ops[k];
+        switch (op.kind) {
+            case PartOp::LoadIdentity: glLoadIdentity(); break;
+            case PartOp::Translate: glTranslatef(op.a[0], op.a[1], op.a[2]); break;
+            case PartOp::Rotate: glRotatef(op.a[0], op.a[1], op.a[2], op.a[3]); break;
+            case PartOp::Scale: glScalef(op.a[0], op.a[1], op.a[2]); break;
+            case PartOp::Push: glPushMatrix(); break;
+            case PartOp::Pop: glPopMatrix(); break;
+            case PartOp::Quads:
+            case PartOp::Triangles:
+                if (!bound) bindVertices(part.buffer, part.indexBuffer);
+                bound = true;
+                if (op.kind == PartOp::Triangles)
+                    glDrawArrays(GL_TRIANGLES, op.first, op.count);
+                else if (fill)
+                    glDrawElements(GL_TRIANGLES, op.count / 4 * 6, GL_UNSIGNED_INT,
+                                   reinterpret_cast<const void*>(part.quadIndexStart[k] * sizeof(GLuint)));
+                else
+                    glDrawArrays(GL_QUADS, op.first, op.count);
+                break;
+            case PartOp::SolidCube:
+            case PartOp::SolidCylinder:
+            case PartOp::SolidCone:
+                if (bound) releaseVertices();
+                bound = false;
+                // The solids' own hooks would mirror nothing here: they make no matrix calls.
+                if (op.kind == PartOp::SolidCube) solids.solidCube(op.a[0]);
+                else if (op.kind == PartOp::SolidCylinder) solids.solidCylinder(op.a[0], op.a[1], op.first, op.count);
+                else solids.solidCone(op.a[0], op.a[1], op.first, op.count);
+                break;
+        }
+    }
+    if (bound) releaseVertices();
+    glPopClientAttrib();
+}
+
+GeometrySink& BufferedDisplay::beginList(unsigned list) {
+    list_ = list;
+    recording_.clear();
+    return recorder_.emplace(recording_);
+}
+
+void BufferedDisplay::endList() {
+    buffers_.upload(list_, recording_);
+    recorder_.reset();
+}
+
+void BufferedDisplay::bindTexture(unsigned texture) { glBindTexture(GL_TEXTURE_2D, texture); }
+
+void BufferedDisplay::callList(unsigned list) { buffers_.draw(list); }
+
+GeometrySink& BufferedDisplay::immediate() { return immediate_.emplace(); }
+
+}  // namespace towerloom

@@ -1,0 +1,110 @@
+// Storeys drawn from vertex buffers against the display lists they replace: the same scene
+// (every base layer type, so quads, triangles, blocks' cubes and shafts' cars and poles all
+// appear) built by both compilers and drawn under the same camera must give the same pixels,
+// exactly, in both views and both render modes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "gl/world_offscreen.h"
+#include "layers/LayerFactory.h"
+#include "layers/LayerManager.h"
+#include "layers/LayerTypes.h"
+#include "world/LevelCache.h"
+#include "world/ViewModes.h"
+#include "world/World.h"
+
+namespace towerloom {
+namespace {
+
+using testing::Offscreen;
+using testing::Rgb;
+
+constexpr int kW = 300;
+constexpr int kH = 400;
+
+void allLayerTypes(LayerManager& layers) {
+    layers.removeAllBaseLayers();
+    for (int type : {kTypeElevatorShaft, kTypeJunctionTester, kTypeJunctionBoxes, kTypeBoxes}) {
+        auto layer = createBaseLayer(type);
+        if (type == kTypeJunctionBoxes) {
+            auto noise = createInputLayer(kTypeNoise);
+            noise->transform.scale_x *= 6.0f;
+            noise->transform.scale_y *= 6.0f;
+            layer->variables[0].attachInput(std::move(noise));
+        }
+        layers.appendBaseLayer(std::move(layer));
+    }
+    layers.current = layers.base_layers[0].get();
+    layers.rebuildParts();
+}
+
+struct Case {
+    const char* name;
+    int viewMode;
+    int renderMode;
+    float eyeZ;  // 1.1: between storeys 0 and 1, both drawn
+};
+
+class PartBuffersDraw : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PartBuffersDraw, SamePixelsAsDisplayLists) {
+    const Case c = GetParam();
+    Offscreen target{kW, kH};
+    ASSERT_TRUE(target.complete());
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_NORMALIZE);
+
+    LayerManager layers;
+    allLayerTypes(layers);
+    World world;  // its camera, projection and lights
+    world.setLayers(&layers);
+    world.setSize(kW, kH);
+    world.viewMode = c.viewMode;
+    world.renderMode = c.renderMode;
+    world.character.Position.z = c.eyeZ;
+    world.character.look(0.0f, 0.0f);
+
+    LevelCache lists(std::make_unique<GlListStoreyCompiler>());
+    LevelCache buffers(std::make_unique<GlStoreyCompiler>());
+    for (LevelCache* cache : {&lists, &buffers}) {
+        cache->setLayers(&layers);
+        cache->WindowSizeX = cache->WindowSizeY = 14;
+        cache->update(true, world.cacheFocus());
+    }
+    const auto draw = [&](LevelCache& cache) {
+        target.clear();
+        world.beginFrame();
+        glPushMatrix();
+        cache.draw();
+        glPopMatrix();
+        glFinish();
+        return target.read();
+    };
+    const auto expected = draw(lists);
+    const auto actual = draw(buffers);
+    ASSERT_EQ(expected.size(), actual.size());
+    int differing = 0;
+    int drawn = 0;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        differing += expected[k] != actual[k];
+        drawn += expected[k] != Rgb{0, 0, 0};
+    }
+    EXPECT_GT(drawn, kW * kH / 20) << "the storeys cover part of the picture";
+    EXPECT_EQ(differing, 0) << "pixels that differ from the display lists' picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewsAndModes, PartBuffersDraw,
+                         ::testing::Values(Case{"overviewSolid", kTopDownView, kSolidRender, 0.1f},
+                                           Case{"overviewWire", kTopDownView, kWireRender, 0.1f},
+                                           Case{"firstPersonSolid", kCharacterView, kSolidRender, 1.1f},
+                                           Case{"firstPersonWire", kCharacterView, kWireRender, 1.1f}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace towerloom

@@ -33,6 +33,7 @@ public:
     void undo() override;
     void redo() override;
     std::string sceneTitle() const override;
+    void toggleHelp() override;  // the help overlay over the view, as F1
 
     void setScenes(SceneWorkflows* scenes) { scenes_ = scenes; }
     // With an editor, load, save and reset go through it (they become undo steps) and undo,

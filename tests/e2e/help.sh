@@ -41,7 +41,7 @@ check_overlay() { # NAME TITLE HIDE_KEY
     tl_wait_area_changed 20 "$plain" 1 1 $((VIEW_W - 2)) $((VIEW_H - 2)) || tl_fail "F1 showed nothing over the $1 view"
     tl_poll 20 shows_text "Keys and drags: $2" ||
         tl_fail "the help over the $1 view does not read \"Keys and drags: $2\" (see $(tl_screenshot "$1-help"))"
-    shows_text "F9: save a screenshot" || tl_fail "the help over the $1 view lacks the global keys (see $(tl_screenshot "$1-help"))"
+    shows_text "save a screenshot (BMP) of the view" || tl_fail "the help over the $1 view lacks the global keys (see $(tl_screenshot "$1-help"))"
     tl_screenshot "$1-help" >/dev/null
     tl_key "$win" "$3"
     same_as_plain() { tl_area "$now" 1 1 $((VIEW_W - 2)) $((VIEW_H - 2)) && tl_same "$plain" "$now"; }

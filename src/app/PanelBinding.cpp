@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
+#include "ui/ExportWorkflow.h"
 
 namespace towerloom {
 
@@ -47,6 +48,14 @@ void ApplicationPanelHost::resetToDefaults() {
     } else if (scenes_ != nullptr) {
         scenes_->resetToDefaults();
     }
+}
+
+void ApplicationPanelHost::exportScene() {
+    if (dialogs_ == nullptr) return;
+    const World& world = app_.world;
+    const CacheFocus focus = world.cacheFocus();
+    exportToGltf(*dialogs_, app_.layers,
+                 shownStoreys(focus.x, focus.y, focus.storey, world.levelCache.WindowSizeX, world.runningTime));
 }
 
 bool ApplicationPanelHost::canUndo() const { return editor_ != nullptr && editor_->canUndo(); }

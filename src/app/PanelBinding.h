@@ -9,6 +9,7 @@
 namespace towerloom {
 
 class Application;
+class Dialogs;
 class SceneEditor;
 class SceneWorkflows;
 
@@ -28,6 +29,7 @@ public:
     void loadScene() override;
     void saveScene() override;
     void resetToDefaults() override;
+    void exportScene() override;
     bool canUndo() const override;
     bool canRedo() const override;
     void undo() override;
@@ -36,6 +38,8 @@ public:
     void toggleHelp() override;  // the help overlay over the view, as F1
 
     void setScenes(SceneWorkflows* scenes) { scenes_ = scenes; }
+    // The dialogs "Export to glTF" asks and reports through; may be null (no export). Must outlive the host.
+    void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
     // With an editor, load, save and reset go through it (they become undo steps) and undo,
     // redo and the scene's name are its; may be null. Must outlive the host.
     void setEditor(SceneEditor* editor) { editor_ = editor; }
@@ -44,6 +48,7 @@ private:
     Application& app_;
     SceneWorkflows* scenes_;
     SceneEditor* editor_ = nullptr;
+    Dialogs* dialogs_ = nullptr;
 };
 
 }  // namespace towerloom

@@ -31,6 +31,7 @@ int main() {
     ApplicationSceneHost sceneHost(app, [&panel] { panel.sceneChanged(); });
     SceneWorkflows scenes(sceneHost, dialogs, folders.data);
     panelHost.setScenes(&scenes);
+    panelHost.setDialogs(&dialogs);
     SceneEditor editor(sceneHost, scenes);
     editor.setSelectionKeeper({[&panel] { return panel.model().selectedVariable(); },
                                [&panel, &app](const LayerPath& path, int variable) {

@@ -1,5 +1,6 @@
 #include "export/StoreyExport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -69,6 +70,21 @@ int materialOfPart(int part) { return palette().partMaterial[static_cast<size_t>
 int carMaterial() { return palette().car; }
 int collisionMaterial() { return static_cast<int>(palette().colours.size()); }
 
+StoreyExportRequest shownStoreys(float focusX, float focusY, float storeyPosition, int windowSize,
+                                 std::int64_t timeMs) {
+    StoreyExportRequest request;
+    const float lower = std::floor(storeyPosition);
+    const bool usable = std::isfinite(lower) && std::fabs(lower) < 1.0e9f;
+    request.firstStorey = usable ? static_cast<int>(lower) : 0;
+    request.lastStorey = request.firstStorey + (usable && storeyPosition > lower ? 1 : 0);
+    request.focusX = focusX;
+    request.focusY = focusY;
+    request.windowSize = windowSize;
+    request.cars = true;
+    request.carTimeMs = timeMs;
+    return request;
+}
+
 ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest& request,
                           const ExportProgressFn& progress) {
     ExportScene scene;
@@ -93,8 +109,8 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
         scene.nodes.push_back({"storey " + std::to_string(storey), {}});
         CollectingCompiler compiler(scene.nodes.back());
         buildStorey(*grid, *built, layers, compiler, 0, 2.0f * static_cast<float>(storey), nullptr);
-        // Cars stand where they are at time 0; their walls are recorded when they first move.
-        for (int k = 0; k < built->entity_count; ++k) built->entity(k).update(0);
+        // Cars stand where they are at the asked time; their walls are recorded when they first move.
+        for (int k = 0; k < built->entity_count; ++k) built->entity(k).update(request.carTimeMs);
         if (request.cars) {
             MeshCollector carSink(cars);
             carSink.setMaterial(carMaterial());

@@ -4,6 +4,7 @@
 // collision shape ("collision").
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "export/ExportMesh.h"
@@ -20,7 +21,13 @@ struct StoreyExportRequest {
     int windowSize = 16;   // normalised as the level cache does (4 .. 28, multiple of 4)
     bool cars = false;
     bool collision = false;
+    std::int64_t carTimeMs = 0;  // running time the cars are placed at (the command line: 0)
 };
+
+// The storeys a view shows: the storey at `storeyPosition` (whole storeys are floors), and the
+// one above while the viewer is between two floors; cars on, at the running time `timeMs`.
+StoreyExportRequest shownStoreys(float focusX, float focusY, float storeyPosition, int windowSize,
+                                 std::int64_t timeMs);
 
 // Storeys built so far out of the total, after each storey.
 using ExportProgressFn = std::function<void(long done, long total)>;

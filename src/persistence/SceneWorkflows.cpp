@@ -14,7 +14,6 @@ namespace towerloom {
 namespace {
 
 constexpr const char* kReadFailurePrefix = "XML reading failed: ";
-constexpr const char* kWriteFailureText = "XML writing failed: could not write the file.";
 
 constexpr const char* kTooOldCaption = "Old XML";
 constexpr const char* kTooOldText =

@@ -33,6 +33,7 @@ enum class SaveResult {
 
 inline constexpr const char* kDefaultSceneName = "default.xml";
 inline constexpr const char* kXmlFailureCaption = "XML Failure";
+inline constexpr const char* kWriteFailureText = "XML writing failed: could not write the file.";
 
 // "XML reading failed: " followed by the text for `code` (any unknown code has its own text).
 std::string loadFailureText(int code);

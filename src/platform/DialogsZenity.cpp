@@ -97,6 +97,14 @@ std::vector<std::string> ZenityDialogs::saveArguments(const std::string& startFo
     return arguments;
 }
 
+std::vector<std::string> ZenityDialogs::exportArguments(const std::string& startFolder) {
+    std::vector<std::string> arguments{"--file-selection", "--save", "--confirm-overwrite",
+                                       std::string("--title=") + kTitle, "--file-filter=glTF binary (*.glb) | *.glb",
+                                       kAllFilter};
+    if (!startFolder.empty()) arguments.push_back("--filename=" + startFolder);
+    return arguments;
+}
+
 std::vector<std::string> ZenityDialogs::messageArguments(const std::string& text, const std::string& caption) {
     return {"--info", "--no-markup", "--title=" + caption, "--text=" + text};
 }
@@ -104,6 +112,8 @@ std::vector<std::string> ZenityDialogs::messageArguments(const std::string& text
 std::string ZenityDialogs::chooseOpenFile() { return chooseFile(openArguments(openFolder_)); }
 
 std::string ZenityDialogs::chooseSaveFile() { return chooseFile(saveArguments(saveFolder_)); }
+
+std::string ZenityDialogs::chooseExportFile() { return chooseFile(exportArguments(saveFolder_)); }
 
 std::string ZenityDialogs::chooseFile(const std::vector<std::string>& arguments) {
     ProgramRun run = runProgram(program_, arguments);

@@ -20,6 +20,7 @@ public:
 
     std::string chooseOpenFile() override;  // "" on cancel or when zenity cannot run (fallback told)
     std::string chooseSaveFile() override;  // "" on cancel or when zenity cannot run (fallback told)
+    std::string chooseExportFile() override;  // as chooseSaveFile, filtered for ".glb" files
     void showMessage(const std::string& text, const std::string& caption) override;  // fallback gets "caption: text" without zenity
 
     // Folders (ending with '/') the open and the save dialog start in; empty: zenity's own choice.
@@ -28,6 +29,7 @@ public:
     // The argument vectors (without the program name) of the three dialogs.
     static std::vector<std::string> openArguments(const std::string& startFolder = "");
     static std::vector<std::string> saveArguments(const std::string& startFolder = "");
+    static std::vector<std::string> exportArguments(const std::string& startFolder = "");
     static std::vector<std::string> messageArguments(const std::string& text, const std::string& caption);
 
     static constexpr const char* kNotFound = "zenity not found";  // start of every fallback notice

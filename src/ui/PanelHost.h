@@ -31,6 +31,8 @@ public:
     virtual void saveScene() = 0;        // save-file dialog, then save
     virtual void resetToDefaults() = 0;  // default.xml beside the executable, else the built-in scene
 
+    // "Export to glTF": a save dialog, then the storeys the 3D view shows written as a .glb.
+    virtual void exportScene() {}
     // Undo history; a host without one has nothing to undo or redo and an unnamed scene.
     virtual bool canUndo() const { return false; }
     virtual bool canRedo() const { return false; }

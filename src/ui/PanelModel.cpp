@@ -285,6 +285,8 @@ void PanelModel::onLoad() { host_.loadScene(); }
 
 void PanelModel::onSave() { host_.saveScene(); }
 
+void PanelModel::onExport() { host_.exportScene(); }
+
 void PanelModel::onReset() { host_.resetToDefaults(); }
 
 void PanelModel::onToggleHelp() { host_.toggleHelp(); }

@@ -76,6 +76,7 @@ public:
     void onRenderModeChanged(int mode);       // World render mode: 0 solid, 1 wireframe
     void onLoad();                            // the load workflow (it rebuilds the list itself on success)
     void onSave();                            // the save workflow; no refresh
+    void onExport();                          // "Export to glTF" of the storeys shown; no refresh
     void onReset();                           // default.xml or the built-in scene (rebuilds the list itself)
     void onToggleHelp();                      // "?": shows or hides the view's help overlay (as F1 does)
     void onExport();                          // "Export to glTF" (STUB until the export work is merged)

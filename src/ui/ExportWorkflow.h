@@ -1,0 +1,26 @@
+// ExportWorkflow: the panel's "Export to glTF": asks for a file, builds the storeys the view
+// shows and writes them whole (a temporary file renamed over the target), with the same
+// message as a failed scene save.
+#pragma once
+
+#include <string>
+
+#include "export/StoreyExport.h"
+
+namespace towerloom {
+
+class Dialogs;
+class LayerManager;
+
+enum class ExportResult {
+    Exported,
+    Cancelled,  // the dialog was cancelled: nothing written, nothing shown
+    Failed,     // nothing could be written: any old file is intact and the user was told
+};
+
+// `path` as exported: ".glb" appended unless it already ends in exactly ".glb".
+std::string withGlbExtension(const std::string& path);
+
+ExportResult exportToGltf(Dialogs& dialogs, const LayerManager& layers, const StoreyExportRequest& request);
+
+}  // namespace towerloom

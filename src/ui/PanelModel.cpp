@@ -291,9 +291,6 @@ void PanelModel::onReset() { host_.resetToDefaults(); }
 
 void PanelModel::onToggleHelp() { host_.toggleHelp(); }
 
-// STUB: "Export to glTF" is wired by the export work on main; this empty body is replaced on merge.
-void PanelModel::onExport() {}
-
 void PanelModel::onUndo() { host_.undo(); }
 
 void PanelModel::onRedo() { host_.redo(); }

@@ -79,7 +79,6 @@ public:
     void onExport();                          // "Export to glTF" of the storeys shown; no refresh
     void onReset();                           // default.xml or the built-in scene (rebuilds the list itself)
     void onToggleHelp();                      // "?": shows or hides the view's help overlay (as F1 does)
-    void onExport();                          // "Export to glTF" (STUB until the export work is merged)
     // Enter in "Value: ": a number (surrounding blanks allowed, nothing else) is stored through
     // setVariable of the current layer, clamped to the variable's range; then the field and the
     // active view are refreshed. Returns false, changing nothing, for text that does not scan

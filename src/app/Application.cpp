@@ -10,6 +10,7 @@ Application::Application(const ClockSource& clockSource)
     : clock(clockSource), viewer2d_(std::make_unique<Viewer2d>(layers, &world)) {
     world.setLayers(&layers);
     views = {&world, viewer2d_.get()};
+    overlays.timeOriginMs = clock.timeMs;
 }
 
 Application::~Application() = default;

@@ -9,6 +9,7 @@
 
 #include "app/AppHooks.h"
 #include "app/FrameClock.h"
+#include "app/Overlays.h"
 #include "layers/LayerManager.h"
 #include "layers/ViewPort.h"
 #include "world/World.h"
@@ -49,6 +50,7 @@ public:
     int height = 0;
     std::array<ViewPort*, 2> views{};  // [0] &world (not owned), [1] the Viewer2d (owned below)
     AppHooks hooks;
+    Overlays overlays;    // help box and status line over the view; off at start, never saved
     std::string notice;   // one line shown at the foot of the panel (e.g. why a dialog could not open); empty: none
 
 private:

@@ -5,6 +5,7 @@
 
 #include "app/FrameDrawing.h"
 #include "app/FrameLoop.h"
+#include "app/OverlayDrawing.h"
 #include "app/Input.h"
 #include "app/PanelWindow.h"
 #include "app/PanelLayout.h"
@@ -21,7 +22,7 @@ static_assert(kButtonLeft == GLUT_LEFT_BUTTON && kButtonMiddle == GLUT_MIDDLE_BU
 static_assert(kButtonDown == GLUT_DOWN && kButtonUp == GLUT_UP);
 static_assert(kModifierShift == GLUT_ACTIVE_SHIFT && kModifierCtrl == GLUT_ACTIVE_CTRL &&
               kModifierAlt == GLUT_ACTIVE_ALT);
-static_assert(kSpecialKeyF9 == GLUT_KEY_F9);
+static_assert(kSpecialKeyF1 == GLUT_KEY_F1 && kSpecialKeyF3 == GLUT_KEY_F3 && kSpecialKeyF9 == GLUT_KEY_F9);
 
 namespace {
 
@@ -35,6 +36,7 @@ Shell& shell() { return *theShell(); }
 
 void onDisplay() {
     drawViewFrame(shell().app);
+    drawOverlays(shell().app);  // here only: F9 draws the frame alone, without them
     glutSwapBuffers();
 }
 

@@ -25,7 +25,10 @@ constexpr int kButtonUp = 1;
 constexpr int kModifierShift = 1;
 constexpr int kModifierCtrl = 2;
 constexpr int kModifierAlt = 4;
+constexpr int kSpecialKeyF1 = 1;
+constexpr int kSpecialKeyF3 = 3;
 constexpr int kSpecialKeyF9 = 9;
+constexpr unsigned char kKeyEscape = 27;
 
 // Keys typed with Ctrl arrive as control codes: Ctrl+S 19, Ctrl+Y 25, Ctrl+Z 26 (with or without Shift).
 enum class EditKey { None, Undo, Redo, Save };

@@ -72,4 +72,9 @@ void ApplicationPanelHost::redo() {
 
 std::string ApplicationPanelHost::sceneTitle() const { return editor_ != nullptr ? editor_->title() : std::string(); }
 
+void ApplicationPanelHost::toggleHelp() {
+    app_.overlays.help = !app_.overlays.help;
+    if (app_.hooks.postRedisplay) app_.hooks.postRedisplay();
+}
+
 }  // namespace towerloom

@@ -35,6 +35,7 @@ public:
     void undo() override;
     void redo() override;
     std::string sceneTitle() const override;
+    void toggleHelp() override;  // the help overlay over the view, as F1
 
     void setScenes(SceneWorkflows* scenes) { scenes_ = scenes; }
     // The dialogs "Export to glTF" asks and reports through; may be null (no export). Must outlive the host.

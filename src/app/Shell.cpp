@@ -42,6 +42,12 @@ void Shell::keyDown(unsigned char key, int modifiers) {
     case 'l':
         if (app.hooks.loadScene) app.hooks.loadScene();
         break;
+    case kKeyEscape:
+        if (app.overlays.help) {
+            app.overlays.help = false;
+            if (app.hooks.postRedisplay) app.hooks.postRedisplay();
+        }
+        break;
     default:
         break;
     }
@@ -50,7 +56,14 @@ void Shell::keyDown(unsigned char key, int modifiers) {
 void Shell::keyUp(unsigned char key) { app.keyDown[key] = 0; }
 
 void Shell::specialKey(int key) {
-    if (key == kSpecialKeyF9 && app.hooks.screenshot) app.hooks.screenshot(app.width, app.height);
+    if (key == kSpecialKeyF9) {
+        if (app.hooks.screenshot) app.hooks.screenshot(app.width, app.height);
+        return;
+    }
+    bool* overlay = key == kSpecialKeyF1 ? &app.overlays.help : key == kSpecialKeyF3 ? &app.overlays.status : nullptr;
+    if (overlay == nullptr) return;
+    *overlay = !*overlay;
+    if (app.hooks.postRedisplay) app.hooks.postRedisplay();
 }
 
 void Shell::mouseButton(int button, int state, int x, int y, int modifiers) {

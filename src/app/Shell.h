@@ -20,7 +20,8 @@ struct Shell {
     void keyDown(unsigned char key, int modifiers = 0);
     // Clears the held entry of `key`.
     void keyUp(unsigned char key);
-    // F9: screenshot of the view area (app.width x app.height); other keys do nothing.
+    // F9: screenshot of the view area (app.width x app.height); F1 toggles the help overlay, F3
+    // the status line (Escape, in keyDown, hides the help); other keys do nothing.
     void specialKey(int key);
     // Any release ends the drag (and a drag tells sceneEdited); a press records the pointer and
     // picks the drag mode (`modifiers`: GLUT's modifier bits at the moment of the press).

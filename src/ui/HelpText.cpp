@@ -155,6 +155,37 @@ const char* layerTypeSentence(int type) {
     return kTypeSentences[type];
 }
 
+std::string nestingLimitReason(int maxDepth) {
+    return "Input layers nest at most " + std::to_string(maxDepth) + " deep.";
+}
+
+std::vector<HelpLine> helpOverlayLines(HelpView view) {
+    std::vector<HelpLine> lines;
+    lines.push_back({std::string("Keys and drags: ") + helpViewName(view), "", true});
+    for (const KeyHelp& k : viewHelp(view)) lines.push_back({k.keys, k.does});
+    lines.push_back({"Everywhere", "", true});
+    for (const KeyHelp& k : globalHelp()) lines.push_back({k.keys, k.does});
+    lines.push_back({"F1 or Escape hides this help.", "", true});
+    return lines;
+}
+
+std::string statusLine(const StatusInfo& info) {
+    char text[256];
+    std::string line = helpViewName(info.view);
+    std::snprintf(text, sizeof text, " | storey %d | cell %d, %d", info.storey, info.focusX, info.focusY);
+    line += text;
+    if (info.hasCharacter) {
+        std::snprintf(text, sizeof text, " | at %.1f, %.1f, %.1f", static_cast<double>(info.characterX),
+                      static_cast<double>(info.characterY), static_cast<double>(info.characterZ));
+        line += text;
+    }
+    std::snprintf(text, sizeof text, " | %s %.1f s | %d ms", info.paused ? "paused" : "running",
+                  static_cast<double>(info.timeMs) / 1000.0, info.frameMs);
+    line += text;
+    line += info.layer.empty() ? std::string(" | no layer") : " | " + info.layerType + " " + info.layer;
+    return line;
+}
+
 std::string variableTooltip(const GeneratorBase& layer, int index) {
     if (index < 0 || index >= layer.variable_count) return std::string();
     const LayerVariable& v = layer.variables[index];

@@ -41,5 +41,46 @@ std::string variableTooltip(const GeneratorBase& layer, int index);
 inline constexpr const char* kNoInputAssigned = "No input layer is assigned to this variable.";
 inline constexpr const char* kNoVariables = "An input layer can't be added to a layer with no variables.";
 inline constexpr const char* kNoLayerSelected = "No layer is selected.";
+inline constexpr const char* kAlreadyFed =
+    "An input layer already feeds this variable: edit or remove it instead.";
+inline constexpr const char* kNoParent = "A base layer has no parent layer.";
+inline constexpr const char* kInverseBaseOnly = "Only an input layer's pattern can be inverted.";
+inline constexpr const char* kWindowSizeBaseOnly =
+    "The 3D window size belongs to the base layers: go to the parent to change it.";
+inline constexpr const char* kNothingToUndo = "There is no change to take back.";
+inline constexpr const char* kNothingToRedo = "No change has been taken back.";
+// Why "Assign input layer" is off at the deepest chain of input layers that still loads.
+std::string nestingLimitReason(int maxDepth);
+
+// One row of the help overlay: a heading (keys holds its text, does is empty) or a key and what
+// it does.
+struct HelpLine {
+    std::string keys;
+    std::string does;
+    bool heading = false;
+};
+// The rows of the help overlay for `view`: a heading naming the view, its keys and drags, then a
+// heading and the keys that work everywhere, and how to hide the help.
+std::vector<HelpLine> helpOverlayLines(HelpView view);
+
+// What the status line shows, as plain values (the application gathers them each frame).
+struct StatusInfo {
+    HelpView view = HelpView::Overview;
+    int storey = 0;                   // storey the view is on
+    int focusX = 0;                   // focus cell
+    int focusY = 0;
+    bool hasCharacter = false;        // first person: the character's position follows
+    float characterX = 0.0f;
+    float characterY = 0.0f;
+    float characterZ = 0.0f;
+    bool paused = false;
+    long long timeMs = 0;             // running time since start-up
+    int frameMs = 0;                  // duration of the last frame
+    std::string layer;                // current layer's label ("" when none)
+    std::string layerType;            // and its type name
+};
+// One line, short enough for the view beside the panel:
+// "Overview | storey 2 | cell 4, -3 | running 12.3 s | 16 ms | JunctionBoxes 7".
+std::string statusLine(const StatusInfo& info);
 
 }  // namespace towerloom

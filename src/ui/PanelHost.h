@@ -40,6 +40,9 @@ public:
     virtual void redo() {}
     // The scene's file name, or "unsaved scene", with " *" while there are unsaved changes.
     virtual std::string sceneTitle() const { return std::string(); }
+
+    // Shows or hides the help overlay over the view (never saved, not an undo step).
+    virtual void toggleHelp() {}
 };
 
 }  // namespace towerloom

@@ -10,6 +10,7 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
 #include "layers/SubGenerator.h"
+#include "ui/HelpText.h"
 #include "ui/PanelHost.h"
 #include "world/ViewModes.h"
 
@@ -105,10 +106,61 @@ void PanelModel::refreshLayerControls() {
 }
 
 std::string PanelModel::disabledReason(PanelWidget widget) const {
-    if (widget == PanelWidget::AssignInput && inputTooDeep_ && !enabled(widget)) {
-        return "Input layers nest at most " + std::to_string(kMaxInputDepth) + " deep.";
+    if (enabled(widget)) return std::string();
+    const GeneratorBase* layer = current();
+    if (layer == nullptr) return kNoLayerSelected;
+    const bool isInput = layer->typeInfo().is_2d != 0;
+    const int index = variables_.value;
+    const bool hasVariable = index >= 0 && index < layer->variable_count;
+    switch (widget) {
+    case PanelWidget::AssignInput:
+        if (inputTooDeep_) return nestingLimitReason(kMaxInputDepth);
+        if (!hasVariable) return kNoVariables;
+        return kAlreadyFed;
+    case PanelWidget::RemoveInput:
+    case PanelWidget::EditInput:
+        return hasVariable ? kNoInputAssigned : kNoVariables;
+    case PanelWidget::GoToParent: return kNoParent;
+    case PanelWidget::Inverse: return isInput ? std::string() : kInverseBaseOnly;
+    case PanelWidget::WindowSize: return isInput ? kWindowSizeBaseOnly : std::string();
+    case PanelWidget::AddLayer:
+    case PanelWidget::RemoveLayer:
+    case PanelWidget::Count: break;
     }
     return std::string();
+}
+
+namespace {
+
+// The widgets the panel switches, by the label they are drawn with.
+struct LabelledWidget {
+    const char* label;
+    PanelWidget widget;
+};
+constexpr LabelledWidget kSwitchedWidgets[] = {
+    {"Add new layer", PanelWidget::AddLayer},        {"Remove layer", PanelWidget::RemoveLayer},
+    {"Inverse", PanelWidget::Inverse},               {"Assign input layer", PanelWidget::AssignInput},
+    {"Remove input layer", PanelWidget::RemoveInput}, {"Edit input layer", PanelWidget::EditInput},
+    {"Go to parent", PanelWidget::GoToParent},       {"3D Window Size", PanelWidget::WindowSize},
+};
+
+}  // namespace
+
+std::string PanelModel::tooltip(const std::string& label) const {
+    const char* what = controlTooltip(label);
+    std::string tip = what != nullptr ? what : "";
+    if (label == "Select variable: " || label == "Value: ") {
+        const GeneratorBase* layer = current();
+        const std::string variable = layer != nullptr ? variableTooltip(*layer, variables_.value) : "";
+        tip += "\n" + (variable.empty() ? std::string(layer != nullptr ? kNoVariables : kNoLayerSelected) : variable);
+    }
+    std::string why;
+    for (const LabelledWidget& w : kSwitchedWidgets)
+        if (label == w.label) why = disabledReason(w.widget);
+    if (label == "Undo" && !canUndo()) why = kNothingToUndo;
+    if (label == "Redo" && !canRedo()) why = kNothingToRedo;
+    if (!why.empty()) tip += "\nOff: " + why;
+    return tip;
 }
 
 void PanelModel::refreshVariableControls() {
@@ -236,6 +288,8 @@ void PanelModel::onSave() { host_.saveScene(); }
 void PanelModel::onExport() { host_.exportScene(); }
 
 void PanelModel::onReset() { host_.resetToDefaults(); }
+
+void PanelModel::onToggleHelp() { host_.toggleHelp(); }
 
 void PanelModel::onUndo() { host_.undo(); }
 

@@ -78,6 +78,7 @@ public:
     void onSave();                            // the save workflow; no refresh
     void onExport();                          // "Export to glTF" of the storeys shown; no refresh
     void onReset();                           // default.xml or the built-in scene (rebuilds the list itself)
+    void onToggleHelp();                      // "?": shows or hides the view's help overlay (as F1 does)
     // Enter in "Value: ": a number (surrounding blanks allowed, nothing else) is stored through
     // setVariable of the current layer, clamped to the variable's range; then the field and the
     // active view are refreshed. Returns false, changing nothing, for text that does not scan
@@ -94,8 +95,15 @@ public:
     // ---- state the view draws ----
     int selectedVariable() const { return variables_.value; }  // index used by Shift+drag adjust
     bool enabled(PanelWidget widget) const { return enabled_[static_cast<int>(widget)]; }
-    // Why a disabled widget is disabled, when that is not plain from the panel ("" otherwise).
+    // Why a disabled widget is disabled, one of the reasons in HelpText.h ("" while it is usable).
     std::string disabledReason(PanelWidget widget) const;
+    // True while "Assign input layer" is off only because of the nesting limit (the panel then
+    // also says so under the button).
+    bool inputNestingLimited() const { return inputTooDeep_ && !enabled(PanelWidget::AssignInput); }
+    // The tooltip of the control drawn with `label`: what it does; for "Select variable: " and
+    // "Value: " also the selected variable's meaning, range, value and feed; for a disabled
+    // control also why it is off. "" for a label the help table does not know.
+    std::string tooltip(const std::string& label) const;
     const PanelList& baseLayerTypes() const { return baseLayerTypes_; }
     const PanelList& baseLayers() const { return baseLayers_; }
     const PanelList& variables() const { return variables_; }

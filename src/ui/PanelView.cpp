@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "ui/HelpText.h"
 #include "ui/PanelModel.h"
 
 namespace towerloom {
@@ -18,6 +20,8 @@ constexpr float kFramePad = 6.0f;  // space between a panel's border and its wid
 // step of 1 on the "+" button would be rounded straight back and the size could never grow.
 constexpr int kWindowSizeStep = 4;
 constexpr int kWindowSizeFastStep = 8;
+constexpr double kTooltipDelay = 0.5;     // seconds the pointer rests on a widget before its tooltip
+constexpr float kTooltipMargin = 24.0f;   // a tooltip's text wraps this much short of the panel's width
 
 // A titled, embossed box around a group of widgets (the panel's "Layer controls", "Visual"...),
 // `width` pixels wide from the cursor. Widgets inside should be `inner` pixels wide; a box nested
@@ -67,7 +71,9 @@ void endFrame(const Frame& f, const char* title) {
 
 // A list box shown as a combo box with its label above it. Returns true and the chosen item id
 // when the user picked an item.
-bool listBox(const char* label, const char* id, const PanelList& list, float width, int& chosen) {
+// `itemTip`, when given, is called after each item of the open list.
+bool listBox(const char* label, const char* id, const PanelList& list, float width, int& chosen,
+             const std::function<void(const PanelList::Item&)>& itemTip = nullptr) {
     ImGui::TextUnformatted(label);
     const PanelList::Item* selected = list.selected();
     ImGui::SetNextItemWidth(width);
@@ -80,6 +86,7 @@ bool listBox(const char* label, const char* id, const PanelList& list, float wid
                 chosen = item.id;
                 picked = true;
             }
+            if (itemTip) itemTip(item);
             if (isSelected) ImGui::SetItemDefaultFocus();
             ImGui::PopID();
         }
@@ -110,13 +117,10 @@ std::string toolsTitle(const std::string& scene, float width) {
     return title;
 }
 
-// "Undo" and "Redo" side by side, each usable only when there is a step to take.
-template <typename Act>
-void drawUndoRedoRow(PanelModel& m, float width, Act& act) {
-    const float half = std::max(1.0f, (width - ImGui::GetStyle().ItemSpacing.x) * 0.5f);
-    if (button("Undo", half, m.canUndo())) act([&m] { m.onUndo(); });
-    ImGui::SameLine();
-    if (button("Redo", half, m.canRedo())) act([&m] { m.onRedo(); });
+// Width of each of `count` buttons sharing a row `width` pixels wide.
+float shareOfRow(float width, int count) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x * static_cast<float>(count - 1);
+    return std::max(1.0f, (width - spacing) / static_cast<float>(count));
 }
 
 }  // namespace
@@ -125,8 +129,35 @@ PanelView::PanelView(PanelModel& model) : model_(model) {}
 
 void PanelView::choose(std::function<void()> action) { pending_ = std::move(action); }
 
+void PanelView::tip(const std::string& key, const std::string& text) {
+    if (text.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+    hoveredThisFrame_ = true;
+    if (key != hoveredKey_) {
+        hoveredKey_ = key;
+        hoveredSince_ = ImGui::GetTime();
+    }
+    if (ImGui::GetTime() - hoveredSince_ < kTooltipDelay) return;
+    ImGui::BeginTooltip();
+    // Wrapped to the panel's width: a tooltip cannot leave the panel's window.
+    ImGui::PushTextWrapPos(std::max(100.0f, ImGui::GetIO().DisplaySize.x - kTooltipMargin));
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+void PanelView::tip(const char* label) { tip(label, model_.tooltip(label)); }
+
+bool PanelView::typeList(const char* label, const char* id, const PanelList& list, float width, int& chosen) {
+    const bool picked = listBox(label, id, list, width, chosen, [this, id](const PanelList::Item& item) {
+        tip(std::string(id) + item.text, layerTypeSentence(item.id));
+    });
+    tip(label);
+    return picked;
+}
+
 void PanelView::draw() {
     pending_ = nullptr;
+    hoveredThisFrame_ = false;
 
     // Tighter rows than ImGui's default so the whole panel fits a 600-pixel window.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 4.0f));
@@ -135,6 +166,7 @@ void PanelView::draw() {
     drawVisual();
     drawTools();
     ImGui::PopStyleVar(2);
+    if (!hoveredThisFrame_) hoveredKey_.clear();  // the pointer left: the next rest starts afresh
 
     if (pending_) {
         // Taken out first: the action may redraw, and must not find itself still pending.
@@ -150,24 +182,29 @@ void PanelView::drawLayerControls() {
     int chosen = 0;
     const char* layerTitle = "Layer controls";
     const Frame layer = beginFrame(layerTitle, ImGui::GetContentRegionAvail().x);
-    if (listBox("Base layer types: ", "##baseTypes", m.baseLayerTypes(), layer.inner, chosen)) {
+    if (typeList("Base layer types: ", "##baseTypes", m.baseLayerTypes(), layer.inner, chosen)) {
         choose([&m, chosen] { m.onBaseLayerTypeSelected(chosen); });
     }
     if (listBox("Base Layers: ", "##baseLayers", m.baseLayers(), layer.inner, chosen)) {
         choose([&m, chosen] { m.onBaseLayerSelected(chosen); });
     }
+    tip("Base Layers: ");
     if (button("Add new layer", layer.inner, m.enabled(PanelWidget::AddLayer))) choose([&m] { m.onAddLayer(); });
+    tip("Add new layer");
     if (button("Remove layer", layer.inner, m.enabled(PanelWidget::RemoveLayer))) choose([&m] { m.onRemoveLayer(); });
+    tip("Remove layer");
     {
         bool inverse = m.inverse();
         ImGui::BeginDisabled(!m.enabled(PanelWidget::Inverse));
         if (ImGui::Checkbox("Inverse", &inverse)) choose([&m, inverse] { m.onInverseChanged(inverse); });
         ImGui::EndDisabled();
+        tip("Inverse");
     }
 
     drawLayerVariables(layer.inner);
 
     if (button("Go to parent", layer.inner, m.enabled(PanelWidget::GoToParent))) choose([&m] { m.onGoToParent(); });
+    tip("Go to parent");
     {
         int size = m.windowSize();
         ImGui::BeginDisabled(!m.enabled(PanelWidget::WindowSize));
@@ -178,6 +215,7 @@ void PanelView::drawLayerControls() {
             choose([&m, size] { m.onWindowSizeChanged(size); });
         }
         ImGui::EndDisabled();
+        tip("3D Window Size");
     }
     endFrame(layer, layerTitle);
 }
@@ -190,18 +228,22 @@ void PanelView::drawLayerVariables(float width) {
     if (listBox("Select variable: ", "##variables", m.variables(), vars.inner, chosen)) {
         choose([&m, chosen] { m.onVariableSelected(chosen); });
     }
+    tip("Select variable: ");
     drawValueField(vars.inner);
-    if (listBox("Layer Types: ", "##inputTypes", m.inputLayerTypes(), vars.inner, chosen)) {
+    if (typeList("Layer Types: ", "##inputTypes", m.inputLayerTypes(), vars.inner, chosen)) {
         choose([&m, chosen] { m.onInputLayerTypeSelected(chosen); });
     }
     if (button("Assign input layer", vars.inner, m.enabled(PanelWidget::AssignInput))) choose([&m] { m.onAssignInput(); });
-    if (const std::string why = m.disabledReason(PanelWidget::AssignInput); !why.empty()) {
+    tip("Assign input layer");
+    if (m.inputNestingLimited()) {  // rare and surprising, so said in the panel, not only on hover
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + vars.inner);
-        ImGui::TextDisabled("%s", why.c_str());
+        ImGui::TextDisabled("%s", m.disabledReason(PanelWidget::AssignInput).c_str());
         ImGui::PopTextWrapPos();
     }
     if (button("Remove input layer", vars.inner, m.enabled(PanelWidget::RemoveInput))) choose([&m] { m.onRemoveInput(); });
+    tip("Remove input layer");
     if (button("Edit input layer", vars.inner, m.enabled(PanelWidget::EditInput))) choose([&m] { m.onEditInput(); });
+    tip("Edit input layer");
     endFrame(vars, variablesTitle);
 }
 
@@ -209,6 +251,7 @@ void PanelView::drawValueField(float width) {
     PanelModel& m = model_;
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Value: ");
+    tip("Value: ");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(std::max(1.0f, width - ImGui::CalcTextSize("Value: ").x -
                                                ImGui::GetStyle().ItemSpacing.x));
@@ -228,6 +271,7 @@ void PanelView::drawValueField(float width) {
                          ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
         choose([&m, text = std::string(valueText_.data())] { m.onValueEntered(text); });
     }
+    tip("##value", m.tooltip("Value: "));
 }
 
 void PanelView::drawVisual() {
@@ -235,22 +279,41 @@ void PanelView::drawVisual() {
     const char* visualTitle = "Visual";
     const Frame visual = beginFrame(visualTitle, ImGui::GetContentRegionAvail().x);
     if (button("Top-down/character view", visual.inner)) choose([&m] { m.onToggleViewMode(); });
+    tip("Top-down/character view");
     if (ImGui::RadioButton("Solid Rendering", m.renderMode() == 0)) choose([&m] { m.onRenderModeChanged(0); });
+    tip("Solid Rendering");
     ImGui::SameLine();
     if (ImGui::RadioButton("Wireframe", m.renderMode() == 1)) choose([&m] { m.onRenderModeChanged(1); });
+    tip("Wireframe");
     endFrame(visual, visualTitle);
 }
 
 void PanelView::drawTools() {
     PanelModel& m = model_;
-    auto act = [this](std::function<void()> action) { choose(std::move(action)); };
     const float toolsWidth = ImGui::GetContentRegionAvail().x;
     const std::string toolsText = toolsTitle(m.sceneTitle(), toolsWidth - 3.0f * kFramePad);
     const Frame tools = beginFrame(toolsText.c_str(), toolsWidth);
-    drawUndoRedoRow(m, tools.inner, act);
+    // Undo, Redo and "?" share the first row, Save and Export the third, so the box keeps its height.
+    const float helpWidth = ImGui::GetFrameHeight() * 1.5f;
+    const float undoWidth = shareOfRow(tools.inner - helpWidth - ImGui::GetStyle().ItemSpacing.x, 2);
+    if (button("Undo", undoWidth, m.canUndo())) choose([&m] { m.onUndo(); });
+    tip("Undo");
+    ImGui::SameLine();
+    if (button("Redo", undoWidth, m.canRedo())) choose([&m] { m.onRedo(); });
+    tip("Redo");
+    ImGui::SameLine();
+    if (button("?", helpWidth)) m.onToggleHelp();  // not a scene change: no after-action
+    tip("?");
     if (button("Load from XML", tools.inner)) choose([&m] { m.onLoad(); });
-    if (button("Save to XML", tools.inner)) choose([&m] { m.onSave(); });
+    tip("Load from XML");
+    const float half = shareOfRow(tools.inner, 2);
+    if (button("Save to XML", half)) choose([&m] { m.onSave(); });
+    tip("Save to XML");
+    ImGui::SameLine();
+    if (button("Export to glTF", half)) choose([&m] { m.onExport(); });
+    tip("Export to glTF");
     if (button("Reload defaults", tools.inner)) choose([&m] { m.onReset(); });
+    tip("Reload defaults");
     endFrame(tools, toolsText.c_str());
 }
 

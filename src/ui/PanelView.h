@@ -4,11 +4,13 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace towerloom {
 
 class PanelModel;
+struct PanelList;
 
 class PanelView {
 public:
@@ -29,12 +31,22 @@ private:
     void drawVisual();                     // "Visual": view toggle, solid / wireframe
     void drawTools();                      // "Tools" (with the scene's name): undo, redo, load, save, reload defaults
     void choose(std::function<void()> action);  // the action to run once the whole panel is drawn
+    // After a widget: once the pointer has rested on it (even disabled) for a moment, shows `text`
+    // as its tooltip. `key` names the widget across frames.
+    void tip(const std::string& key, const std::string& text);
+    void tip(const char* label);  // the model's tooltip of the control drawn with `label`
+    // A list box whose items show their layer type's sentence as tooltips.
+    bool typeList(const char* label, const char* id, const PanelList& list, float width, int& chosen);
 
     PanelModel& model_;
     std::array<char, 64> valueText_{};  // "Value: " field's buffer while it is drawn
     unsigned valueRevision_ = 0;        // model's value revision the buffer last showed
     std::function<void()> pending_;     // action chosen this frame
     std::function<void()> afterAction_;  // runs after each action (may be empty)
+    // ImGui 1.86 has no hover delay: the widget under the pointer and since when (ImGui time, s).
+    std::string hoveredKey_;
+    double hoveredSince_ = 0.0;
+    bool hoveredThisFrame_ = false;
 };
 
 }  // namespace towerloom

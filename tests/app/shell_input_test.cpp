@@ -114,6 +114,34 @@ TEST_F(ShellTest, CommandKeysReachTheirHooksAndF9GetsTheViewAreaSize) {
     EXPECT_EQ(shots, (std::vector<std::pair<int, int>>{{450, 600}}));
 }
 
+TEST_F(ShellTest, F1AndF3ToggleTheOverlaysAndEscapeHidesTheHelp) {
+    int redisplays = 0;
+    int shots = 0;
+    shell.app.hooks.postRedisplay = [&] { ++redisplays; };
+    shell.app.hooks.screenshot = [&](int, int) { ++shots; };
+    EXPECT_FALSE(shell.app.overlays.help);
+    EXPECT_FALSE(shell.app.overlays.status);
+
+    shell.specialKey(kSpecialKeyF1);
+    shell.specialKey(kSpecialKeyF3);
+    EXPECT_TRUE(shell.app.overlays.help);
+    EXPECT_TRUE(shell.app.overlays.status);
+    shell.specialKey(kSpecialKeyF9);  // the screenshot does not touch them
+    EXPECT_EQ(shots, 1);
+    EXPECT_TRUE(shell.app.overlays.help);
+
+    shell.keyDown(kKeyEscape);  // hides the help, leaves the status line
+    EXPECT_FALSE(shell.app.overlays.help);
+    EXPECT_TRUE(shell.app.overlays.status);
+    shell.keyDown(kKeyEscape);  // nothing more to hide
+    shell.specialKey(kSpecialKeyF1);
+    shell.specialKey(kSpecialKeyF1);
+    shell.specialKey(kSpecialKeyF3);
+    EXPECT_FALSE(shell.app.overlays.help);
+    EXPECT_FALSE(shell.app.overlays.status);
+    EXPECT_EQ(redisplays, 6);
+}
+
 TEST_F(ShellTest, CtrlZUndoesCtrlShiftZAndCtrlYRedoCtrlSSaves) {
     std::vector<std::string> calls;
     shell.keyDown(26);  // no hooks yet: nothing happens

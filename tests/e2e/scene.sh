@@ -45,8 +45,8 @@ view_changed_from() { # REFERENCE PNG
     view_redrawn "$2" && [ "$(view_difference "$1" "$2")" -ge 80 ]
 }
 
-# Centre of the panel's "Save to XML" button: the Tools frame ends the panel with three buttons
-# (load, save, reload). Buttons are the runs of blue-tinted rows in a column of the panel left of
+# Centre of the panel's "Save to XML" button: the Tools frame ends the panel with three rows of
+# buttons (load; save and export; reload). Buttons are the runs of blue-tinted rows in a column of the panel left of
 # their labels.
 save_button_y() { # PNG
     local x=$((TL_WIN_X + TL_WIN_W - PANEL_WIDTH + 20))
@@ -100,8 +100,9 @@ has_save_button() { save_button_y "$1" >/dev/null; }
 panel=$(tl_wait_picture 20 panel has_save_button) ||
     tl_fail "no \"Save to XML\" button found in the panel (see $panel)"
 y=$(save_button_y "$panel")
-# One click: the panel holds a release back until a frame has seen its press.
-tl_click "$win" $((TL_WIN_W - PANEL_WIDTH / 2)) "$y"
+# One click, on the left half of the row ("Export to glTF" shares it): the panel holds a release
+# back until a frame has seen its press.
+tl_click "$win" $((TL_WIN_W - PANEL_WIDTH * 3 / 4)) "$y"
 target="$TL_OUT/saved scene"
 tl_answer_file_dialog "$target"
 tl_poll 20 test -s "$target.xml" || tl_fail "no file \"$target.xml\" after saving"

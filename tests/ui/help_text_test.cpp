@@ -45,6 +45,44 @@ TEST(HelpText, VariableTooltipGivesMeaningRangeValueAndFeed) {
     EXPECT_EQ(variableTooltip(*junctions, 7), "");
 }
 
+TEST(HelpText, OverlayListsTheViewsKeysThenTheGlobalOnes) {
+    for (HelpView view : {HelpView::Overview, HelpView::FirstPerson, HelpView::InputLayer}) {
+        const std::vector<HelpLine> lines = helpOverlayLines(view);
+        const std::size_t own = viewHelp(view).size();
+        ASSERT_EQ(lines.size(), own + globalHelp().size() + 3);
+        EXPECT_EQ(lines.front().keys, std::string("Keys and drags: ") + helpViewName(view));
+        EXPECT_TRUE(lines.front().heading);
+        EXPECT_EQ(lines[1].keys, viewHelp(view)[0].keys);
+        EXPECT_EQ(lines[1].does, viewHelp(view)[0].does);
+        EXPECT_TRUE(lines[own + 1].heading);
+        EXPECT_EQ(lines[own + 2].keys, "F1");
+        EXPECT_EQ(lines.back().keys, "F1 or Escape hides this help.");
+    }
+}
+
+TEST(HelpText, StatusLineFromPlainValues) {
+    StatusInfo overview;
+    overview.storey = -2;
+    overview.focusX = 4;
+    overview.focusY = -3;
+    overview.timeMs = 12345;
+    overview.frameMs = 16;
+    overview.layer = "7";
+    overview.layerType = "JunctionBoxes";
+    EXPECT_EQ(statusLine(overview), "Overview | storey -2 | cell 4, -3 | running 12.3 s | 16 ms | JunctionBoxes 7");
+
+    StatusInfo walking = overview;
+    walking.view = HelpView::FirstPerson;
+    walking.hasCharacter = true;
+    walking.characterX = 1.5f;
+    walking.characterY = -0.3f;
+    walking.characterZ = 10.0f;
+    walking.paused = true;
+    walking.layer.clear();
+    EXPECT_EQ(statusLine(walking),
+              "First person | storey -2 | cell 4, -3 | at 1.5, -0.3, 10.0 | paused 12.3 s | 16 ms | no layer");
+}
+
 TEST(HelpText, TheReadmeListsTheSameKeysAsTheOverlay) {
     const auto readme = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "README.md";
     std::ifstream in(readme);

@@ -2,6 +2,8 @@
 // workflows behind a fake host that stands in for the World and the two views.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "persistence/SceneWorkflows.h"
 #include "platform/DialogsScripted.h"
 #include "ui/PanelHost.h"
+#include "ui/HelpText.h"
 #include "ui/PanelModel.h"
 
 namespace towerloom {
@@ -306,9 +309,10 @@ TEST_F(StartedPanel, AssignStopsAtTheDeepestChainThatLoadsAndSaysWhy) {
     EXPECT_EQ(current(), deepest);
     EXPECT_EQ(deepest->variables[0].input, nullptr);
 
-    // One level up the button is back, and says nothing.
+    // One level up the limit no longer applies: the button is off only because the variable is fed.
     panel.onGoToParent();
-    EXPECT_EQ(panel.disabledReason(PanelWidget::AssignInput), "");
+    EXPECT_FALSE(panel.inputNestingLimited());
+    EXPECT_EQ(panel.disabledReason(PanelWidget::AssignInput), kAlreadyFed);
 }
 
 TEST_F(StartedPanel, LayerWithoutVariablesOffersNothingToAssign) {
@@ -320,6 +324,68 @@ TEST_F(StartedPanel, LayerWithoutVariablesOffersNothingToAssign) {
     expectEnabled({}, {PanelWidget::AssignInput, PanelWidget::EditInput, PanelWidget::RemoveInput});
     panel.onAssignInput();
     EXPECT_EQ(current(), tester);
+}
+
+TEST_F(StartedPanel, EveryControlHasATooltipAndTheVariableOnesDescribeTheSelection) {
+    for (const std::string& label : tooltipLabels()) EXPECT_FALSE(panel.tooltip(label).empty()) << label;
+    EXPECT_EQ(panel.tooltip("No such control"), "");
+
+    // The built-in scene's JunctionBoxes: "Connectivity" fed by Noise, "Node height" a constant.
+    const int noiseId = current()->variables[0].input->id;
+    panel.onVariableSelected(0);
+    for (const char* label : {"Select variable: ", "Value: "}) {
+        const std::string fed = panel.tooltip(label);
+        EXPECT_NE(fed.find("Range "), std::string::npos) << fed;
+        EXPECT_NE(fed.find("Fed by Noise " + std::to_string(noiseId)), std::string::npos) << fed;
+    }
+    panel.onVariableSelected(2);
+    const std::string unfed = panel.tooltip("Value: ");
+    EXPECT_NE(unfed.find("Node height: "), std::string::npos) << unfed;
+    EXPECT_NE(unfed.find("Range 0.3 to 2; value 0.3."), std::string::npos) << unfed;
+    EXPECT_NE(unfed.find("Not fed by an input layer."), std::string::npos) << unfed;
+}
+
+TEST_F(StartedPanel, DisabledControlsSayWhy) {
+    struct Case {
+        const char* situation;
+        std::function<void()> reach;
+        const char* label;
+        std::string why;  // "" : the control is usable and its tooltip gives no reason
+    };
+    const Case cases[] = {
+        {"unfed variable", [&] { panel.onVariableSelected(2); }, "Edit input layer", kNoInputAssigned},
+        {"unfed variable", [&] { panel.onVariableSelected(2); }, "Remove input layer", kNoInputAssigned},
+        {"unfed variable", [&] { panel.onVariableSelected(2); }, "Assign input layer", ""},
+        {"fed variable", [&] { panel.onVariableSelected(0); }, "Assign input layer", kAlreadyFed},
+        {"base layer", [] {}, "Go to parent", kNoParent},
+        {"base layer", [] {}, "Inverse", kInverseBaseOnly},
+        {"input layer", [&] { panel.onVariableSelected(0); panel.onEditInput(); }, "3D Window Size",
+         kWindowSizeBaseOnly},
+        {"input layer", [&] { panel.onVariableSelected(0); panel.onEditInput(); }, "Go to parent", ""},
+        {"no variables",
+         [&] {
+             panel.onBaseLayerTypeSelected(kTypeJunctionTester);
+             panel.onAddLayer();
+         },
+         "Assign input layer", kNoVariables},
+        {"no layer",
+         [&] {
+             while (current() != nullptr) panel.onRemoveLayer();
+         },
+         "Remove layer", kNoLayerSelected},
+        {"nothing done yet", [] {}, "Undo", kNothingToUndo},
+    };
+    for (const Case& c : cases) {
+        host.resetToDefaults();
+        c.reach();
+        const std::string tip = panel.tooltip(c.label);
+        EXPECT_EQ(tip.rfind(controlTooltip(c.label), 0), 0u) << c.situation << ": " << tip;
+        if (c.why.empty()) {
+            EXPECT_EQ(tip.find("Off: "), std::string::npos) << c.situation << ": " << tip;
+        } else {
+            EXPECT_NE(tip.find("Off: " + c.why), std::string::npos) << c.situation << ", " << c.label << ": " << tip;
+        }
+    }
 }
 
 TEST_F(StartedPanel, WindowSizeSpinner) {

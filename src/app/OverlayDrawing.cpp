@@ -1,0 +1,154 @@
+#include "app/OverlayDrawing.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Overlays.h"
+
+namespace towerloom {
+
+namespace {
+
+void* const kHelpFont = GLUT_BITMAP_HELVETICA_12;
+void* const kStatusFont = GLUT_BITMAP_HELVETICA_10;
+constexpr int kLineHeight = 15;  // pixels per help row (the 12-pixel font and some leading)
+constexpr int kPad = 8;          // space between a box's edge and its text, pixels
+constexpr int kGap = 12;         // space between the keys column and the descriptions, pixels
+constexpr int kMargin = 10;      // space kept free around the help box, pixels
+
+int textWidth(void* font, const std::string& text) {
+    return glutBitmapLength(font, reinterpret_cast<const unsigned char*>(text.c_str()));
+}
+
+// `text` cut at spaces into lines at most `width` pixels wide (a word wider than that stays whole).
+std::vector<std::string> wrap(void* font, const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string word = text.substr(start, end - start);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && textWidth(font, longer) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        start = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// A translucent dark box from (x0, y0) to (x1, y1), pixels from the bottom left.
+void box(int x0, int y0, int x1, int y1, float alpha) {
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    glBegin(GL_QUADS);
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
+    glEnd();
+}
+
+// `line` with its baseline at (x, y).
+void text(void* font, int x, int y, const std::string& line, float r, float g, float b) {
+    glColor3f(r, g, b);
+    glRasterPos2i(x, y);
+    glutBitmapString(font, reinterpret_cast<const unsigned char*>(line.c_str()));
+}
+
+// One row of the help laid out: a heading across the box, or keys and their description wrapped
+// into the second column.
+struct HelpRow {
+    const HelpLine* line;
+    std::vector<std::string> does;  // description lines; at least one row is used in any case
+};
+
+// Two columns in a translucent box in the middle of the view: the keys, and what they do
+// (wrapped to fit the view beside the panel).
+void drawHelp(Application& app) {
+    const std::vector<HelpLine> lines = helpOverlayLines(helpViewOf(app));
+    int keysWidth = 0;
+    int headingWidth = 0;
+    for (const HelpLine& l : lines) {
+        int& widest = l.heading ? headingWidth : keysWidth;
+        widest = std::max(widest, textWidth(kHelpFont, l.keys));
+    }
+    const int boxWidth = std::max(1, app.width - 2 * kMargin);
+    const int doesWidth = std::max(40, boxWidth - 2 * kPad - keysWidth - kGap);
+    std::vector<HelpRow> rows;
+    int rowCount = 0;
+    int doesUsed = 0;
+    for (const HelpLine& l : lines) {
+        HelpRow row{&l, l.heading ? std::vector<std::string>{} : wrap(kHelpFont, l.does, doesWidth)};
+        for (const std::string& d : row.does) doesUsed = std::max(doesUsed, textWidth(kHelpFont, d));
+        rowCount += std::max<int>(1, static_cast<int>(row.does.size()));
+        rows.push_back(std::move(row));
+    }
+    const int width = std::min(boxWidth, std::max(headingWidth, keysWidth + kGap + doesUsed) + 2 * kPad);
+    const int height = rowCount * kLineHeight + 2 * kPad;
+    const int x0 = std::max(0, (app.width - width) / 2);
+    const int y1 = std::min(app.height, (app.height + height) / 2);
+    box(x0, y1 - height, x0 + width, y1, 0.75f);
+    int y = y1 - kPad - kLineHeight + 4;  // baseline of the first row
+    for (const HelpRow& row : rows) {
+        if (row.line->heading) {  // headings in yellow
+            text(kHelpFont, x0 + kPad, y, row.line->keys, 1.0f, 0.9f, 0.3f);
+            y -= kLineHeight;
+            continue;
+        }
+        text(kHelpFont, x0 + kPad, y, row.line->keys, 0.75f, 0.9f, 1.0f);
+        for (const std::string& d : row.does) {
+            text(kHelpFont, x0 + kPad + keysWidth + kGap, y, d, 1.0f, 1.0f, 1.0f);
+            y -= kLineHeight;
+        }
+        if (row.does.empty()) y -= kLineHeight;
+    }
+}
+
+// One line in a dark strip along the bottom of the view.
+void drawStatus(Application& app) {
+    const std::string line = statusLine(statusOf(app));
+    box(0, 0, app.width, kLineHeight + 3, 0.7f);
+    text(kStatusFont, 4, 5, line, 1.0f, 1.0f, 1.0f);
+}
+
+}  // namespace
+
+void drawOverlays(Application& app) {
+    const Overlays& on = app.overlays;
+    if ((!on.help && !on.status) || app.width <= 0 || app.height <= 0) return;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, app.width, app.height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, app.width, 0.0, app.height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (on.status) drawStatus(app);
+    if (on.help) drawHelp(app);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+}  // namespace towerloom

@@ -28,16 +28,6 @@ bool parseWhole(const std::string& text, T& out) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
-bool loadScene(const std::string& path, CliScene& scene) {
-    std::string error;
-    if (!scene.load(path, error)) {
-        fail(path + ": " + error);
-        return false;
-    }
-    for (const std::string& w : scene.warnings) warn(path + ": " + w);
-    return true;
-}
-
 std::string number(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
@@ -66,6 +56,18 @@ void printLayer(const GeneratorBase& layer, int depth) {
     }
 }
 
+}  // namespace
+
+bool loadSceneReporting(const std::string& path, CliScene& scene) {
+    std::string error;
+    if (!scene.load(path, error)) {
+        fail(path + ": " + error);
+        return false;
+    }
+    for (const std::string& w : scene.warnings) warn(path + ": " + w);
+    return true;
+}
+
 int characterStorey(const CliScene& scene) {
     const float p = std::floor(storeyPosition(scene.settings.character.Position.z));
     return std::isfinite(p) && std::fabs(p) < 1e9f ? static_cast<int>(p) : 0;
@@ -79,7 +81,8 @@ CellPoint characterCell(const CliScene& scene) {
     return {cell(scene.settings.character.Position.x), cell(scene.settings.character.Position.y)};
 }
 
-}  // namespace
+
+bool parseWholeNumber(const std::string& text, long& value) { return parseWhole(text, value); }
 
 bool parseSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find('x');
@@ -103,7 +106,7 @@ bool parseFloatPair(const std::string& text, float& a, float& b) {
 
 int runInfo(const InfoOptions& options) {
     CliScene scene;
-    if (!loadScene(options.scene, scene)) return kExitFailure;
+    if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
     const SceneSettings& s = scene.settings;
     std::printf("scene %s\n", options.scene.c_str());
     std::printf("version %d.%d\n", scene.majorVersion, scene.minorVersion);
@@ -120,7 +123,7 @@ int runInfo(const InfoOptions& options) {
 
 int runMap(const MapOptions& options) {
     CliScene scene;
-    if (!loadScene(options.scene, scene)) return kExitFailure;
+    if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
     const int storey = options.storey.value_or(characterStorey(scene));
     const CellPoint focus = options.focus.value_or(characterCell(scene));
     const int sx = normaliseWindowSize(scene.settings.windowSizeX);
@@ -149,7 +152,7 @@ int runPreview(const PreviewOptions& options) {
         return fail("--pan must be X,Y with two finite numbers, not \"" + options.pan + "\"");
     if (!(options.zoom > 0.0) || !std::isfinite(options.zoom)) return fail("--zoom must be a positive number");
     CliScene scene;
-    if (!loadScene(options.scene, scene)) return kExitFailure;
+    if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
     SubGenerator* layer = scene.findInputLayer(options.layer);
     if (layer == nullptr) {
         if (scene.isBaseLayer(options.layer))

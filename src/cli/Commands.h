@@ -35,7 +35,17 @@ struct PreviewOptions {
 };
 int runPreview(const PreviewOptions& options);
 
+class CliScene;
+
+// Loads `path` into `scene`, printing its version warnings; false after printing why it failed.
+bool loadSceneReporting(const std::string& path, CliScene& scene);
+// Where the scene's character stands: its storey and its focus cell (0 for what no int holds).
+int characterStorey(const CliScene& scene);
+CellPoint characterCell(const CliScene& scene);
+
 // Parsers shared by the commands; false for text that is not exactly the form asked.
+bool parseWholeNumber(const std::string& text, long& value);        // decimal digits with an optional '-'
+
 bool parseSize(const std::string& text, int& width, int& height);  // "WxH", 1..16384 each
 bool parseCellPoint(const std::string& text, CellPoint& point);     // "X,Y", integers
 bool parseFloatPair(const std::string& text, float& a, float& b);   // "A,B", finite numbers

@@ -14,15 +14,9 @@ namespace {
 
 constexpr long kMaxStoreysPerRun = 100000;
 
+// A whole number that an int holds with room to spare (storeys and cells).
 bool parseInteger(const std::string& text, long& out) {
-    if (text.empty()) return false;
-    size_t used = 0;
-    try {
-        out = std::stol(text, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == text.size() && out > -1000000000L && out < 1000000000L;
+    return parseWholeNumber(text, out) && out > -1000000000L && out < 1000000000L;
 }
 
 bool parseStoreys(const std::string& text, StoreyRange& range) {
@@ -120,23 +114,9 @@ int runExport(const ExportOptions& options) {
     }
 
     CliScene scene;
-    std::string error;
-    if (!scene.load(options.scene, error)) return fail(options.scene + ": " + error);
-    for (const std::string& w : scene.warnings) warn(options.scene + ": " + w);
-
-    const Vector3d& eye = scene.settings.character.Position;
-    if (!storeysGiven) {
-        const float p = std::floor(storeyPosition(eye.z));
-        const int s = std::isfinite(p) && std::fabs(p) < 1e9f ? static_cast<int>(p) : 0;
-        storeys = {s, s};
-    }
-    if (options.focus.empty()) {
-        const auto cell = [](float v) {
-            const float c = focusCoordinate(v);
-            return std::isfinite(c) && std::fabs(c) < 1e9f ? static_cast<int>(c) : 0;
-        };
-        focus = {cell(eye.x), cell(eye.y)};
-    }
+    if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
+    if (!storeysGiven) storeys = {characterStorey(scene), characterStorey(scene)};
+    if (options.focus.empty()) focus = characterCell(scene);
     const int windowSize = normaliseWindowSize(options.size.value_or(scene.settings.windowSizeX));
 
     StoreyExportRequest request;

@@ -35,9 +35,7 @@ int runRender(const RenderOptions& options) {
     auto world = std::make_unique<World>();
     CliScene scene;
     scene.loadWorldInto(world.get());
-    std::string error;
-    if (!scene.load(options.scene, error)) return fail(options.scene + ": " + error);
-    for (const std::string& w : scene.warnings) warn(options.scene + ": " + w);
+    if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
     world->setLayers(&scene.manager);
     if (options.view == "top") world->viewMode = kTopDownView;
     if (options.view == "first") world->viewMode = kCharacterView;

@@ -48,12 +48,13 @@ std::string loadFailureText(int code) {
     return std::string(kReadFailurePrefix) + reason;
 }
 
-std::string withXmlExtension(const std::string& path) {
-    const std::string extension = kXmlExtension;
+std::string withExtension(const std::string& path, const std::string& extension) {
     const bool hasExtension = path.size() >= extension.size() &&
                               path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
     return hasExtension ? path : path + extension;
 }
+
+std::string withXmlExtension(const std::string& path) { return withExtension(path, kXmlExtension); }
 
 SceneWorkflows::SceneWorkflows(SceneHost& host, Dialogs& dialogs, std::string defaultDirectory)
     : host_(host), dialogs_(dialogs), defaultScenePath_(std::move(defaultDirectory) + kDefaultSceneName) {}

@@ -40,6 +40,8 @@ std::string loadFailureText(int code);
 
 // `path` as saved: ".xml" appended unless it already ends in exactly ".xml" (case-sensitive).
 std::string withXmlExtension(const std::string& path);
+// `path` with `extension` (".glb") appended unless it already ends in exactly that.
+std::string withExtension(const std::string& path, const std::string& extension);
 
 class SceneWorkflows {
 public:

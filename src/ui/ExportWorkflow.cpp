@@ -7,18 +7,11 @@
 
 namespace towerloom {
 
-std::string withGlbExtension(const std::string& path) {
-    const std::string extension = ".glb";
-    const bool has = path.size() >= extension.size() &&
-                     path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
-    return has ? path : path + extension;
-}
-
 ExportResult exportToGltf(Dialogs& dialogs, const LayerManager& layers, const StoreyExportRequest& request) {
     const std::string chosen = dialogs.chooseExportFile();
     if (chosen.empty()) return ExportResult::Cancelled;
     const std::string bytes = writeGltf(exportStoreys(layers, request), true);
-    if (bytes.empty() || !replaceFileContents(withGlbExtension(chosen), bytes)) {
+    if (bytes.empty() || !replaceFileContents(withExtension(chosen, ".glb"), bytes)) {
         dialogs.showMessage(kWriteFailureText, kXmlFailureCaption);
         return ExportResult::Failed;
     }

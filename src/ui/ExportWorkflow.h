@@ -18,9 +18,6 @@ enum class ExportResult {
     Failed,     // nothing could be written: any old file is intact and the user was told
 };
 
-// `path` as exported: ".glb" appended unless it already ends in exactly ".glb".
-std::string withGlbExtension(const std::string& path);
-
 ExportResult exportToGltf(Dialogs& dialogs, const LayerManager& layers, const StoreyExportRequest& request);
 
 }  // namespace towerloom

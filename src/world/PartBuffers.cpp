@@ -37,6 +37,7 @@ bool filling() {
 void PartBuffers::upload(unsigned list, const PartRecording& recording) {
     Part& part = parts_[list];
     part.ops = recording.ops;
+    part.boxes = partBoxes(recording);
     part.quadIndexStart.assign(part.ops.size(), 0);
     if (recording.vertices.empty()) return;
     if (part.buffer == 0) glGenBuffers(1, &part.buffer);
@@ -72,9 +73,15 @@ void PartBuffers::draw(unsigned list) const {
     // Outlines keep GL_QUADS: their edges are the quads' four sides, never a diagonal.
     const bool fill = filling();
     bool bound = false;
-    GlSink solids;
+    float modelView[16];
+    float projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    PartCuller culler(modelView, projection);
     for (std::size_t k = 0; k < part.ops.size(); ++k) {
         const PartOp& op = part.ops[k];
+        culler.apply(op);
+        if (culler.culled(part.boxes[k])) continue;
         switch (op.kind) {
             case PartOp::LoadIdentity: glLoadIdentity(); break;
             case PartOp::Translate: glTranslatef(op.a[0], op.a[1], op.a[2]); break;
@@ -99,15 +106,20 @@ void PartBuffers::draw(unsigned list) const {
             case PartOp::SolidCone:
                 if (bound) releaseVertices();
                 bound = false;
-                // The solids' own hooks would mirror nothing here: they make no matrix calls.
-                if (op.kind == PartOp::SolidCube) solids.solidCube(op.a[0]);
-                else if (op.kind == PartOp::SolidCylinder) solids.solidCylinder(op.a[0], op.a[1], op.first, op.count);
-                else solids.solidCone(op.a[0], op.a[1], op.first, op.count);
+                drawSolid(op);
                 break;
         }
     }
     if (bound) releaseVertices();
     glPopClientAttrib();
+}
+
+void PartBuffers::drawSolid(const PartOp& op) {
+    // The solids' own hooks would mirror nothing here: they make no matrix calls.
+    GlSink solids;
+    if (op.kind == PartOp::SolidCube) solids.solidCube(op.a[0]);
+    else if (op.kind == PartOp::SolidCylinder) solids.solidCylinder(op.a[0], op.a[1], op.first, op.count);
+    else solids.solidCone(op.a[0], op.a[1], op.first, op.count);
 }
 
 GeometrySink& BufferedDisplay::beginList(unsigned list) {

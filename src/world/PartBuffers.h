@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "building/MeshBuilder.h"
+#include "building/PartCulling.h"
 #include "building/PartRecording.h"
 #include "world/GlSink.h"
 
@@ -21,7 +22,8 @@ class PartBuffers {
 public:
     // Replaces what `list` holds with `recording` (its vertices go to GL; its ops are kept).
     void upload(unsigned list, const PartRecording& recording);
-    // Draws what `list` holds; nothing when nothing was uploaded for it.
+    // Draws what `list` holds; nothing when nothing was uploaded for it. Runs and solids wholly
+    // outside the view volume are left out (building/PartCulling.h).
     void draw(unsigned list) const;
 
 private:
@@ -29,8 +31,11 @@ private:
         unsigned buffer = 0;       // GL buffer of the vertices; 0 until the first upload with vertices
         unsigned indexBuffer = 0;  // GL buffer of the filled quads' triangle indices
         std::vector<PartOp> ops;   // replayed in order
+        std::vector<PartBox> boxes;  // per op: where it draws, to leave out what the view can't show
         std::vector<std::size_t> quadIndexStart;  // per op: a Quads run's first index in indexBuffer
     };
+    static void drawSolid(const PartOp& op);
+
     std::unordered_map<unsigned, Part> parts_;
 };
 

@@ -1,7 +1,8 @@
 // Storeys drawn from vertex buffers against the display lists they replace: the same scene
 // (every base layer type, so quads, triangles, blocks' cubes and shafts' cars and poles all
 // appear) built by both compilers and drawn under the same camera must give the same pixels,
-// exactly, in both views and both render modes.
+// exactly, in both views and both render modes. (The buffers leave out what lies wholly outside
+// the view; the lists draw everything, so they are the reference for that too.)
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,6 +46,7 @@ struct Case {
     int viewMode;
     int renderMode;
     float eyeZ;  // 1.1: between storeys 0 and 1, both drawn
+    float turn = 0.0f;  // the character's look, turned this far (a horizontal drag)
 };
 
 class PartBuffersDraw : public ::testing::TestWithParam<Case> {};
@@ -68,7 +70,7 @@ TEST_P(PartBuffersDraw, SamePixelsAsDisplayLists) {
     world.viewMode = c.viewMode;
     world.renderMode = c.renderMode;
     world.character.Position.z = c.eyeZ;
-    world.character.look(0.0f, 0.0f);
+    world.character.look(c.turn, 0.0f);
 
     LevelCache lists(std::make_unique<GlListStoreyCompiler>());
     LevelCache buffers(std::make_unique<GlStoreyCompiler>());
@@ -103,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(ViewsAndModes, PartBuffersDraw,
                          ::testing::Values(Case{"overviewSolid", kTopDownView, kSolidRender, 0.1f},
                                            Case{"overviewWire", kTopDownView, kWireRender, 0.1f},
                                            Case{"firstPersonSolid", kCharacterView, kSolidRender, 1.1f},
-                                           Case{"firstPersonWire", kCharacterView, kWireRender, 1.1f}),
+                                           Case{"firstPersonWire", kCharacterView, kWireRender, 1.1f},
+                                           // Turned, the view's edges cut through walls and poles
+                                           // that are left out of the frame where wholly outside.
+                                           Case{"firstPersonTurnedSolid", kCharacterView, kSolidRender, 1.1f, 37.0f},
+                                           Case{"firstPersonTurnedWire", kCharacterView, kWireRender, 0.4f, -113.0f}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

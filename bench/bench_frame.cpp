@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -129,7 +130,8 @@ void BM_RefreshBothStoreys(benchmark::State& state) {
 // The character walking diagonally across cells while rising through storeys 0 to 3, one step
 // and one frame at a time, as the window program's frame does (the move refreshes the cache,
 // which rebuilds on entering a new storey or when the window scrolls). Each iteration is one
-// walk of kWalkFrames frames; reports the median and the worst single frame over all walks.
+// walk of kWalkFrames frames; reports the median and the worst single frame over all walks, and
+// the worst of the frames that rebuilt.
 constexpr int kWalkFrames = 300;
 
 void BM_WalkAcrossCellsAndStoreys(benchmark::State& state) {
@@ -142,7 +144,8 @@ void BM_WalkAcrossCellsAndStoreys(benchmark::State& state) {
     scene.world.viewMode = kCharacterView;
     scene.world.renderMode = kSolidRender;
     std::vector<double> frameMs;
-    for (auto _ : state) {
+    std::vector<double> rebuildMs;  // the frames whose move regenerated a storey
+    const auto walk = [&](bool timed) {
         scene.world.character.Position = {2.0f, 2.0f, 0.1f};
         scene.world.character.look(0.0f, 0.0f);
         scene.world.refresh(true);
@@ -153,16 +156,30 @@ void BM_WalkAcrossCellsAndStoreys(benchmark::State& state) {
             scene.world.character.Position.x += 0.06f;
             scene.world.character.Position.y += 0.06f;
             scene.world.character.Position.z += 0.02f;
+            const GridMapping before = scene.world.levelCache.mapping();
             scene.world.refresh(false);
+            const GridMapping& after = scene.world.levelCache.mapping();
+            const bool rebuilt = before.min_x != after.min_x || before.min_y != after.min_y ||
+                                 std::floor(before.storey) != std::floor(after.storey) ||
+                                 (before.storey == std::floor(before.storey)) != (after.storey == std::floor(after.storey));
             scene.frame();
-            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (!timed) continue;
+            frameMs.push_back(ms);
+            if (rebuilt) rebuildMs.push_back(ms);
         }
-    }
+    };
+    // One walk first, untimed: GL compiles its shader variants for each new state once per run,
+    // which is no storey's hitch.
+    walk(false);
+    for (auto _ : state) walk(true);
     std::sort(frameMs.begin(), frameMs.end());
     if (frameMs.empty()) return;
     state.counters["median_ms"] = frameMs[frameMs.size() / 2];
     state.counters["worst_ms"] = frameMs.back();
     state.counters["worst_over_median"] = frameMs.back() / frameMs[frameMs.size() / 2];
+    state.counters["rebuilds"] = static_cast<double>(rebuildMs.size());
+    if (!rebuildMs.empty()) state.counters["worst_rebuild_ms"] = *std::max_element(rebuildMs.begin(), rebuildMs.end());
 }
 
 BENCHMARK(BM_FrameOverviewSolid)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();

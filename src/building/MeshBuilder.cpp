@@ -69,10 +69,11 @@ void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& l
 }  // namespace
 
 void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers,
-                 DisplayListCompiler& lists, unsigned listBase, float z, VehicleObservers* observers) {
+                 DisplayListCompiler& lists, unsigned listBase, float z, VehicleObservers* observers,
+                 bool listsKept) {
     const int n = drawnParts(layers);
     built.destroyEntities();
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n && !listsKept; ++k) {
         GeometrySink& sink = lists.beginList(listBase + static_cast<unsigned>(k));
         storeyPass(grid, built, layers, sink, k, z, nullptr, observers);
         lists.endList();

@@ -52,10 +52,12 @@ public:
 // the cars the shafts make through built.addEntity (cars beyond the storey's 100 are deleted at
 // once). Deletes the built storey's old cars first and sets built.ready at the end; shapes are
 // appended to what the cells hold (the cache clears the built storey with its grid). `observers`
-// (not owned, may be null) is handed to every new car.
+// (not owned, may be null) is handed to every new car. With `listsKept` the lists are left as
+// they are: they already hold this very layout at this z (the cache swapped the storey from its
+// other slot), so only the shapes and cars are made anew.
 void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers,
                  DisplayListCompiler& lists, unsigned listBase, float z,
-                 VehicleObservers* observers = nullptr);
+                 VehicleObservers* observers = nullptr, bool listsKept = false);
 
 // Replays a built storey: for k < min(part_count, 10) binds materialTextures[k] and calls list
 // listBase + k; then binds entityTexture and renders every listed car through painter.immediate().

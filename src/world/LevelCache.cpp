@@ -39,9 +39,9 @@ GlStoreyCompiler::~GlStoreyCompiler() = default;
 bool GlStoreyCompiler::createResources(GlResources& res) { return res.createResources(); }
 
 void GlStoreyCompiler::buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                                   unsigned listBase, float z, VehicleObservers* observers) {
+                                   unsigned listBase, float z, VehicleObservers* observers, bool listsKept) {
     BufferedDisplay display(*buffers_);
-    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, listBase, z, observers);
+    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, listBase, z, observers, listsKept);
 }
 
 void GlStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
@@ -55,9 +55,9 @@ void GlStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* 
 bool GlListStoreyCompiler::createResources(GlResources& res) { return res.createResources(); }
 
 void GlListStoreyCompiler::buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                                   unsigned listBase, float z, VehicleObservers* observers) {
+                                       unsigned listBase, float z, VehicleObservers* observers, bool listsKept) {
     GlDisplay display;
-    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, listBase, z, observers);
+    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, listBase, z, observers, listsKept);
 }
 
 void GlListStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
@@ -137,6 +137,7 @@ void LevelCache::fill(LevelGrid& grid, BuiltStorey& built, Content& content, int
     content.min_y = mapping_.min_y;
     content.cells_x = mapping_.cells_x;
     content.cells_y = mapping_.cells_y;
+    content.compiled = false;
 }
 
 bool LevelCache::regenerate(bool force, const CacheFocus& focus) {
@@ -183,14 +184,19 @@ bool LevelCache::update(bool force, const CacheFocus& focus) {
     if (compiler_->createResources(resources_)) {
         lowerLists_ = resources_.lowerLists;
         upperLists_ = resources_.upperLists;
+        lowerContent_.compiled = upperContent_.compiled = false;
     }
     if (!regenerate(force, focus)) return false;
 
     const float p = mapping_.storey;
     const float base = std::floor(p);
-    if (!isWhole(p))
-        compiler_->buildStorey(*upperGrid_, *upperBuilt_, layers_, upperLists_, (base + 1.0f) * 2.0f, observers_);
-    compiler_->buildStorey(*lowerGrid_, *lowerBuilt_, layers_, lowerLists_, base * 2.0f, observers_);
+    // A forced refresh may follow a change of the layers' parts or materials: everything is compiled.
+    const auto build = [&](LevelGrid& grid, BuiltStorey& built, Content& content, unsigned lists, float z) {
+        compiler_->buildStorey(grid, built, layers_, lists, z, observers_, content.compiled && !force);
+        content.compiled = true;
+    };
+    if (!isWhole(p)) build(*upperGrid_, *upperBuilt_, upperContent_, upperLists_, (base + 1.0f) * 2.0f);
+    build(*lowerGrid_, *lowerBuilt_, lowerContent_, lowerLists_, base * 2.0f);
     updateEntities(entityTime_);
     return true;
 }

@@ -45,8 +45,9 @@ public:
     virtual bool createResources(GlResources& res) = 0;
     // Compiles lists listBase.. for the layout `grid` drawn at height z, records its shapes and makes
     // its cars into `built` and sets built.ready. `observers` (not owned, may be null) is handed to every car.
+    // listsKept: the lists already hold this layout at z; they stay, only shapes and cars are made.
     virtual void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                             unsigned listBase, float z, VehicleObservers* observers) = 0;
+                             unsigned listBase, float z, VehicleObservers* observers, bool listsKept) = 0;
     // Replays the lists of a built storey with the material textures, then its cars with entityTexture.
     virtual void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
                             unsigned listBase, unsigned entityTexture) = 0;
@@ -60,7 +61,7 @@ public:
     ~GlStoreyCompiler() override;
     bool createResources(GlResources& res) override;
     void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                     unsigned listBase, float z, VehicleObservers* observers) override;
+                     unsigned listBase, float z, VehicleObservers* observers, bool listsKept) override;
     void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
                     unsigned listBase, unsigned entityTexture) override;
 
@@ -74,7 +75,7 @@ class GlListStoreyCompiler : public StoreyCompiler {
 public:
     bool createResources(GlResources& res) override;
     void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                     unsigned listBase, float z, VehicleObservers* observers) override;
+                     unsigned listBase, float z, VehicleObservers* observers, bool listsKept) override;
     void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
                     unsigned listBase, unsigned entityTexture) override;
 };
@@ -95,7 +96,9 @@ public:
     void setVehicleObservers(VehicleObservers* observers) { observers_ = observers; }
 
     // Creates the GL objects on first use, regenerates what the focus requires (everything when
-    // force), rebuilds both storeys' lists when anything was regenerated and advances the cars.
+    // force), rebuilds both storeys when anything was regenerated and advances the cars. A storey
+    // only swapped between the two slots keeps its compiled lists (unless force): its shapes and
+    // cars are made anew as for a rebuilt one, but its geometry is not compiled again.
     // Needs the GL context current (through the compiler). Returns true when it rebuilt.
     bool update(bool force, const CacheFocus& focus);
     // Replays the upper storey (only while the storey position is fractional), then the lower one.
@@ -139,6 +142,7 @@ private:
         float min_y = 0.0f;
         int cells_x = 0;
         int cells_y = 0;
+        bool compiled = false;  // the grid's list block holds this content's geometry
     };
 
     void swapGrids();

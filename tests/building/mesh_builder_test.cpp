@@ -112,6 +112,28 @@ TEST(MeshBuilderPasses, RebuildingReplacesTheCarsButRecordsTheShapesAgain) {
     EXPECT_EQ(f.built->cellShapes(10, 10).count, 40);  // 48 cut off at the cell's capacity
 }
 
+// A storey the cache only moved between its slots keeps its lists: nothing is compiled, but the
+// cars and shapes are made exactly as a full rebuild makes them.
+TEST(MeshBuilderPasses, KeptListsCompileNothingButMakeCarsAndShapesAsARebuild) {
+    StoreyFixture f;
+    f.threePartLayer(1);
+    f.put(3, 3, Node, 1, 1.0f);
+    f.put(10, 10, Shaft, 2, 2.0f);
+    FakeDisplay gl;
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
+    const std::size_t compiled = gl.lists.size();
+    ASSERT_GT(compiled, 0u);
+    const std::uint64_t firstCar = f.built->entity(0).identity();
+
+    buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f, nullptr, true);
+
+    EXPECT_EQ(gl.lists.size(), compiled) << "no list begun";
+    EXPECT_EQ(f.built->entity_count, 4);
+    EXPECT_NE(f.built->entity(0).identity(), firstCar);
+    EXPECT_EQ(f.built->cellShapes(3, 3).count, 8);
+    EXPECT_TRUE(f.built->ready);
+}
+
 TEST(MeshBuilderPasses, CarsBeyondTheGridsHundredAreNotListed) {
     StoreyFixture f;
     for (int k = 0; k < 26; ++k) f.put(2 * (k % 13), 2 * (k / 13), Shaft, 1, 2.0f);

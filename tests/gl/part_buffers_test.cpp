@@ -112,5 +112,50 @@ INSTANTIATE_TEST_SUITE_P(ViewsAndModes, PartBuffersDraw,
                                            Case{"firstPersonTurnedWire", kCharacterView, kWireRender, 0.4f, -113.0f}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Rising across a floor swaps the storey above into the lower slot with the buffers compiled for
+// it; the picture equals that of storeys compiled afresh at the new height.
+TEST(PartBuffersAcrossFloors, ASwappedStoreyDrawsAsAFreshlyCompiledOne) {
+    Offscreen target{kW, kH};
+    ASSERT_TRUE(target.complete());
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_NORMALIZE);
+
+    LayerManager layers;
+    allLayerTypes(layers);
+    World world;
+    world.setLayers(&layers);
+    world.setSize(kW, kH);
+    world.viewMode = kCharacterView;
+    world.character.look(20.0f, 0.0f);
+
+    LevelCache walked(std::make_unique<GlStoreyCompiler>());
+    LevelCache fresh(std::make_unique<GlListStoreyCompiler>());
+    for (LevelCache* cache : {&walked, &fresh}) {
+        cache->setLayers(&layers);
+        cache->WindowSizeX = cache->WindowSizeY = 14;
+    }
+    for (float eyeZ : {1.1f, 3.1f, 2.1f}) {  // up across a floor, then down across it
+        world.character.Position.z = eyeZ;
+        walked.update(false, world.cacheFocus());
+    }
+    fresh.update(true, world.cacheFocus());
+    const auto draw = [&](LevelCache& cache) {
+        target.clear();
+        world.beginFrame();
+        glPushMatrix();
+        cache.draw();
+        glPopMatrix();
+        glFinish();
+        return target.read();
+    };
+    const auto expected = draw(fresh);
+    const auto actual = draw(walked);
+    int differing = 0;
+    for (std::size_t k = 0; k < expected.size(); ++k) differing += expected[k] != actual[k];
+    EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
 }  // namespace towerloom

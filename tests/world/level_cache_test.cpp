@@ -22,6 +22,7 @@ struct CompilerLog {
         const BuiltStorey* built;
         unsigned listBase;
         float z;
+        bool listsKept;
     };
     struct Draw {
         const BuiltStorey* built;
@@ -49,9 +50,9 @@ public:
         return true;
     }
     void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager*, unsigned listBase,
-                     float z, VehicleObservers*) override {
+                     float z, VehicleObservers*, bool listsKept) override {
         built.ready = true;
-        log_.builds.push_back({&grid, &built, listBase, z});
+        log_.builds.push_back({&grid, &built, listBase, z, listsKept});
     }
     void drawStorey(const BuiltStorey& built, const LayerManager*, const GlResources&, unsigned listBase,
                     unsigned entityTexture) override {
@@ -99,6 +100,12 @@ protected:
         for (const auto& b : log.builds) zs.push_back(b.z);
         return zs;
     }
+    // Per build, whether the storey kept the lists compiled for it before.
+    std::vector<bool> keptLists() const {
+        std::vector<bool> kept;
+        for (const auto& b : log.builds) kept.push_back(b.listsKept);
+        return kept;
+    }
 
     LayerManager layers;
     CompilerLog log;
@@ -122,13 +129,16 @@ TEST_F(LevelCacheTest, WalkBetweenStoreysThreeAndFourSwapsAndFillsOnlyWhatChange
         Origin lowerFrom;
         Origin upperFrom;
         std::vector<float> builtZ;
+        std::vector<bool> kept;  // per build: the lists compiled for that very storey stay
     };
+    // Every rebuild makes both storeys' shapes and cars anew, but a storey whose grid was only
+    // swapped (or kept) is not compiled again: its lists already hold it at the same height.
     const std::vector<Step> steps = {
-        {3.0f, true, 3, -1, Any, Any, {6.0f}},
-        {3.4f, true, 3, 4, PrevLower, PrevUpper, {8.0f, 6.0f}},  // moved up, upper not ready: no swap
-        {3.6f, false, 3, 4, PrevLower, PrevUpper, {}},           // same two storeys, same window
-        {4.0f, true, 4, -1, PrevUpper, PrevLower, {8.0f}},       // storey 4 becomes the lower grid
-        {3.7f, true, 3, 4, PrevUpper, PrevLower, {8.0f, 6.0f}},  // sinking: storey 4 kept above
+        {3.0f, true, 3, -1, Any, Any, {6.0f}, {false}},
+        {3.4f, true, 3, 4, PrevLower, PrevUpper, {8.0f, 6.0f}, {false, true}},  // moved up, upper not ready: no swap
+        {3.6f, false, 3, 4, PrevLower, PrevUpper, {}, {}},                      // same two storeys, same window
+        {4.0f, true, 4, -1, PrevUpper, PrevLower, {8.0f}, {true}},              // storey 4 becomes the lower grid
+        {3.7f, true, 3, 4, PrevUpper, PrevLower, {8.0f, 6.0f}, {true, false}},  // sinking: storey 4 kept above
     };
     const LevelGrid* prevLower = nullptr;
     const LevelGrid* prevUpper = nullptr;
@@ -138,6 +148,7 @@ TEST_F(LevelCacheTest, WalkBetweenStoreysThreeAndFourSwapsAndFillsOnlyWhatChange
         SCOPED_TRACE(::testing::Message() << "p = " << step.p);
         EXPECT_EQ(refreshAt(step.p), step.rebuilt);
         EXPECT_EQ(builtHeights(), step.builtZ);
+        EXPECT_EQ(keptLists(), step.kept);
 
         const LevelGrid* lower = &cache->lowerGrid();
         const LevelGrid* upper = &cache->upperGrid();
@@ -175,6 +186,7 @@ TEST_F(LevelCacheTest, ForcedRefreshWithUnchangedWindowRegeneratesBothStoreys) {
     EXPECT_FALSE(refreshAt(3.4f));
     EXPECT_TRUE(refreshAt(3.4f, true));
     EXPECT_EQ(builtHeights(), (std::vector<float>{8.0f, 6.0f}));
+    EXPECT_EQ(keptLists(), (std::vector<bool>{false, false})) << "a forced refresh compiles everything";
     EXPECT_EQ(&cache->lowerGrid(), lower);
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
     EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(4));
@@ -189,6 +201,7 @@ TEST_F(LevelCacheTest, ScrollBetweenTheSameTwoFloorsRegeneratesBothForTheNewWind
     refreshAt(3.4f);
     // Focus 5 -> 9 crosses a quarter step of 3; the storey position stays between floors 3 and 4.
     EXPECT_TRUE(refreshAt(3.45f, false, 9.0f, 5.0f));
+    EXPECT_EQ(keptLists(), (std::vector<bool>{false, false})) << "a new window compiles both storeys";
     EXPECT_EQ(cache->mapping().min_x, 3.0f);
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
     EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(4));
@@ -198,6 +211,7 @@ TEST_F(LevelCacheTest, StoreyMoveTogetherWithAScrollLeavesNoStaleGrid) {
     refreshAt(3.6f);
     EXPECT_TRUE(refreshAt(4.0f, false, 9.0f, 5.0f));  // crosses a floor and a quarter step at once
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(4));
+    EXPECT_EQ(keptLists(), std::vector<bool>{false}) << "storey 4's lists were compiled for the old window";
     refreshAt(4.0f, false, 5.0f, 5.0f);
     EXPECT_TRUE(refreshAt(3.5f, false, 9.0f, 5.0f));
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
@@ -212,6 +226,7 @@ TEST_F(LevelCacheTest, JumpOfSeveralStoreysFillsTheStoreysNowInUse) {
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(1));
     EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(2));
     EXPECT_EQ(builtHeights(), (std::vector<float>{4.0f, 2.0f}));
+    EXPECT_EQ(keptLists(), (std::vector<bool>{false, false}));
 }
 
 TEST_F(LevelCacheTest, DrawsTheUpperStoreyFirstAndOnlyBetweenFloors) {

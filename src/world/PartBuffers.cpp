@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
 #include "world/GlSink.h"
 
 namespace towerloom {
@@ -38,31 +40,41 @@ void PartBuffers::upload(unsigned list, const PartRecording& recording) {
     Part& part = parts_[list];
     part.ops = recording.ops;
     part.boxes = partBoxes(recording);
-    part.quadIndexStart.assign(part.ops.size(), 0);
     if (recording.vertices.empty()) return;
     if (part.buffer == 0) glGenBuffers(1, &part.buffer);
     glBindBuffer(GL_ARRAY_BUFFER, part.buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(recording.vertices.size() * sizeof(PartVertex)),
-                 recording.vertices.data(), GL_STATIC_DRAW);
+    // The storage is kept from storey to storey and only grows (with room to spare): new storage
+    // costs GL an allocation and fresh pages on every rebuild.
+    const std::size_t bytes = recording.vertices.size() * sizeof(PartVertex);
+    if (bytes > part.capacity) {
+        part.capacity = bytes + bytes / 4;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(part.capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), recording.vertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     // Filled quads are drawn as the two triangles (0, 1, 3) and (1, 2, 3) each, the split GL
     // applies to quads replayed from a display list; glDrawArrays(GL_QUADS) would split them
-    // along the other diagonal and move a few pixels where faces meet or overlap.
+    // along the other diagonal and move a few pixels where faces meet or overlap. Every run's
+    // quads index the shared pattern from its first vertex on (the base vertex).
+    std::size_t longest = 0;
+    for (const PartOp& op : part.ops)
+        if (op.kind == PartOp::Quads) longest = std::max(longest, static_cast<std::size_t>(op.count));
+    quadIndices_.reserveQuads(longest / 4);
+}
+
+void PartBuffers::QuadIndices::reserveQuads(std::size_t quads) {
+    if (quads <= this->quads) return;
     std::vector<GLuint> indices;
-    for (std::size_t k = 0; k < part.ops.size(); ++k) {
-        const PartOp& op = part.ops[k];
-        if (op.kind != PartOp::Quads) continue;
-        part.quadIndexStart[k] = indices.size();
-        for (int q = op.first; q + 3 < op.first + op.count; q += 4)
-            for (int corner : {0, 1, 3, 1, 2, 3}) indices.push_back(static_cast<GLuint>(q + corner));
-    }
-    if (indices.empty()) return;
-    if (part.indexBuffer == 0) glGenBuffers(1, &part.indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.indexBuffer);
+    indices.reserve(quads * 6);
+    for (std::size_t q = 0; q < quads; ++q)
+        for (int corner : {0, 1, 3, 1, 2, 3}) indices.push_back(static_cast<GLuint>(4 * q + corner));
+    if (buffer == 0) glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    this->quads = quads;
 }
 
 void PartBuffers::draw(unsigned list) const {
@@ -91,13 +103,12 @@ void PartBuffers::draw(unsigned list) const {
             case PartOp::Pop: glPopMatrix(); break;
             case PartOp::Quads:
             case PartOp::Triangles:
-                if (!bound) bindVertices(part.buffer, part.indexBuffer);
+                if (!bound) bindVertices(part.buffer, quadIndices_.buffer);
                 bound = true;
                 if (op.kind == PartOp::Triangles)
                     glDrawArrays(GL_TRIANGLES, op.first, op.count);
                 else if (fill)
-                    glDrawElements(GL_TRIANGLES, op.count / 4 * 6, GL_UNSIGNED_INT,
-                                   reinterpret_cast<const void*>(part.quadIndexStart[k] * sizeof(GLuint)));
+                    glDrawElementsBaseVertex(GL_TRIANGLES, op.count / 4 * 6, GL_UNSIGNED_INT, nullptr, op.first);
                 else
                     glDrawArrays(GL_QUADS, op.first, op.count);
                 break;
@@ -124,12 +135,13 @@ void PartBuffers::drawSolid(const PartOp& op) {
 
 GeometrySink& BufferedDisplay::beginList(unsigned list) {
     list_ = list;
-    recording_.clear();
-    return recorder_.emplace(recording_);
+    PartRecording& recording = buffers_.scratch();
+    recording.clear();
+    return recorder_.emplace(recording);
 }
 
 void BufferedDisplay::endList() {
-    buffers_.upload(list_, recording_);
+    buffers_.upload(list_, buffers_.scratch());
     recorder_.reset();
 }
 

@@ -22,21 +22,30 @@ class PartBuffers {
 public:
     // Replaces what `list` holds with `recording` (its vertices go to GL; its ops are kept).
     void upload(unsigned list, const PartRecording& recording);
+    // A recording to fill before upload, kept with its capacity from one storey to the next.
+    PartRecording& scratch() { return scratch_; }
     // Draws what `list` holds; nothing when nothing was uploaded for it. Runs and solids wholly
     // outside the view volume are left out (building/PartCulling.h).
     void draw(unsigned list) const;
 
 private:
     struct Part {
-        unsigned buffer = 0;       // GL buffer of the vertices; 0 until the first upload with vertices
-        unsigned indexBuffer = 0;  // GL buffer of the filled quads' triangle indices
-        std::vector<PartOp> ops;   // replayed in order
+        unsigned buffer = 0;        // GL buffer of the vertices; 0 until the first upload with vertices
+        std::size_t capacity = 0;   // bytes of storage the buffer has
+        std::vector<PartOp> ops;    // replayed in order
         std::vector<PartBox> boxes;  // per op: where it draws, to leave out what the view can't show
-        std::vector<std::size_t> quadIndexStart;  // per op: a Quads run's first index in indexBuffer
+    };
+    // The triangle indices (0, 1, 3, 1, 2, 3, 4, 5, 7, ...) of `quads` quads, shared by every run.
+    struct QuadIndices {
+        unsigned buffer = 0;
+        std::size_t quads = 0;
+        void reserveQuads(std::size_t quads);
     };
     static void drawSolid(const PartOp& op);
 
     std::unordered_map<unsigned, Part> parts_;
+    QuadIndices quadIndices_;
+    PartRecording scratch_;
 };
 
 // The mesh builder's seams over PartBuffers: a "list" is recorded on the CPU and uploaded at
@@ -54,7 +63,6 @@ public:
 private:
     PartBuffers& buffers_;
     unsigned list_ = 0;
-    PartRecording recording_;
     std::optional<RecordingSink> recorder_;
     std::optional<GlSink> immediate_;
 };

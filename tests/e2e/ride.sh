@@ -34,16 +34,18 @@ read_text() { # X Y W H [negate]
 status_text() { read_text 0 $((VIEW_H - STATUS_H)) "$VIEW_W" "$STATUS_H" negate; }
 panel_names_scene() { read_text "$PANEL_X" 0 "$PANEL_W" "$VIEW_H" | grep -q "shaft_tower"; }
 
-# One look of the status line, parsed: STOREY X Y Z and RUNNING (running / paused). OCR reads a
-# zero as "O" now and then; only numbers are read, so that is mended before parsing.
+# One look of the status line, parsed into STOREY X Y Z and RUNNING (running / paused); they keep
+# their last values when the look cannot be read whole. OCR reads a zero as "O" now and then;
+# only numbers are read there, so that is mended before parsing.
 read_status() {
-    local text
+    local text storey x y z running
     text=$(status_text | tr -d '\n') || return 1
     STATUS_TEXT=$text
-    STOREY=$(grep -o 'storey *-\?[0-9Oo]\+' <<<"$text" | head -1 | sed 's/storey *//' | tr 'Oo' '00')
-    read -r X Y Z <<<"$(sed -n 's/.*at *\(-\?[0-9Oo.]*\), *\(-\?[0-9Oo.]*\), *\(-\?[0-9Oo.]*\).*/\1 \2 \3/p' <<<"$text" | tr 'Oo' '00')"
-    RUNNING=$(grep -o 'running\|paused' <<<"$text" | head -1)
-    [ -n "$STOREY" ] && [ -n "$X" ] && [ -n "$Y" ] && [ -n "$Z" ] && [ -n "$RUNNING" ]
+    storey=$(grep -o 'storey *-\?[0-9Oo]\+' <<<"$text" | head -1 | sed 's/storey *//' | tr 'Oo' '00')
+    read -r x y z <<<"$(sed -n 's/.*at *\(-\?[0-9Oo.]*\), *\(-\?[0-9Oo.]*\), *\(-\?[0-9Oo.]*\).*/\1 \2 \3/p' <<<"$text" | tr 'Oo' '00')"
+    running=$(grep -o 'running\|paused' <<<"$text" | head -1)
+    [ -n "$storey" ] && [ -n "$x" ] && [ -n "$y" ] && [ -n "$z" ] && [ -n "$running" ] || return 1
+    STOREY=$storey X=$x Y=$y Z=$z RUNNING=$running
 }
 # Two looks 0.2 s apart that give the same storey and position: the program has caught up with
 # the keys sent before.

@@ -1,7 +1,8 @@
 # The help overlay and the status line as a user sees them: F1 shows the keys of the view over it
 # in the overview, in first person and in the 2D viewer, and F1 or Escape hides it again, leaving
-# the very picture it covered; F3 shows the status line, whose storey changes as the character
-# flies up a storey (space held); with both shown F9 writes the same BMP as with both hidden.
+# the very picture it covered; F3 shows the status line, which names the first-person view and its
+# storey (ride.sh sees that storey change as the character rides an elevator car up); with both
+# shown F9 writes the same BMP as with both hidden.
 source "$(dirname "$0")/lib.sh"
 tl_init "$1"
 command -v tesseract >/dev/null || { echo "$0: tesseract is missing (scripts/install-deps)" >&2; exit 2; }
@@ -95,7 +96,7 @@ cmp -s "$folder/$shown" "$folder/$hidden" ||
     tl_fail "the F9 picture with the help and status line shown differs from the one without (see $both)"
 tl_pass "F9 writes the same BMP with the help and the status line shown as with both hidden"
 
-# ---- first person: the help, then the status line's storey as the character flies up
+# ---- first person: the help, then the status line naming the view and its storey
 tl_key "$win" g
 check_overlay "first person" "First person" Escape
 
@@ -103,17 +104,9 @@ tl_key "$win" F3
 storey_of_status() { status_text | grep -o 'storey -\?[0-9]\+' | head -1; }
 storey_read() { [ -n "$(storey_of_status)" ]; }
 tl_poll 20 storey_read || tl_fail "the status line shows no storey (see $(tl_screenshot status-first-person))"
-first_storey=$(storey_of_status)
 status_text | grep -q "First person" || tl_fail "the status line does not name the first-person view: $(status_text)"
 tl_screenshot status-first-person >/dev/null
-storey_changed() { local s; s=$(storey_of_status); [ -n "$s" ] && [ "$s" != "$first_storey" ]; }
-xdotool mousemove --window "$win" 200 300 keydown space
-tl_poll 30 storey_changed
-flown=$?
-xdotool keyup space
-[ "$flown" -eq 0 ] || tl_fail "the status line still says \"$first_storey\" after flying up (see $(tl_screenshot flown))"
-tl_screenshot status-flown >/dev/null
-tl_pass "F3's status line went from \"$first_storey\" to \"$(storey_of_status)\" flying up with space"
+tl_pass "F3's status line names the first-person view and reads \"$(storey_of_status)\""
 tl_key "$win" F3
 
 # ---- the 2D viewer

@@ -1,0 +1,136 @@
+# Riding an elevator car as a user: load the example scene with the shaft tower, switch to first
+# person, show the status line (F3) and read the storey; walk from the shaft's axis into the car on
+# its rail ahead and wait there, never pressing space or "c": the car comes by within one cycle
+# of ten seconds, takes the character aboard and sets it down on the storey above, and the status
+# line's storey reads higher than before.
+#
+# The scene starts the character at the axis of a 3 x 3 shaft (0, 0, 0.1) looking along +x; the
+# car on that side runs in the column around (0.5, 0), 0.3 units square, its open side facing +x.
+# Nothing stops a walker from the axis, so the walk is steered by the position the status line
+# prints, with time paused so that the cars stand still: short steps of "w" until the eye is in
+# the column, whatever the machine's load made of a key press. Once time runs again, whichever
+# moment of its cycle the car is at, it passes the eye: the character boards a departing or
+# moving car that holds it, rides it through the floor above and is set down there.
+source "$(dirname "$0")/lib.sh"
+tl_init "$1"
+command -v zenity >/dev/null || tl_fail "zenity is missing (scripts/install-deps)"
+command -v tesseract >/dev/null || { echo "$0: tesseract is missing (scripts/install-deps)" >&2; exit 2; }
+
+PANEL_X=450  # the panel subwindow's left edge in the 700 x 600 window
+PANEL_W=250
+VIEW_W=450
+VIEW_H=600
+STATUS_H=24  # the status line's strip at the bottom of the view, pixels
+exe_dir=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
+scene="$exe_dir/scenes/shaft_tower.xml"
+[ -f "$scene" ] || tl_fail "example scene $scene is missing (the build copies scenes/ beside the program)"
+
+# Text in a rectangle of the window by OCR, one line per row; NEGATE for light text on dark.
+read_text() { # X Y W H [negate]
+    tl_area "$TL_OUT/ocr.png" "$1" "$2" "$3" "$4" || return 1
+    convert "$TL_OUT/ocr.png" -colorspace Gray ${5:+-negate} -resize 300% "$TL_OUT/ocr-big.png"
+    tesseract "$TL_OUT/ocr-big.png" - --psm 6 2>/dev/null
+}
+status_text() { read_text 0 $((VIEW_H - STATUS_H)) "$VIEW_W" "$STATUS_H" negate; }
+panel_names_scene() { read_text "$PANEL_X" 0 "$PANEL_W" "$VIEW_H" | grep -q "shaft_tower"; }
+
+# One look of the status line, parsed into STOREY X Y Z and RUNNING (running / paused); they keep
+# their last values when the look cannot be read whole. OCR reads a zero as "O" now and then;
+# only numbers are read there, so that is mended before parsing.
+read_status() {
+    local text storey x y z running
+    text=$(status_text | tr -d '\n') || return 1
+    STATUS_TEXT=$text
+    storey=$(grep -o 'storey *-\?[0-9Oo]\+' <<<"$text" | head -1 | sed 's/storey *//' | tr 'Oo' '00')
+    read -r x y z <<<"$(sed -n 's/.*at *\(-\?[0-9Oo.]*\), *\(-\?[0-9Oo.]*\), *\(-\?[0-9Oo.]*\).*/\1 \2 \3/p' <<<"$text" | tr 'Oo' '00')"
+    running=$(grep -o 'running\|paused' <<<"$text" | head -1)
+    [ -n "$storey" ] && [ -n "$x" ] && [ -n "$y" ] && [ -n "$z" ] && [ -n "$running" ] || return 1
+    STOREY=$storey X=$x Y=$y Z=$z RUNNING=$running
+}
+# Two looks 0.2 s apart that give the same storey and position: the program has caught up with
+# the keys sent before.
+read_settled_status() {
+    local before
+    read_status || return 1
+    before="$STOREY $X $Y $Z"
+    sleep 0.2
+    read_status && [ "$STOREY $X $Y $Z" = "$before" ]
+}
+between() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'; }
+
+tl_start
+win=$(tl_wait_window "$TL_TITLE" 30) || tl_fail "no window named \"$TL_TITLE\" within 30 s"
+tl_window_geometry "$win"
+
+# ---- load the shaft tower through the file chooser
+tl_key "$win" l
+tl_answer_file_dialog "$scene"
+tl_poll 30 panel_names_scene || {
+    tl_no_window "XML Failure" || tl_fail "loading $scene showed an \"XML Failure\" message"
+    tl_fail "the panel does not name shaft_tower.xml after loading it (see $(tl_screenshot loaded))"
+}
+tl_pass "l and a typed path load $(basename "$scene")"
+
+# ---- first person, the status line, and the storey before the ride
+tl_key "$win" g F3
+at_start() { read_settled_status && [ "$STOREY" = 0 ] && [ "$X $Y $Z" = "0.0 0.0 0.1" ]; }
+tl_poll 30 at_start ||
+    tl_fail "the status line does not read storey 0 at 0.0, 0.0, 0.1 in first person: \"$STATUS_TEXT\" (see $(tl_screenshot status-start))"
+grep -q "First person" <<<"$STATUS_TEXT" || tl_fail "the status line does not name the first-person view: $STATUS_TEXT"
+first_storey=$STOREY
+tl_screenshot status-start >/dev/null
+tl_pass "F3 in first person reads storey $first_storey at the shaft's axis"
+
+# ---- pause, walk into the car's column, run again
+tl_key "$win" minus
+paused() { read_status && [ "$RUNNING" = paused ]; }
+tl_poll 20 paused || tl_fail "\"-\" did not pause the running time: \"$STATUS_TEXT\" (see $(tl_screenshot pause))"
+
+# A step of KEY held long enough for about half the way left to the column's middle.
+step_towards_middle() { # KEY
+    local hold
+    hold=$(awk -v x="$X" 'BEGIN { d = x - 0.5; h = (d < 0 ? -d : d) * 1.1 / 2; printf "%.3f", h < 0.03 ? 0.03 : h }')
+    xdotool mousemove --window "$win" 200 300 keydown "$1"
+    sleep "$hold"
+    xdotool keyup "$1"
+}
+# Steps along the heading (+x) with "w" until the printed x is 0.4 or more; the printed 0.4 .. 0.6
+# is inside the column (0.35 .. 0.65).
+for step in $(seq 1 30); do
+    tl_poll 20 read_settled_status || tl_fail "the status line did not settle while walking: \"$STATUS_TEXT\""
+    echo "step $step: at $X, $Y, $Z (storey $STOREY)"
+    between "$X" 0.4 100 && break
+    [ "$step" -lt 30 ] || tl_fail "30 steps did not bring the character to the car: \"$STATUS_TEXT\" (see $(tl_screenshot walk))"
+    step_towards_middle w
+done
+tl_key "$win" minus  # time runs again
+# A step too far (the car stood away from the character's height, so nothing stopped it) leaves
+# the character beyond the car's open side. While the car is away the shaft closes that side
+# with a door at this floor; when the car rests here the door opens, and short steps back with
+# "s" walk in (its back wall would stop a longer one inside). Short, because a car that leaves
+# takes the character along, and a key held on through the ride could walk it out of the car.
+for step in $(seq 1 100); do
+    between "$X" 0.4 0.6 && break
+    step_towards_middle s
+    sleep 0.1
+    read_status && echo "back $step: at $X, $Y, $Z (storey $STOREY)"
+done
+between "$X" 0.4 0.6 ||
+    tl_fail "steps back did not bring the character into the car: \"$STATUS_TEXT\" (see $(tl_screenshot walk-back))"
+between "$Y" -0.1 0.1 || tl_fail "walking along +x left the line y = 0: \"$STATUS_TEXT\""
+tl_screenshot in-car >/dev/null
+tl_pass "walked into the car's column: at $X, $Y, $Z (storey $STOREY)"
+
+# The floor above, reached by the ride: a higher storey, the eye at least that storey's floor
+# high (OCR must agree with itself), and still in the car's column.
+ridden_up() {
+    read_status && [ "$STOREY" -gt "$first_storey" ] 2>/dev/null &&
+        awk -v z="$Z" -v s="$STOREY" 'BEGIN { exit !(z >= 2 * s) }' && between "$X" 0.3 0.7 && between "$Y" -0.2 0.2
+}
+# The car passes within one cycle of running time and climbs a storey in the next: 20 s, and
+# some more for a loaded machine.
+tl_poll 90 ridden_up ||
+    tl_fail "the status line still reads \"$STATUS_TEXT\" after waiting in the car (see $(tl_screenshot not-ridden))"
+tl_screenshot ridden >/dev/null
+tl_pass "F3's status line went from storey $first_storey to storey $STOREY riding the car up (at $X, $Y, $Z)"
+tl_alive || tl_fail "the program ended"

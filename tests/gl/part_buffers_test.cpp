@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gl/world_offscreen.h"
 #include "layers/LayerFactory.h"
@@ -111,6 +112,66 @@ INSTANTIATE_TEST_SUITE_P(ViewsAndModes, PartBuffersDraw,
                                            Case{"firstPersonTurnedSolid", kCharacterView, kSolidRender, 1.1f, 37.0f},
                                            Case{"firstPersonTurnedWire", kCharacterView, kWireRender, 0.4f, -113.0f}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The storeys' textures are single texels sampled nearest; linear filtering of the same texel
+// would give the very same picture in every view and render mode.
+TEST(SingleTexelTextures, NearestSamplingDrawsWhatLinearFilteringDraws) {
+    Offscreen target{kW, kH};
+    ASSERT_TRUE(target.complete());
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_NORMALIZE);
+
+    LayerManager layers;
+    allLayerTypes(layers);
+    World world;
+    world.setLayers(&layers);
+    world.setSize(kW, kH);
+    world.levelCache.WindowSizeX = world.levelCache.WindowSizeY = 14;
+    world.character.Position.z = 1.1f;
+    world.runningTime = 4000;  // cars on their way
+    const auto draw = [&] {
+        target.clear();
+        world.beginFrame();
+        world.render();
+        glFinish();
+        return target.read();
+    };
+    const auto setFilter = [&](GLint filter) {
+        const GlResources& res = world.levelCache.resources();
+        std::vector<unsigned> names(res.materialTextures.begin(), res.materialTextures.end());
+        names.insert(names.end(), res.entityTextures.begin(), res.entityTextures.end());
+        names.push_back(res.markerTexture);
+        for (unsigned name : names) {
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        }
+    };
+    for (int view : {kTopDownView, kCharacterView}) {
+        for (int mode : {kSolidRender, kWireRender}) {
+            SCOPED_TRACE(::testing::Message() << "view " << view << ", render " << mode);
+            world.viewMode = view;
+            world.renderMode = mode;
+            world.refresh(true);
+            world.advanceEntities(world.runningTime);
+            draw();  // makes the marker texture
+            setFilter(GL_NEAREST);
+            const auto nearest = draw();
+            setFilter(GL_LINEAR);
+            const auto linear = draw();
+            int differing = 0;
+            int drawn = 0;
+            for (std::size_t k = 0; k < nearest.size(); ++k) {
+                differing += nearest[k] != linear[k];
+                drawn += nearest[k] != nearest[0];
+            }
+            EXPECT_GT(drawn, kW * kH / 20) << "the storeys cover part of the picture";
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
 
 // Rising across a floor swaps the storey above into the lower slot with the buffers compiled for
 // it; the picture equals that of storeys compiled afresh at the new height.

@@ -50,7 +50,7 @@ struct Scene {
 void BM_CollideMoveAmong600Shapes(benchmark::State& state) {
     Scene scene;
     ShapeList check;
-    gatherShapes(5, 5, *scene.grid, *scene.built, check, scene.mapping);
+    gatherShapes(5, 5, *scene.grid, *scene.built, check, scene.mapping, {5.19f, 5.0f, 0.5f});
     if (check.count != kShapeListCapacity) state.SkipWithError("scene does not fill the shape list");
     const Vector3d motion{16.0f / 1100.0f, 8.0f / 1100.0f, 0};  // one 16 ms tick of "w" at an angle
     for (auto _ : state) {
@@ -64,7 +64,7 @@ BENCHMARK(BM_CollideMoveAmong600Shapes);
 void BM_SweepOnlyAmong600Shapes(benchmark::State& state) {
     Scene scene;
     ShapeList list;
-    gatherShapes(5, 5, *scene.grid, *scene.built, list, scene.mapping);
+    gatherShapes(5, 5, *scene.grid, *scene.built, list, scene.mapping, {5.19f, 5.0f, 0.5f});
     const Vector3d motion{16.0f / 1100.0f, 8.0f / 1100.0f, 0};
     for (auto _ : state) {
         Vector3d position{5.19f, 5.0f, 0.5f};

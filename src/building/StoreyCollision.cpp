@@ -12,7 +12,7 @@
 namespace towerloom {
 
 void gatherShapes(int i, int j, const LevelGrid& layout, const BuiltStorey& built, ShapeList& list,
-                  const GridMapping& mapping) {
+                  const GridMapping& mapping, const Vector3d& position) {
     // 64-bit bounds: a far-outside (i, j) must not overflow when widened by one.
     const std::int64_t lastI = std::min(mapping.cells_x, kGridSide) - 1;
     const std::int64_t lastJ = std::min(mapping.cells_y, kGridSide) - 1;
@@ -37,11 +37,19 @@ void gatherShapes(int i, int j, const LevelGrid& layout, const BuiltStorey& buil
             for (int k = 0; k < shapes.count; ++k) list.append(&shapes.shapes[k]);
         }
     }
-    gatherEntityShapes(built, list);
+    gatherEntityShapes(built, list, position);
 }
 
-void gatherEntityShapes(const BuiltStorey& built, ShapeList& list) {
-    for (int k = 0; k < built.entity_count; ++k) built.entity(k).addShapes(list);
+void gatherEntityShapes(const BuiltStorey& built, ShapeList& list, const Vector3d& position) {
+    for (int k = 0; k < built.entity_count && !list.full(); ++k) {
+        ShapeList own;
+        built.entity(k).addShapes(own);
+        for (int s = 0; s < own.count; ++s) {
+            const CollisionShape& shape = *own.items[s];
+            // NaN bounds compare false and keep the shape, as a gather without reach would.
+            if (!(length(subtract(shape.boundsCentre, position)) > shape.boundsRadius + kCarReach)) list.append(&shape);
+        }
+    }
 }
 
 void CollisionWorld::shapesAround(const Vector3d& position, ShapeList& list) const {
@@ -49,12 +57,12 @@ void CollisionWorld::shapesAround(const Vector3d& position, ShapeList& list) con
     const float x = std::floor(position.x + 0.5f);
     const float y = std::floor(position.y + 0.5f);
     const GridIndex at = mapping->cellAt(x, y);
-    if (upper != nullptr && upper->ready) gatherEntityShapes(*upper, list);
+    if (upper != nullptr && upper->ready) gatherEntityShapes(*upper, list, position);
     if (lower != nullptr) {
         if (lowerLayout != nullptr)
-            gatherShapes(at.i, at.j, *lowerLayout, *lower, list, *mapping);
+            gatherShapes(at.i, at.j, *lowerLayout, *lower, list, *mapping, position);
         else
-            gatherEntityShapes(*lower, list);
+            gatherEntityShapes(*lower, list, position);
     }
 }
 

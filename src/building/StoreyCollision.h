@@ -26,18 +26,26 @@ struct CollisionWorld : ShapeQuery {
         : mapping(mapping_), lowerLayout(lowerLayout_), lower(lower_), upper(upper_) {}
 
     // The cell (i, j) under floor(position + 0.5); then the upper storey's cars (when ready),
-    // then the lower storey's 3 x 3 cells around it and its cars.
+    // then the lower storey's 3 x 3 cells around it and its cars, of both storeys only the car
+    // walls within kCarReach of position.
     void shapesAround(const Vector3d& position, ShapeList& list) const override;
     // Whether the lower or the upper storey lists a car of this identity.
     bool listsEntity(std::uint64_t identity) const override;
 };
 
+// A car wall whose bounds lie farther than this from the character is not gathered: a step
+// reaches no farther than the walls of the 3 x 3 cells around it. A shaft tower's storey holds
+// up to a hundred cars of five walls, and gathering them all filled the list of 600 before the
+// walls around the character (or the car it rides) had their turn, so it walked through them.
+constexpr float kCarReach = 2.0f;
+
 // Appends to `list` the shapes of the 3 x 3 cells around (i, j), clamped to the mapping's used
-// window (each feature once, by its centre cell's serial in `layout`), then the shapes of every
-// entity of `built` in list order. Stops adding at the list's 600.
+// window (each feature once, by its centre cell's serial in `layout`), then the shapes of the
+// entities of `built` near `position` (gatherEntityShapes). Stops adding at the list's 600.
 void gatherShapes(int i, int j, const LevelGrid& layout, const BuiltStorey& built, ShapeList& list,
-                  const GridMapping& mapping);
-// Appends the shapes of every entity of `built` in list order (the storey above offers only these).
-void gatherEntityShapes(const BuiltStorey& built, ShapeList& list);
+                  const GridMapping& mapping, const Vector3d& position);
+// Appends the shapes of the entities of `built` in list order (the storey above offers only
+// these), each shape only when its bounds come within kCarReach of `position`.
+void gatherEntityShapes(const BuiltStorey& built, ShapeList& list, const Vector3d& position);
 
 }  // namespace towerloom

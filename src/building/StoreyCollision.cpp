@@ -42,13 +42,17 @@ void gatherShapes(int i, int j, const LevelGrid& layout, const BuiltStorey& buil
 
 void gatherEntityShapes(const BuiltStorey& built, ShapeList& list, const Vector3d& position) {
     for (int k = 0; k < built.entity_count && !list.full(); ++k) {
-        ShapeList own;
-        built.entity(k).addShapes(own);
-        for (int s = 0; s < own.count; ++s) {
-            const CollisionShape& shape = *own.items[s];
+        // Appended whole, then the walls out of reach are dropped again in place.
+        const int first = list.count;
+        built.entity(k).addShapes(list);
+        int kept = first;
+        for (int s = first; s < list.count; ++s) {
+            const CollisionShape& shape = *list.items[s];
             // NaN bounds compare false and keep the shape, as a gather without reach would.
-            if (!(length(subtract(shape.boundsCentre, position)) > shape.boundsRadius + kCarReach)) list.append(&shape);
+            if (!(length(subtract(shape.boundsCentre, position)) > shape.boundsRadius + kCarReach))
+                list.items[kept++] = &shape;
         }
+        list.count = kept;
     }
 }
 

@@ -42,6 +42,55 @@ void allLayerTypes(LayerManager& layers) {
     layers.rebuildParts();
 }
 
+// An offscreen target with the window's GL state and a World (camera, projection, lights) over
+// every base layer type.
+struct Picture {
+    Offscreen target{kW, kH};
+    LayerManager layers;
+    World world;
+
+    Picture() {
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glShadeModel(GL_SMOOTH);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_NORMALIZE);
+        allLayerTypes(layers);
+        world.setLayers(&layers);
+        world.setSize(kW, kH);
+    }
+    // A cache of its own over the same layers and a 14 x 14 window.
+    void attach(LevelCache& cache) {
+        cache.setLayers(&layers);
+        cache.WindowSizeX = cache.WindowSizeY = 14;
+    }
+    // The cache's storeys under the world's camera.
+    std::vector<Rgb> draw(LevelCache& cache) {
+        target.clear();
+        world.beginFrame();
+        glPushMatrix();
+        cache.draw();
+        glPopMatrix();
+        glFinish();
+        return target.read();
+    }
+    // The whole frame as the window draws it.
+    std::vector<Rgb> drawWorld() {
+        target.clear();
+        world.beginFrame();
+        world.render();
+        glFinish();
+        return target.read();
+    }
+};
+
+int differingPixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+    int differing = 0;
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) differing += a[k] != b[k];
+    return differing;
+}
+
 struct Case {
     const char* name;
     int viewMode;
@@ -54,20 +103,9 @@ class PartBuffersDraw : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PartBuffersDraw, SamePixelsAsDisplayLists) {
     const Case c = GetParam();
-    Offscreen target{kW, kH};
-    ASSERT_TRUE(target.complete());
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_NORMALIZE);
-
-    LayerManager layers;
-    allLayerTypes(layers);
-    World world;  // its camera, projection and lights
-    world.setLayers(&layers);
-    world.setSize(kW, kH);
+    Picture picture;
+    ASSERT_TRUE(picture.target.complete());
+    World& world = picture.world;
     world.viewMode = c.viewMode;
     world.renderMode = c.renderMode;
     world.character.Position.z = c.eyeZ;
@@ -76,30 +114,16 @@ TEST_P(PartBuffersDraw, SamePixelsAsDisplayLists) {
     LevelCache lists(std::make_unique<GlListStoreyCompiler>());
     LevelCache buffers(std::make_unique<GlStoreyCompiler>());
     for (LevelCache* cache : {&lists, &buffers}) {
-        cache->setLayers(&layers);
-        cache->WindowSizeX = cache->WindowSizeY = 14;
+        picture.attach(*cache);
         cache->update(true, world.cacheFocus());
     }
-    const auto draw = [&](LevelCache& cache) {
-        target.clear();
-        world.beginFrame();
-        glPushMatrix();
-        cache.draw();
-        glPopMatrix();
-        glFinish();
-        return target.read();
-    };
-    const auto expected = draw(lists);
-    const auto actual = draw(buffers);
+    const auto expected = picture.draw(lists);
+    const auto actual = picture.draw(buffers);
     ASSERT_EQ(expected.size(), actual.size());
-    int differing = 0;
     int drawn = 0;
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        differing += expected[k] != actual[k];
-        drawn += expected[k] != Rgb{0, 0, 0};
-    }
+    for (const Rgb& pixel : expected) drawn += pixel != Rgb{0, 0, 0};
     EXPECT_GT(drawn, kW * kH / 20) << "the storeys cover part of the picture";
-    EXPECT_EQ(differing, 0) << "pixels that differ from the display lists' picture";
+    EXPECT_EQ(differingPixels(expected, actual), 0) << "pixels that differ from the display lists' picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewsAndModes, PartBuffersDraw,
@@ -116,28 +140,12 @@ INSTANTIATE_TEST_SUITE_P(ViewsAndModes, PartBuffersDraw,
 // The storeys' textures are single texels sampled nearest; linear filtering of the same texel
 // would give the very same picture in every view and render mode.
 TEST(SingleTexelTextures, NearestSamplingDrawsWhatLinearFilteringDraws) {
-    Offscreen target{kW, kH};
-    ASSERT_TRUE(target.complete());
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_NORMALIZE);
-
-    LayerManager layers;
-    allLayerTypes(layers);
-    World world;
-    world.setLayers(&layers);
-    world.setSize(kW, kH);
+    Picture picture;
+    ASSERT_TRUE(picture.target.complete());
+    World& world = picture.world;
     world.levelCache.WindowSizeX = world.levelCache.WindowSizeY = 14;
     world.character.Position.z = 1.1f;
     world.runningTime = 4000;  // cars on their way
-    const auto draw = [&] {
-        target.clear();
-        world.beginFrame();
-        world.render();
-        glFinish();
-        return target.read();
-    };
     const auto setFilter = [&](GLint filter) {
         const GlResources& res = world.levelCache.resources();
         std::vector<unsigned> names(res.materialTextures.begin(), res.materialTextures.end());
@@ -156,19 +164,15 @@ TEST(SingleTexelTextures, NearestSamplingDrawsWhatLinearFilteringDraws) {
             world.renderMode = mode;
             world.refresh(true);
             world.advanceEntities(world.runningTime);
-            draw();  // makes the marker texture
+            picture.drawWorld();  // makes the marker texture
             setFilter(GL_NEAREST);
-            const auto nearest = draw();
+            const auto nearest = picture.drawWorld();
             setFilter(GL_LINEAR);
-            const auto linear = draw();
-            int differing = 0;
+            const auto linear = picture.drawWorld();
             int drawn = 0;
-            for (std::size_t k = 0; k < nearest.size(); ++k) {
-                differing += nearest[k] != linear[k];
-                drawn += nearest[k] != nearest[0];
-            }
+            for (const Rgb& pixel : nearest) drawn += pixel != nearest[0];
             EXPECT_GT(drawn, kW * kH / 20) << "the storeys cover part of the picture";
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(differingPixels(nearest, linear), 0);
         }
     }
 }
@@ -176,46 +180,22 @@ TEST(SingleTexelTextures, NearestSamplingDrawsWhatLinearFilteringDraws) {
 // Rising across a floor swaps the storey above into the lower slot with the buffers compiled for
 // it; the picture equals that of storeys compiled afresh at the new height.
 TEST(PartBuffersAcrossFloors, ASwappedStoreyDrawsAsAFreshlyCompiledOne) {
-    Offscreen target{kW, kH};
-    ASSERT_TRUE(target.complete());
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_NORMALIZE);
-
-    LayerManager layers;
-    allLayerTypes(layers);
-    World world;
-    world.setLayers(&layers);
-    world.setSize(kW, kH);
+    Picture picture;
+    ASSERT_TRUE(picture.target.complete());
+    World& world = picture.world;
     world.viewMode = kCharacterView;
     world.character.look(20.0f, 0.0f);
 
     LevelCache walked(std::make_unique<GlStoreyCompiler>());
     LevelCache fresh(std::make_unique<GlListStoreyCompiler>());
-    for (LevelCache* cache : {&walked, &fresh}) {
-        cache->setLayers(&layers);
-        cache->WindowSizeX = cache->WindowSizeY = 14;
-    }
+    picture.attach(walked);
+    picture.attach(fresh);
     for (float eyeZ : {1.1f, 3.1f, 2.1f}) {  // up across a floor, then down across it
         world.character.Position.z = eyeZ;
         walked.update(false, world.cacheFocus());
     }
     fresh.update(true, world.cacheFocus());
-    const auto draw = [&](LevelCache& cache) {
-        target.clear();
-        world.beginFrame();
-        glPushMatrix();
-        cache.draw();
-        glPopMatrix();
-        glFinish();
-        return target.read();
-    };
-    const auto expected = draw(fresh);
-    const auto actual = draw(walked);
-    int differing = 0;
-    for (std::size_t k = 0; k < expected.size(); ++k) differing += expected[k] != actual[k];
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(picture.draw(fresh), picture.draw(walked)), 0);
 }
 
 }  // namespace

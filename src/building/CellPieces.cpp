@@ -1,9 +1,11 @@
 #include "building/CellPieces.h"
 
 #include <cmath>
+#include <utility>
 
 #include "entities/GeometrySink.h"
 #include "layers/LevelGrid.h"
+#include "layers/RegionLayout.h"
 
 namespace towerloom {
 
@@ -13,24 +15,47 @@ bool isFinite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.
 
 }  // namespace
 
-NeighbourFacts neighbourFacts(const LevelGrid& grid, int i, int j) {
-    const GridCell& cell = grid.cell(i, j);
+namespace {
+
+// The facts of cell (i, j) of any layout; featureAt(ni, nj) gives the node height and kind of
+// the feature covering a cell inside the layout.
+template <class Layout, class FeatureAt>
+NeighbourFacts gatherFacts(const Layout& layout, int i, int j, int sizeX, int sizeY, FeatureAt featureAt) {
     NeighbourFacts facts;
-    facts.A = grid.neighbourLinks(i, j, false);
-    facts.B = grid.neighbourLinks(i, j, true);
-    const int hx = (cell.size_x + 1) / 2;
-    const int hy = (cell.size_y + 1) / 2;
+    facts.A = layout.neighbourLinks(i, j, false);
+    facts.B = layout.neighbourLinks(i, j, true);
+    const int hx = (sizeX + 1) / 2;
+    const int hy = (sizeY + 1) / 2;
     for (int d = 0; d < 4; ++d) {
         // Sizes come from layers as small positive counts; compute in 64 bits so no size overflows.
         const long long ni = i + static_cast<long long>(kDirections[d].di) * hx;
         const long long nj = j + static_cast<long long>(kDirections[d].dj) * hy;
-        if (ni < 0 || ni >= kGridSide || nj < 0 || nj >= kGridSide) continue;
-        const GridCell* other = &grid.cell(static_cast<int>(ni), static_cast<int>(nj));
-        if (other->owner != nullptr) other = other->owner;
-        facts.nh[d] = other->node_height();
-        facts.nk[d] = other->kind;
+        if (ni < 0 || ni >= layout.extentX() || nj < 0 || nj >= layout.extentY()) continue;
+        const auto [height, kind] = featureAt(static_cast<int>(ni), static_cast<int>(nj));
+        facts.nh[d] = height;
+        facts.nk[d] = kind;
     }
     return facts;
+}
+
+}  // namespace
+
+NeighbourFacts neighbourFacts(const LevelGrid& grid, int i, int j) {
+    const GridCell& cell = grid.cell(i, j);
+    return gatherFacts(grid, i, j, cell.size_x, cell.size_y, [&grid](int ni, int nj) {
+        const GridCell* other = &grid.cell(ni, nj);
+        if (other->owner != nullptr) other = other->owner;
+        return std::pair<float, int>{other->node_height(), other->kind};
+    });
+}
+
+NeighbourFacts neighbourFacts(const RegionLayout& region, int i, int j) {
+    const RegionCell& cell = region.cell(i, j);
+    return gatherFacts(region, i, j, cell.sizeX, cell.sizeY, [&region](int ni, int nj) {
+        const GridIndex o = region.centreOf(ni, nj);
+        const RegionCell& other = region.cell(o.i, o.j);
+        return std::pair<float, int>{other.nodeHeight, static_cast<int>(other.kind)};
+    });
 }
 
 bool quadHasExtent(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,

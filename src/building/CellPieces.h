@@ -10,11 +10,13 @@
 #include <array>
 
 #include "entities/Vector3d.h"
+#include "layers/LevelGrid.h"
 
 namespace towerloom {
 
 class GeometrySink;
 class LevelGrid;
+class RegionLayout;
 struct GridCell;
 
 constexpr int kRecordPass = -1;  // the part number of the record pass
@@ -29,6 +31,11 @@ struct NeighbourFacts {
 };
 // The facts for cell (i, j), 0 <= i, j < 30, looking (size + 1) / 2 cells away along each axis.
 NeighbourFacts neighbourFacts(const LevelGrid& grid, int i, int j);
+// The same for cell (i, j) of a region layout: a piece cut from a region sees its neighbours
+// across the piece's border.
+NeighbourFacts neighbourFacts(const RegionLayout& region, int i, int j);
+// Facts given for every cell of a grid, [i][j], instead of taken from the grid itself.
+using NeighbourFactsTable = std::array<std::array<NeighbourFacts, kGridSide>, kGridSide>;
 
 // True when quad c0..c3 under the column-major matrix m has extent: finite corners and non-zero
 // edges and area. Quads without extent are neither drawn nor recorded.

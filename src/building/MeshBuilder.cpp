@@ -20,9 +20,9 @@ int drawnParts(const LayerManager& layers) { return std::clamp(layers.part_count
 
 // The geometry of one cell for one pass (part kRecordPass in the record pass).
 void cellStep(const LevelGrid& grid, BuiltStorey& built, int i, int j, GeometrySink& sink, int part,
-              VehicleObservers* observers) {
+              VehicleObservers* observers, const NeighbourFactsTable* givenFacts) {
     const GridCell& cell = grid.cell(i, j);
-    const NeighbourFacts facts = neighbourFacts(grid, i, j);
+    const NeighbourFacts facts = givenFacts != nullptr ? (*givenFacts)[i][j] : neighbourFacts(grid, i, j);
     switch (cell.kind) {
         case Node:
             nodeMesh(sink, cell, facts.A, facts.B, part, facts.nh);
@@ -43,7 +43,8 @@ void cellStep(const LevelGrid& grid, BuiltStorey& built, int i, int j, GeometryS
 }
 
 void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers, GeometrySink& sink,
-                int pass, float z, ShapeRecorder* recorder, VehicleObservers* observers) {
+                int pass, float z, ShapeRecorder* recorder, VehicleObservers* observers,
+                const NeighbourFactsTable* facts) {
     const bool recording = recorder != nullptr;
     sink.push();
     sink.translate(0.0f, 0.0f, z);
@@ -59,7 +60,7 @@ void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& l
             } else {
                 recorder->setTarget(&built.cellShapes(i, j));
             }
-            cellStep(grid, built, i, j, sink, part, observers);
+            cellStep(grid, built, i, j, sink, part, observers, facts);
         }
     }
     sink.pop();
@@ -70,16 +71,16 @@ void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& l
 
 void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers,
                  DisplayListCompiler& lists, unsigned listBase, float z, VehicleObservers* observers,
-                 bool listsKept) {
+                 bool listsKept, const NeighbourFactsTable* facts) {
     const int n = drawnParts(layers);
     built.destroyEntities();
     for (int k = 0; k < n && !listsKept; ++k) {
         GeometrySink& sink = lists.beginList(listBase + static_cast<unsigned>(k));
-        storeyPass(grid, built, layers, sink, k, z, nullptr, observers);
+        storeyPass(grid, built, layers, sink, k, z, nullptr, observers, facts);
         lists.endList();
     }
     ShapeRecorder recorder;
-    storeyPass(grid, built, layers, recorder, n, z, &recorder, observers);
+    storeyPass(grid, built, layers, recorder, n, z, &recorder, observers, facts);
     built.ready = true;
 }
 

@@ -16,6 +16,8 @@
 
 #include <array>
 
+#include "building/CellPieces.h"
+
 namespace towerloom {
 
 class BuiltStorey;
@@ -54,10 +56,13 @@ public:
 // appended to what the cells hold (the cache clears the built storey with its grid). `observers`
 // (not owned, may be null) is handed to every new car. With `listsKept` the lists are left as
 // they are: they already hold this very layout at this z (the cache swapped the storey from its
-// other slot), so only the shapes and cars are made anew.
+// other slot), so only the shapes and cars are made anew. `facts` (not owned, may be null) gives
+// each cell's neighbour facts instead of the grid: a piece cut from a region layout sees the
+// features beyond its border there.
 void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers,
                  DisplayListCompiler& lists, unsigned listBase, float z,
-                 VehicleObservers* observers = nullptr, bool listsKept = false);
+                 VehicleObservers* observers = nullptr, bool listsKept = false,
+                 const NeighbourFactsTable* facts = nullptr);
 
 // Replays a built storey: for k < min(part_count, 10) binds materialTextures[k] and calls list
 // listBase + k; then binds entityTexture and renders every listed car through painter.immediate().

@@ -10,6 +10,7 @@
 #include "cli/CliScene.h"
 #include "export/GridMap.h"
 #include "layers/LevelGrid.h"
+#include "layers/RegionLayout.h"
 #include "layers/StoreyWindow.h"
 #include "layers/SubGenerator.h"
 #include "serial/Serializable.h"
@@ -104,6 +105,26 @@ bool parseFloatPair(const std::string& text, float& a, float& b) {
            std::isfinite(b);
 }
 
+bool parseRegion(const std::string& text, CellRegion& region, std::string& error) {
+    long v[4];
+    size_t start = 0;
+    for (int k = 0; k < 4; ++k) {
+        const size_t comma = k < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos || !parseWhole(text.substr(start, comma - start), v[k]) ||
+            v[k] <= -1000000000L || v[k] >= 1000000000L) {
+            error = "--region must be X0,Y0,X1,Y1 with whole numbers";
+            return false;
+        }
+        start = comma + 1;
+    }
+    if (v[2] <= v[0] || v[3] <= v[1]) {
+        error = "--region is empty: X1 and Y1 must exceed X0 and Y0";
+        return false;
+    }
+    region = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+    return true;
+}
+
 int runInfo(const InfoOptions& options) {
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
@@ -121,10 +142,44 @@ int runInfo(const InfoOptions& options) {
     return kExitOk;
 }
 
+namespace {
+
+constexpr int kMaxTextMapSide = 256;  // a text map wider than this is unreadable: draw it
+
+int runRegionMap(const MapOptions& options, const CliScene& scene, int storey) {
+    CellRegion region;
+    std::string error;
+    if (!parseRegion(options.region, region, error)) return fail(error);
+    if (region.cellCount() > kMaxRegionCells)
+        return fail("--region holds " + std::to_string(region.cellCount()) + " cells; one storey's layout holds at most " +
+                    std::to_string(kMaxRegionCells) + " (2^26)");
+    const long long side = std::max(region.width(), region.height());
+    if (options.png.empty() && side > kMaxTextMapSide)
+        return fail("--region is " + std::to_string(region.width()) + " x " + std::to_string(region.height()) +
+                    " cells; text maps go up to " + std::to_string(kMaxTextMapSide) + " a side: draw it with --png");
+    if (!options.png.empty() && side > kMaxMapPictureSide)
+        return fail("--region is " + std::to_string(region.width()) + " x " + std::to_string(region.height()) +
+                    " cells; a map picture shows at most " + std::to_string(kMaxMapPictureSide) + " cells a side");
+    RegionLayout layout;
+    layout.generate(&scene.manager, region, storey);
+    if (options.png.empty()) {
+        std::fputs(regionMapText(layout, storey).c_str(), stdout);
+        return kExitOk;
+    }
+    const MapPicture picture = regionMapPicture(layout);
+    const std::string bytes = encodePng(picture.width, picture.height, 3, picture.rgb);
+    if (bytes.empty()) return fail("could not encode the map picture");
+    return writeOutput(options.png, bytes) ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
 int runMap(const MapOptions& options) {
+    if (!options.region.empty() && options.focus) return fail("--region and --focus cannot be given together");
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
     const int storey = options.storey.value_or(characterStorey(scene));
+    if (!options.region.empty()) return runRegionMap(options, scene, storey);
     const CellPoint focus = options.focus.value_or(characterCell(scene));
     const int sx = normaliseWindowSize(scene.settings.windowSizeX);
     const int sy = normaliseWindowSize(scene.settings.windowSizeY);

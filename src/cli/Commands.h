@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "layers/RegionLayout.h"
+
 namespace towerloom {
 
 struct CellPoint {
@@ -21,6 +23,7 @@ struct MapOptions {
     std::string scene;
     std::optional<int> storey;      // default: the character's storey
     std::optional<CellPoint> focus; // default: the character's cell
+    std::string region;             // "X0,Y0,X1,Y1": the region layout of those cells instead of a window
     std::string png;                // empty: text on stdout
 };
 int runMap(const MapOptions& options);
@@ -49,6 +52,8 @@ bool parseWholeNumber(const std::string& text, long& value);        // decimal d
 bool parseSize(const std::string& text, int& width, int& height);  // "WxH", 1..16384 each
 bool parseCellPoint(const std::string& text, CellPoint& point);     // "X,Y", integers
 bool parseFloatPair(const std::string& text, float& a, float& b);   // "A,B", finite numbers
+// "X0,Y0,X1,Y1", whole numbers within +-10^9, X1 > X0 and Y1 > Y0; false with `error` set otherwise.
+bool parseRegion(const std::string& text, CellRegion& region, std::string& error);
 
 }  // namespace towerloom
 
@@ -65,6 +70,7 @@ struct ExportOptions {
     bool cars = false;
     std::string tile;     // "I/N"; needs region
     std::string region;   // "X0,Y0,X1,Y1": bake every window of the region, one file per window and storey
+    std::string layout = "region";  // "region": pieces cut from each storey's region layout; "windows": each piece its own window
 };
 int runExport(const ExportOptions& options);
 

@@ -1,12 +1,14 @@
 #include <cmath>
 #include <sstream>
 
+#include "building/RegionPiece.h"
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
 #include "cli/Commands.h"
 #include "export/BakePlan.h"
 #include "export/SceneWriters.h"
 #include "export/StoreyExport.h"
+#include "layers/RegionLayout.h"
 #include "layers/StoreyWindow.h"
 
 namespace towerloom {
@@ -29,18 +31,6 @@ bool parseStoreys(const std::string& text, StoreyRange& range) {
         return false;
     }
     range = {static_cast<int>(a), static_cast<int>(b)};
-    return true;
-}
-
-bool parseRegion(const std::string& text, CellRegion& region) {
-    long v[4];
-    std::stringstream in(text);
-    std::string part;
-    for (long& value : v) {
-        if (!std::getline(in, part, ',') || !parseInteger(part, value)) return false;
-    }
-    if (std::getline(in, part, ',')) return false;
-    region = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
     return true;
 }
 
@@ -103,8 +93,8 @@ int runExport(const ExportOptions& options) {
         return fail("--focus must be X,Y with two whole numbers, not \"" + options.focus + "\"");
     CellRegion region;
     if (!options.region.empty()) {
-        if (!parseRegion(options.region, region)) return fail("--region must be X0,Y0,X1,Y1 with whole numbers");
-        if (region.x1 <= region.x0 || region.y1 <= region.y0) return fail("--region is empty: X1 and Y1 must exceed X0 and Y0");
+        std::string error;
+        if (!parseRegion(options.region, region, error)) return fail(error);
     }
     Tile tile;
     if (!options.tile.empty()) {
@@ -134,18 +124,46 @@ int runExport(const ExportOptions& options) {
         return writeScene(out, format, options.out) ? kExitOk : kExitFailure;
     }
 
-    const std::vector<BakePiece> pieces = piecesOfTile(planBake(region, storeys, windowSize), tile);
+    const BakePlan plan(region, storeys, windowSize);
+    if (plan.tooLarge()) return fail("--region and --storeys make more pieces than one bake can number; bake less at once");
+    const bool windows = options.layout == "windows";
+    if (!windows && plan.covered().cellCount() > kMaxRegionCells)
+        return fail("--region covers " + std::to_string(plan.covered().cellCount()) +
+                    " cells in whole pieces; one storey's layout holds at most " + std::to_string(kMaxRegionCells) +
+                    " (2^26): bake a smaller region, or each piece as its own window with --layout windows");
+    const PieceRange share = piecesOfTile(plan.pieceCount(), tile);
     const std::string stem = withoutExtension(options.out);
-    Progress bar("baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count),
-                 static_cast<long>(pieces.size()));
+    Progress bar("baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count), share.end - share.begin);
     long done = 0;
-    for (const BakePiece& piece : pieces) {
-        request.firstStorey = request.lastStorey = piece.storey;
-        request.focusX = static_cast<float>(piece.focusX);
-        request.focusY = static_cast<float>(piece.focusY);
-        const ExportScene out = exportStoreys(scene.manager, request);
-        if (!writeScene(out, format, pieceFileName(stem, piece, format))) return kExitFailure;
+    const auto write = [&](const BakePiece& piece, const ExportScene& out) {
+        if (!writeScene(out, format, pieceFileName(stem, piece, format))) return false;
         bar.step(++done);
+        return true;
+    };
+    if (windows) {
+        for (long long index = share.begin; index < share.end; ++index) {
+            const BakePiece piece = plan.piece(index);
+            request.firstStorey = request.lastStorey = piece.storey;
+            request.focusX = static_cast<float>(piece.focusX);
+            request.focusY = static_cast<float>(piece.focusY);
+            if (!write(piece, exportStoreys(scene.manager, request))) return kExitFailure;
+        }
+        return kExitOk;
+    }
+    // Storeys are the inner index: each storey's layout is made once for the share's pieces of it.
+    const long long storeyCount = storeys.count();
+    RegionLayout layout;
+    for (long long s = 0; s < storeyCount; ++s) {
+        long long index = share.begin + ((s - share.begin % storeyCount) + storeyCount) % storeyCount;
+        if (index >= share.end) continue;
+        const int storey = static_cast<int>(storeys.first + s);
+        layout.generate(&scene.manager, plan.covered(), storey);
+        for (; index < share.end; index += storeyCount) {
+            const BakePiece piece = plan.piece(index);
+            const PieceCells cells{piece.cells.x0 - plan.covered().x0, piece.cells.y0 - plan.covered().y0,
+                                   windowSize, windowSize};
+            if (!write(piece, exportRegionPiece(scene.manager, layout, cells, storey, request))) return kExitFailure;
+        }
     }
     return kExitOk;
 }

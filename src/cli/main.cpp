@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     mapCommand->add_option("SCENE", map.scene, "Scene file (.xml)")->required();
     CLI::Option* storeyOption = mapCommand->add_option("--storey", mapStorey, "Storey to generate (default: the character's)");
     mapCommand->add_option("--focus", mapFocus, "Focus cell X,Y (default: the character's cell)");
+    mapCommand->add_option("--region", map.region,
+                           "Lay the storey out over the cells X0,Y0,X1,Y1 as one region (as region bakes do) instead of a window");
     mapCommand->add_option("--png", map.png, "Write a PNG picture of the map instead of text");
 
     PreviewOptions preview;
@@ -49,6 +51,11 @@ int main(int argc, char** argv) {
     exportCommand->add_option("--region", exportOptions.region,
                               "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey");
     exportCommand->add_option("--tile", exportOptions.tile, "Bake only share I of N of the region's files (I/N)");
+    exportCommand->add_option("--layout", exportOptions.layout,
+                              "region: every piece cut from one layout of the whole region, so pieces meet (default); "
+                              "windows: each piece laid out as the window the program shows for it")
+        ->check(CLI::IsMember({"region", "windows"}))
+        ->capture_default_str();
 
     RenderOptions render;
     CLI::App* renderCommand = app.add_subcommand("render", "Draw the 3D view offscreen (no display needed) into a PNG");

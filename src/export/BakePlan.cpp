@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace towerloom {
 namespace {
@@ -26,36 +27,44 @@ std::optional<Tile> parseTile(const std::string& text) {
     return tile;
 }
 
-std::vector<BakePiece> planBake(const CellRegion& region, const StoreyRange& storeys, int windowSize) {
-    std::vector<BakePiece> pieces;
-    if (windowSize < 1 || region.x1 <= region.x0 || region.y1 <= region.y0 || storeys.last < storeys.first)
-        return pieces;
-    const int half = windowSize / 2;
+BakePlan::BakePlan(const CellRegion& region, const StoreyRange& storeys, int windowSize)
+    : storeys_(storeys), windowSize_(windowSize) {
+    if (windowSize < 1 || region.x1 <= region.x0 || region.y1 <= region.y0 || storeys.last < storeys.first) return;
     // The level cache scrolls in quarter windows: windows starting on a quarter step are built
     // for their centre exactly, so the region's lower corner is snapped down to one.
     const long long quarter = std::max(1, windowSize / 4);
     const auto snap = [quarter](long long v) { return (v >= 0 ? v : v - quarter + 1) / quarter * quarter; };
-    for (long long y = snap(region.y0); y < region.y1; y += windowSize) {
-        for (long long x = snap(region.x0); x < region.x1; x += windowSize) {
-            for (long long s = storeys.first; s <= storeys.last; ++s) {
-                BakePiece piece;
-                piece.cells = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + windowSize),
-                               static_cast<int>(y + windowSize)};
-                piece.focusX = static_cast<int>(x + half);
-                piece.focusY = static_cast<int>(y + half);
-                piece.storey = static_cast<int>(s);
-                pieces.push_back(piece);
-            }
-        }
+    const long long x0 = snap(region.x0), y0 = snap(region.y0);
+    columns_ = (region.x1 - x0 + windowSize - 1) / windowSize;
+    rows_ = (region.y1 - y0 + windowSize - 1) / windowSize;
+    const long long x1 = x0 + columns_ * windowSize, y1 = y0 + rows_ * windowSize;
+    const __int128 count = static_cast<__int128>(columns_) * rows_ * storeys.count();
+    if (x1 > std::numeric_limits<int>::max() || y1 > std::numeric_limits<int>::max() ||
+        count > std::numeric_limits<long long>::max() / kMaxTiles) {
+        tooLarge_ = true;
+        return;
     }
-    return pieces;
+    covered_ = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    pieceCount_ = static_cast<long long>(count);
 }
 
-std::vector<BakePiece> piecesOfTile(const std::vector<BakePiece>& all, const Tile& tile) {
-    const long long total = static_cast<long long>(all.size());
-    const long long begin = (tile.index - 1) * total / tile.count;
-    const long long end = tile.index * total / tile.count;
-    return std::vector<BakePiece>(all.begin() + begin, all.begin() + end);
+BakePiece BakePlan::piece(long long index) const {
+    const long long storeyCount = storeys_.count();
+    const long long window = index / storeyCount;
+    const long long column = window % columns_, row = window / columns_;
+    const int x = static_cast<int>(covered_.x0 + column * windowSize_);
+    const int y = static_cast<int>(covered_.y0 + row * windowSize_);
+    BakePiece piece;
+    piece.cells = {x, y, x + windowSize_, y + windowSize_};
+    piece.focusX = x + windowSize_ / 2;
+    piece.focusY = y + windowSize_ / 2;
+    piece.storey = static_cast<int>(storeys_.first + index % storeyCount);
+    return piece;
+}
+
+PieceRange piecesOfTile(long long pieceCount, const Tile& tile) {
+    // pieceCount * N fits: plans refuse more pieces than a 64-bit index over a million shares.
+    return {(tile.index - 1) * pieceCount / tile.count, tile.index * pieceCount / tile.count};
 }
 
 std::string pieceFileName(const std::string& stem, const BakePiece& piece, const std::string& extension) {

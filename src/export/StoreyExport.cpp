@@ -6,11 +6,13 @@
 
 #include "building/BuiltStorey.h"
 #include "building/MeshBuilder.h"
+#include "building/RegionPiece.h"
 #include "building/StoreyColours.h"
 #include "entities/ScriptableEntity.h"
 #include "export/MeshCollector.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
+#include "layers/RegionLayout.h"
 #include "layers/StoreyWindow.h"
 
 namespace towerloom {
@@ -85,8 +87,9 @@ StoreyExportRequest shownStoreys(float focusX, float focusY, float storeyPositio
     return request;
 }
 
-ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest& request,
-                          const ExportProgressFn& progress) {
+namespace {
+
+ExportScene emptyExportScene() {
     ExportScene scene;
     for (const Texel& t : palette().colours) {
         char name[32];
@@ -94,7 +97,45 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
         scene.materials.push_back({name, {t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f}});
     }
     scene.materials.push_back({"collision", kCollisionColour});
+    return scene;
+}
 
+// Builds the layout `grid` of `storey` into a "storey N" node of `scene`, and its cars and
+// collision shapes into `cars` and `collision` when the request asks for them.
+void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, const LevelGrid& grid,
+               BuiltStorey& built, const LayerManager& layers, int storey, const StoreyExportRequest& request,
+               const NeighbourFactsTable* facts) {
+    scene.nodes.push_back({"storey " + std::to_string(storey), {}});
+    CollectingCompiler compiler(scene.nodes.back());
+    buildStorey(grid, built, layers, compiler, 0, 2.0f * static_cast<float>(storey), nullptr, false, facts);
+    // Cars stand where they are at the asked time; their walls are recorded when they first move.
+    for (int k = 0; k < built.entity_count; ++k) built.entity(k).update(request.carTimeMs);
+    if (request.cars) {
+        MeshCollector carSink(cars);
+        carSink.setMaterial(carMaterial());
+        for (int k = 0; k < built.entity_count; ++k) built.entity(k).render(carSink);
+    }
+    if (request.collision) {
+        for (const auto& column : built.cell_shapes)
+            for (const ShapeStore& cell : column)
+                for (int k = 0; k < cell.count; ++k) addShape(collision, cell.shapes[k]);
+        for (int k = 0; k < built.entity_count; ++k) {
+            const ShapeStore& carShapes = built.entity(k).shapes;
+            for (int n = 0; n < carShapes.count; ++n) addShape(collision, carShapes.shapes[n]);
+        }
+    }
+}
+
+void addExtraNodes(ExportScene& scene, ExportNode& cars, ExportNode& collision, const StoreyExportRequest& request) {
+    if (request.cars) scene.nodes.push_back(std::move(cars));
+    if (request.collision) scene.nodes.push_back(std::move(collision));
+}
+
+}  // namespace
+
+ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest& request,
+                          const ExportProgressFn& progress) {
+    ExportScene scene = emptyExportScene();
     const int size = normaliseWindowSize(request.windowSize);
     const long total = static_cast<long>(request.lastStorey) - request.firstStorey + 1;
     ExportNode cars{"cars", {}};
@@ -106,29 +147,24 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
         const GridMapping mapping = windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
         built->clear();
         generateStorey(*grid, &layers, mapping, storey);
-        scene.nodes.push_back({"storey " + std::to_string(storey), {}});
-        CollectingCompiler compiler(scene.nodes.back());
-        buildStorey(*grid, *built, layers, compiler, 0, 2.0f * static_cast<float>(storey), nullptr);
-        // Cars stand where they are at the asked time; their walls are recorded when they first move.
-        for (int k = 0; k < built->entity_count; ++k) built->entity(k).update(request.carTimeMs);
-        if (request.cars) {
-            MeshCollector carSink(cars);
-            carSink.setMaterial(carMaterial());
-            for (int k = 0; k < built->entity_count; ++k) built->entity(k).render(carSink);
-        }
-        if (request.collision) {
-            for (const auto& column : built->cell_shapes)
-                for (const ShapeStore& cell : column)
-                    for (int k = 0; k < cell.count; ++k) addShape(collision, cell.shapes[k]);
-            for (int k = 0; k < built->entity_count; ++k) {
-                const ShapeStore& carShapes = built->entity(k).shapes;
-                for (int n = 0; n < carShapes.count; ++n) addShape(collision, carShapes.shapes[n]);
-            }
-        }
+        addStorey(scene, cars, collision, *grid, *built, layers, storey, request, nullptr);
         if (progress) progress(s - request.firstStorey + 1, total);
     }
-    if (request.cars) scene.nodes.push_back(std::move(cars));
-    if (request.collision) scene.nodes.push_back(std::move(collision));
+    addExtraNodes(scene, cars, collision, request);
+    return scene;
+}
+
+ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& region, const PieceCells& piece,
+                              int storey, const StoreyExportRequest& request) {
+    ExportScene scene = emptyExportScene();
+    ExportNode cars{"cars", {}};
+    ExportNode collision{"collision", {}};
+    auto grid = std::make_unique<LevelGrid>();
+    auto built = std::make_unique<BuiltStorey>();
+    auto facts = std::make_unique<NeighbourFactsTable>();
+    cutPiece(region, piece, *grid, *facts);
+    addStorey(scene, cars, collision, *grid, *built, layers, storey, request, facts.get());
+    addExtraNodes(scene, cars, collision, request);
     return scene;
 }
 

@@ -12,6 +12,8 @@
 namespace towerloom {
 
 class LayerManager;
+class RegionLayout;
+struct PieceCells;
 
 struct StoreyExportRequest {
     int firstStorey = 0;   // inclusive
@@ -34,6 +36,12 @@ using ExportProgressFn = std::function<void(long done, long total)>;
 
 ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest& request,
                           const ExportProgressFn& progress = nullptr);
+
+// One piece of a region layout built as one storey node, the way a region bake writes it: the
+// piece's cells with their neighbours across its border taken from the region (cars, collision
+// and car time as in `request`; its storeys, focus and window size are not used).
+ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& region, const PieceCells& piece,
+                              int storey, const StoreyExportRequest& request);
 
 // Materials of an export: one per distinct texture colour of the program (the level's parts and
 // the cars), then the collision shapes' own colour. Part k of a storey uses materialOfPart(k).

@@ -17,7 +17,8 @@ constexpr float kDistributionThreshold = 0.3f;
 constexpr float kTesterNodeHeight = 0.3f;
 constexpr float kFeatureNodeHeight = 1.0f;
 
-int usedCells(int count) { return std::clamp(count, 0, kGridSide); }
+// Cells a layer visits: the mapping's, within what the layout holds.
+int usedCells(int count, int extent) { return std::clamp(count, 0, extent); }
 }  // namespace
 
 // ---- Boxes ----
@@ -28,8 +29,8 @@ void Boxes::declareVariables() {
     variable_count = 2;
 }
 
-void Boxes::generate(LevelGrid& grid, const GridMapping& mapping, float storey) const {
-    const int nx = usedCells(mapping.cells_x), ny = usedCells(mapping.cells_y);
+void Boxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
+    const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
             const GridPoint p = mapping.cellCenter(i, j);
@@ -50,8 +51,8 @@ void JunctionBoxes::declareVariables() {
     variable_count = 4;
 }
 
-void JunctionBoxes::generate(LevelGrid& grid, const GridMapping& mapping, float storey) const {
-    const int nx = usedCells(mapping.cells_x), ny = usedCells(mapping.cells_y);
+void JunctionBoxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
+    const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
             const GridPoint p = mapping.cellCenter(i, j);
@@ -62,9 +63,8 @@ void JunctionBoxes::generate(LevelGrid& grid, const GridMapping& mapping, float 
             if (c > 1.0f) c = 1.0f;
             const unsigned links = static_cast<unsigned>(static_cast<int>(c * 15.0f));
             if (!grid.placeFeature(mapping, id, Node, i, j, links, 1, 1, 1)) continue;
-            GridCell& cell = grid.cell(i, j);
-            cell.node_height() = variables[2].valueAt(p.x, p.y, storey, kNodeHeightThreshold);
-            cell.bevel() = variables[3].valueAt(p.x, p.y, storey, kBevelThreshold);
+            grid.setNodeHeight(i, j, variables[2].valueAt(p.x, p.y, storey, kNodeHeightThreshold));
+            grid.setBevel(i, j, variables[3].valueAt(p.x, p.y, storey, kBevelThreshold));
         }
     }
 }
@@ -73,13 +73,14 @@ void JunctionBoxes::generate(LevelGrid& grid, const GridMapping& mapping, float 
 
 void JunctionTester::declareVariables() { variable_count = 0; }
 
-void JunctionTester::generate(LevelGrid& grid, const GridMapping& mapping, float storey) const {
+void JunctionTester::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     const GridIndex origin = mapping.cellAt(0.0f, 0.0f);
-    if (origin.i < 1 || origin.i > 27 || origin.j < 1 || origin.j > 27) return;
+    // A margin of one cell on either side of the pair: 1..27 in a window's 30-cell grid.
+    if (origin.i < 1 || origin.i > grid.extentX() - 3 || origin.j < 1 || origin.j > grid.extentY() - 3) return;
     if (!grid.placeFeature(mapping, id, Node, origin.i, origin.j, 0, 1, 1, 1)) return;
-    grid.cell(origin.i, origin.j).node_height() = kTesterNodeHeight;
+    grid.setNodeHeight(origin.i, origin.j, kTesterNodeHeight);
     if (grid.placeFeature(mapping, id, Node, origin.i + 1, origin.j, kLinkMinusX, 1, 1, 1))
-        grid.cell(origin.i + 1, origin.j).node_height() = kTesterNodeHeight;
+        grid.setNodeHeight(origin.i + 1, origin.j, kTesterNodeHeight);
 }
 
 // ---- DistributedFeature ----
@@ -96,10 +97,10 @@ void DistributedFeature::configureAsElevatorShaft() {
     feature_kind = Shaft;
 }
 
-void DistributedFeature::generate(LevelGrid& grid, const GridMapping& mapping, float storey) const {
+void DistributedFeature::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     // A feature spanning every storey must stand at the same places on all of them.
     const float z = feature_size_z == -1 ? 0.0f : storey;
-    const int nx = usedCells(mapping.cells_x), ny = usedCells(mapping.cells_y);
+    const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
     for (int i = 0; i < nx; ++i) {
         for (int j = 0; j < ny; ++j) {
             const GridPoint p = mapping.cellCenter(i, j);
@@ -107,7 +108,7 @@ void DistributedFeature::generate(LevelGrid& grid, const GridMapping& mapping, f
             if (!(d > 0.0f)) continue;
             if (grid.placeFeature(mapping, id, feature_kind, i, j, kAllLinks, feature_size_x, feature_size_y,
                                   feature_size_z))
-                grid.cell(i, j).node_height() = kFeatureNodeHeight;
+                grid.setNodeHeight(i, j, kFeatureNodeHeight);
         }
     }
 }

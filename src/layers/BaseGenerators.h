@@ -3,7 +3,8 @@
 #pragma once
 
 #include "layers/Generator.h"
-#include "layers/LevelGrid.h"
+#include "layers/FeatureGrid.h"
+#include "layers/LinkBits.h"
 
 namespace towerloom {
 
@@ -12,7 +13,7 @@ class Boxes : public Generator {
 public:
     Boxes() : Generator(kTypeBoxes) {}
     void declareVariables() override;
-    void generate(LevelGrid& grid, const GridMapping& mapping, float storey) const override;
+    void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const override;
     int partCount() const override { return 3; }
 };
 
@@ -22,7 +23,7 @@ class JunctionBoxes : public Generator {
 public:
     JunctionBoxes() : Generator(kTypeJunctionBoxes) {}
     void declareVariables() override;
-    void generate(LevelGrid& grid, const GridMapping& mapping, float storey) const override;
+    void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const override;
     int partCount() const override { return 3; }
 };
 
@@ -31,7 +32,7 @@ class JunctionTester : public Generator {
 public:
     JunctionTester() : Generator(kTypeJunctionTester) {}
     void declareVariables() override;  // none
-    void generate(LevelGrid& grid, const GridMapping& mapping, float storey) const override;
+    void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const override;
     int partCount() const override { return 3; }
 };
 
@@ -41,7 +42,7 @@ class DistributedFeature : public Generator {
 public:
     explicit DistributedFeature(int type = kTypeElevatorShaft) : Generator(type) {}
     void declareVariables() override;
-    void generate(LevelGrid& grid, const GridMapping& mapping, float storey) const override;
+    void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const override;
     int partCount() const override { return feature_kind == Shaft ? 3 : 1; }
 
     // Makes this the elevator shaft layer: 3 x 3 cells, every storey alike, kind Shaft.

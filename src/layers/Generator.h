@@ -1,11 +1,12 @@
-// Generator: a base layer, which places the features of one storey into a level grid.
+// Generator: a base layer, which places the features of one storey into a layout (a window's
+// LevelGrid or a RegionLayout).
 #pragma once
 
 #include "layers/GeneratorBase.h"
 
 namespace towerloom {
 
-class LevelGrid;
+class FeatureGrid;
 struct GridMapping;
 
 class Generator : public GeneratorBase {
@@ -14,7 +15,7 @@ public:
 
     // Places this layer's features for one storey (a whole number held in a float). Pure in its
     // inputs: the same variables, mapping and storey always give the same features.
-    virtual void generate(LevelGrid& grid, const GridMapping& mapping, float storey) const = 0;
+    virtual void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const = 0;
     // Drawing parts (display lists with their own texture) this layer's geometry uses.
     virtual int partCount() const = 0;
 };

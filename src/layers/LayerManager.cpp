@@ -134,7 +134,7 @@ void LayerManager::rebuildParts() {
     }
 }
 
-void LayerManager::generateAll(LevelGrid& grid, const GridMapping& mapping, float storey) const {
+void LayerManager::generateAll(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     for (int k = 0; k < base_count; ++k) base_layers[k]->generate(grid, mapping, storey);
 }
 

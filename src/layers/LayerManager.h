@@ -10,7 +10,7 @@
 
 namespace towerloom {
 
-class LevelGrid;
+class FeatureGrid;
 struct GridMapping;
 
 constexpr int kMaxBaseLayers = 5;    // list capacity (a loaded scene may fill it)
@@ -72,7 +72,7 @@ public:
     int listBaseLayers(std::array<BaseLayerLabel, kMaxBaseLayers>& out) const;
     void rebuildParts();  // one entry per drawing part of every base layer, in list order
     // generate() of every base layer in list order (between the grid's clear and connectNeighbours).
-    void generateAll(LevelGrid& grid, const GridMapping& mapping, float storey) const;
+    void generateAll(FeatureGrid& grid, const GridMapping& mapping, float storey) const;
 
     GeneratorBase* current = nullptr;  // layer being edited (not owned): null, a base layer or an input below one
     std::array<std::unique_ptr<Generator>, kMaxBaseLayers> base_layers;  // first base_count in use

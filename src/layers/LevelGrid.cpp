@@ -1,21 +1,11 @@
 #include "layers/LevelGrid.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include "layers/LayoutRules.h"
 
 namespace towerloom {
 
 namespace {
 int nextCellSerial = 0;  // process-wide: serials tell features of both cached storeys apart
-
-// A feature's size may only be centred where the rounded world coordinate is a multiple of it.
-bool aligned(float centre, int size) {
-    const float rounded = std::round(centre);
-    const float quotient = rounded / static_cast<float>(size);
-    const float fraction = quotient - std::floor(quotient);
-    return !(std::fabs(fraction) > 0.00001f);
-}
 }  // namespace
 
 GridCell::GridCell() : serial(nextCellSerial++) {}
@@ -78,105 +68,78 @@ void LevelGrid::join(const GridCell& a, const GridCell& b) {
     --link_groups;
 }
 
+namespace {
+
+// The cell accessors the shared layout rules read this grid through.
+class GridReader {
+public:
+    explicit GridReader(const LevelGrid& grid) : grid_(grid) {}
+    int extentX() const { return kGridSide; }
+    int extentY() const { return kGridSide; }
+    bool contains(int i, int j) const { return grid_.contains(i, j); }
+    CellKind kindAt(int i, int j) const { return grid_.cell(i, j).kind; }
+    unsigned linksAt(int i, int j) const { return grid_.cell(i, j).links; }
+    int sizeXAt(int i, int j) const { return grid_.cell(i, j).size_x; }
+    int sizeYAt(int i, int j) const { return grid_.cell(i, j).size_y; }
+    GridIndex centreOf(int i, int j) const {
+        const GridCell& c = grid_.cell(i, j);
+        return c.owner != nullptr ? grid_.positionOf(*c.owner) : GridIndex{i, j};
+    }
+
+private:
+    const LevelGrid& grid_;
+};
+
+// ... and write it through.
+class GridAccess : public GridReader {
+public:
+    explicit GridAccess(LevelGrid& grid) : GridReader(grid), grid_(grid) {}
+    void addLinks(int i, int j, unsigned bits) { grid_.cell(i, j).links |= bits; }
+    bool sameGroupAt(GridIndex a, GridIndex b) { return grid_.sameGroup(cellAt(a), cellAt(b)); }
+    void joinAt(GridIndex a, GridIndex b) { grid_.join(cellAt(a), cellAt(b)); }
+    void coverCell(int x, int y, GridIndex centre, float cx, float cy, int layerId) {
+        GridCell& c = grid_.cell(x, y);
+        c.reset();
+        c.kind = Covered;
+        c.center_x = cx;
+        c.center_y = cy;
+        c.layer_id = layerId;
+        c.owner = &cellAt(centre);
+    }
+    void setCentre(int i, int j, CellKind kind, unsigned links, float cx, float cy, int sx, int sy, int sz,
+                   int layerId) {
+        GridCell& home = grid_.cell(i, j);
+        home.reset();
+        home.links = links;
+        home.kind = kind;
+        home.center_x = cx;
+        home.center_y = cy;
+        home.size_x = sx;
+        home.size_y = sy;
+        home.size_z = sz;
+        home.layer_id = layerId;
+    }
+
+private:
+    GridCell& cellAt(GridIndex p) const { return grid_.cell(p.i, p.j); }
+    LevelGrid& grid_;
+};
+
+}  // namespace
+
 bool LevelGrid::placeFeature(const GridMapping& mapping, int layer_id, CellKind kind, int i, int j,
                              unsigned links, int size_x, int size_y, int size_z) {
-    if (!contains(i, j)) return false;
-    const GridPoint centre = mapping.cellCenter(i, j);
-    if (!aligned(centre.x, size_x) || !aligned(centre.y, size_y)) return false;
-
-    const int hx = (size_x - 1) / 2;
-    const int hy = (size_y - 1) / 2;
-    const int usedX = std::min(mapping.cells_x, kGridSide);
-    const int usedY = std::min(mapping.cells_y, kGridSide);
-    const int x0 = std::max(0, i - hx), x1 = std::min(usedX - 1, i + hx);
-    const int y0 = std::max(0, j - hy), y1 = std::min(usedY - 1, j + hy);
-    for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y)
-            if (cells[x][y].kind != Empty) return false;
-
-    GridCell& home = cells[i][j];
-    for (int x = x0; x <= x1; ++x) {
-        for (int y = y0; y <= y1; ++y) {
-            if (x == i && y == j) continue;
-            GridCell& c = cells[x][y];
-            c.reset();
-            c.kind = Covered;
-            c.center_x = centre.x;
-            c.center_y = centre.y;
-            c.layer_id = layer_id;
-            c.owner = &home;
-            join(c, home);
-        }
-    }
-
-    home.reset();
-    home.links = links;
-    home.kind = kind;
-    home.center_x = centre.x;
-    home.center_y = centre.y;
-    home.size_x = std::abs(size_x);
-    home.size_y = std::abs(size_y);
-    home.size_z = std::abs(size_z);
-    home.layer_id = layer_id;
-    if (links == 0) return true;
-
-    // Merge with the neighbouring features this one may link to; the bits come later.
-    const unsigned accepted = neighbourLinks(i, j, false);
-    const int reachX = (size_x + 1) / 2;
-    const int reachY = (size_y + 1) / 2;
-    struct Step { unsigned bit; int di; int dj; };
-    const Step steps[4] = {{kLinkPlusX, reachX, 0}, {kLinkMinusX, -reachX, 0},
-                           {kLinkPlusY, 0, reachY}, {kLinkMinusY, 0, -reachY}};
-    for (const Step& s : steps) {
-        if ((accepted & links & s.bit) != 0 && contains(i + s.di, j + s.dj))
-            join(cells[i + s.di][j + s.dj], home);
-    }
-    return true;
+    GridAccess access(*this);
+    return layout_rules::placeFeature(access, mapping, layer_id, kind, i, j, links, size_x, size_y, size_z);
 }
 
 unsigned LevelGrid::neighbourLinks(int i, int j, bool strict) const {
-    if (!contains(i, j)) return 0;
-    const GridCell& self = cells[i][j];
-    const int hx = (self.size_x + 1) / 2;
-    const int hy = (self.size_y + 1) / 2;
-    unsigned result = 0;
-    for (int d = 0; d < 4; ++d) {
-        const int ni = i + kDirections[d].di * hx;
-        const int nj = j + kDirections[d].dj * hy;
-        if (!contains(ni, nj)) continue;
-        const GridCell& n = cells[ni][nj];
-        const GridCell& o = n.owner != nullptr ? *n.owner : n;
-        if (o.kind == Empty) continue;
-        bool accepts = hasLink(o.links, oppositeDirection(d));
-        if (strict) {
-            if (o.kind == Shaft) accepts = false;
-        } else if (o.links == 0) {
-            accepts = true;
-        }
-        if (accepts) result |= linkBit(d);
-    }
-    return result;
+    return layout_rules::neighbourLinks(GridReader(*this), i, j, strict);
 }
 
 void LevelGrid::connectNeighbours() {
-    // Directions in the order the touching cells are visited: -x, +x, -y, +y.
-    constexpr int kOrder[4] = {3, 1, 2, 0};
-    for (int i = 0; i < kGridSide; ++i) {
-        for (int j = 0; j < kGridSide; ++j) {
-            GridCell& c = cells[i][j];
-            if (c.kind == Empty || c.links == 0) continue;
-            for (int d : kOrder) {
-                const int ni = i + kDirections[d].di;
-                const int nj = j + kDirections[d].dj;
-                if (!contains(ni, nj)) continue;
-                GridCell& n = cells[ni][nj];
-                if (n.kind == Empty || sameGroup(n, c)) continue;
-                if (n.links != 0) n.links |= linkBit(oppositeDirection(d));
-                c.links |= linkBit(d);
-                join(n, c);
-            }
-        }
-    }
+    GridAccess access(*this);
+    layout_rules::connectNeighbours(access);
 }
 
 }  // namespace towerloom

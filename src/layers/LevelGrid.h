@@ -3,48 +3,21 @@
 // keeps those links free of cycles. What is built from a layout (collision shapes, cars, display
 // lists) is not the layout's: see building/BuiltStorey.h.
 //
-// A grid is several megabytes: allocate it on the heap (std::make_unique<LevelGrid>()), once,
-// and clear it in place for every storey.
+// A grid is about 85 KB: allocate it on the heap (std::make_unique<LevelGrid>()), once, and
+// clear it in place for every storey.
 #pragma once
 
 #include <array>
 
+#include "layers/FeatureGrid.h"
 #include "layers/GridMapping.h"
+#include "layers/LinkBits.h"
 
 namespace towerloom {
 
 constexpr int kGridSide = 30;                       // cells along x and along y
 constexpr int kGridCellCount = kGridSide * kGridSide;
 constexpr int kCellParams = 10;                     // shape parameters per cell
-
-// What occupies a cell.
-enum CellKind : int {
-    Empty = 0,    // nothing
-    Node = 1,     // a box or junction node
-    Block = 2,    // a plain block
-    Shaft = 3,    // an elevator shaft
-    Covered = 4,  // inside a multi-cell feature, not its centre; `owner` is the centre
-};
-
-// ---- links: bit d of a links value means "linked towards direction d" ----
-constexpr unsigned kLinkPlusY = 1;   // d = 0, neighbour (0, +1)
-constexpr unsigned kLinkPlusX = 2;   // d = 1, neighbour (+1, 0)
-constexpr unsigned kLinkMinusY = 4;  // d = 2, neighbour (0, -1)
-constexpr unsigned kLinkMinusX = 8;  // d = 3, neighbour (-1, 0)
-constexpr unsigned kAllLinks = 15;
-
-struct Direction {
-    int di;
-    int dj;
-};
-constexpr std::array<Direction, 4> kDirections{{{0, 1}, {1, 0}, {0, -1}, {-1, 0}}};
-
-constexpr int oppositeDirection(int d) { return (d + 2) % 4; }
-constexpr unsigned linkBit(int d) { return 1u << d; }  // d in 0..3
-constexpr bool hasLink(unsigned links, int d) { return (links & linkBit(d)) != 0; }
-constexpr unsigned setLink(unsigned links, int d, bool on) {
-    return on ? (links | linkBit(d)) : (links & ~linkBit(d));
-}
 
 struct GridCell {
     GridCell();  // takes the next serial of the process-wide cell counter (first 0)
@@ -71,7 +44,7 @@ struct GridCell {
     float bevel() const { return params[1]; }
 };
 
-class LevelGrid {
+class LevelGrid : public FeatureGrid {
 public:
     LevelGrid();   // cells constructed in cell order (serials ascending), then clear()
     LevelGrid(const LevelGrid&) = delete;
@@ -80,12 +53,13 @@ public:
     // Empties every cell (GridCell::reset) and resets the disjoint set (900 groups).
     void clear();
 
-    // Places a feature centred on cell (i, j) (0 <= i, j < 30, sizes >= 1: the caller's duty).
-    // Refuses (false, nothing written) a centre whose rounded world x / y is not a multiple of
-    // size_x / size_y, or an area holding any non-empty cell. Area cells other than the centre
-    // become Covered cells owned by the centre; `links` is what the layer requests.
+    // FeatureGrid: placement by the shared rules (layers/LayoutRules.h), 0 <= i, j < 30.
     bool placeFeature(const GridMapping& mapping, int layer_id, CellKind kind, int i, int j,
-                      unsigned links, int size_x, int size_y, int size_z);
+                      unsigned links, int size_x, int size_y, int size_z) override;
+    void setNodeHeight(int i, int j, float height) override { cells[i][j].node_height() = height; }
+    void setBevel(int i, int j, float bevel) override { cells[i][j].bevel() = bevel; }
+    int extentX() const override { return kGridSide; }
+    int extentY() const override { return kGridSide; }
 
     // Directions (bits) in which the feature centred on (i, j) may link to the neighbouring
     // feature. Non-strict: a neighbour that requested the opposite direction or no links at

@@ -1,6 +1,7 @@
 #include "layers/BaseGenerators.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace towerloom {
 
@@ -19,6 +20,15 @@ constexpr float kFeatureNodeHeight = 1.0f;
 
 // Cells a layer visits: the mapping's, within what the layout holds.
 int usedCells(int count, int extent) { return std::clamp(count, 0, extent); }
+
+// Variables are pure functions of the position, so a layer samples them a run of cells at a
+// time (the batch noise gives the scalar results bit for bit) and then places in its own order.
+constexpr int kSampleRun = 64;
+
+// World x of cells first .. first + count - 1 of a row (count <= kSampleRun).
+void rowXs(const GridMapping& mapping, int first, int count, float* xs) {
+    for (int k = 0; k < count; ++k) xs[k] = mapping.cellCenter(first + k, 0).x;
+}
 }  // namespace
 
 // ---- Boxes ----
@@ -31,12 +41,16 @@ void Boxes::declareVariables() {
 
 void Boxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
+    float xs[kSampleRun], w[kSampleRun], h[kSampleRun];
     for (int j = 0; j < ny; ++j) {
-        for (int i = 0; i < nx; ++i) {
-            const GridPoint p = mapping.cellCenter(i, j);
-            const float w = variables[0].valueAt(p.x, p.y, storey, kBoxWidthThreshold);
-            const float h = variables[1].valueAt(p.x, p.y, storey, kBoxHeightThreshold);
-            if (w > 0.0f && h > 0.0f) grid.placeFeature(mapping, id, Node, i, j, 0, 1, 1, 1);
+        const float y = mapping.cellCenter(0, j).y;
+        for (int first = 0; first < nx; first += kSampleRun) {
+            const int n = std::min(kSampleRun, nx - first);
+            rowXs(mapping, first, n, xs);
+            variables[0].valuesAt(xs, y, storey, kBoxWidthThreshold, w, n);
+            variables[1].valuesAt(xs, y, storey, kBoxHeightThreshold, h, n);
+            for (int k = 0; k < n; ++k)
+                if (w[k] > 0.0f && h[k] > 0.0f) grid.placeFeature(mapping, id, Node, first + k, j, 0, 1, 1, 1);
         }
     }
 }
@@ -53,18 +67,27 @@ void JunctionBoxes::declareVariables() {
 
 void JunctionBoxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
+    float xs[kSampleRun], exists[kSampleRun], connectivity[kSampleRun], height[kSampleRun], bevel[kSampleRun];
     for (int j = 0; j < ny; ++j) {
-        for (int i = 0; i < nx; ++i) {
-            const GridPoint p = mapping.cellCenter(i, j);
-            const float exists = variables[1].valueAt(p.x, p.y, storey, kNodeExistsThreshold);
-            if (!(exists > 0.0f)) continue;
-            float c = variables[0].valueAt(p.x, p.y, storey, kConnectivityThreshold);
-            if (!(c > 0.0f)) c = 0.0f;  // also NaN: an integer cast needs a finite value
-            if (c > 1.0f) c = 1.0f;
-            const unsigned links = static_cast<unsigned>(static_cast<int>(c * 15.0f));
-            if (!grid.placeFeature(mapping, id, Node, i, j, links, 1, 1, 1)) continue;
-            grid.setNodeHeight(i, j, variables[2].valueAt(p.x, p.y, storey, kNodeHeightThreshold));
-            grid.setBevel(i, j, variables[3].valueAt(p.x, p.y, storey, kBevelThreshold));
+        const float y = mapping.cellCenter(0, j).y;
+        for (int first = 0; first < nx; first += kSampleRun) {
+            const int n = std::min(kSampleRun, nx - first);
+            rowXs(mapping, first, n, xs);
+            variables[1].valuesAt(xs, y, storey, kNodeExistsThreshold, exists, n);
+            variables[0].valuesAt(xs, y, storey, kConnectivityThreshold, connectivity, n);
+            variables[2].valuesAt(xs, y, storey, kNodeHeightThreshold, height, n);
+            variables[3].valuesAt(xs, y, storey, kBevelThreshold, bevel, n);
+            for (int k = 0; k < n; ++k) {
+                if (!(exists[k] > 0.0f)) continue;
+                float c = connectivity[k];
+                if (!(c > 0.0f)) c = 0.0f;  // also NaN: an integer cast needs a finite value
+                if (c > 1.0f) c = 1.0f;
+                const unsigned links = static_cast<unsigned>(static_cast<int>(c * 15.0f));
+                const int i = first + k;
+                if (!grid.placeFeature(mapping, id, Node, i, j, links, 1, 1, 1)) continue;
+                grid.setNodeHeight(i, j, height[k]);
+                grid.setBevel(i, j, bevel[k]);
+            }
         }
     }
 }
@@ -101,14 +124,25 @@ void DistributedFeature::generate(FeatureGrid& grid, const GridMapping& mapping,
     // A feature spanning every storey must stand at the same places on all of them.
     const float z = feature_size_z == -1 ? 0.0f : storey;
     const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
-    for (int i = 0; i < nx; ++i) {
-        for (int j = 0; j < ny; ++j) {
-            const GridPoint p = mapping.cellCenter(i, j);
-            const float d = variables[0].valueAt(p.x, p.y, z, kDistributionThreshold);
-            if (!(d > 0.0f)) continue;
-            if (grid.placeFeature(mapping, id, feature_kind, i, j, kAllLinks, feature_size_x, feature_size_y,
-                                  feature_size_z))
-                grid.setNodeHeight(i, j, kFeatureNodeHeight);
+    // Sampled in rows for a band of columns, then placed column by column.
+    thread_local std::vector<float> band;
+    band.resize(static_cast<std::size_t>(ny) * kSampleRun);
+    float xs[kSampleRun];
+    for (int first = 0; first < nx; first += kSampleRun) {
+        const int n = std::min(kSampleRun, nx - first);
+        rowXs(mapping, first, n, xs);
+        for (int j = 0; j < ny; ++j)
+            variables[0].valuesAt(xs, mapping.cellCenter(0, j).y, z, kDistributionThreshold,
+                                  &band[static_cast<std::size_t>(j) * kSampleRun], n);
+        for (int k = 0; k < n; ++k) {
+            const int i = first + k;
+            for (int j = 0; j < ny; ++j) {
+                const float d = band[static_cast<std::size_t>(j) * kSampleRun + k];
+                if (!(d > 0.0f)) continue;
+                if (grid.placeFeature(mapping, id, feature_kind, i, j, kAllLinks, feature_size_x, feature_size_y,
+                                      feature_size_z))
+                    grid.setNodeHeight(i, j, kFeatureNodeHeight);
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "layers/BaseGenerators.h"
+#include "layers/LevelGrid.h"
 #include "layers/LayerFactory.h"
 #include "layers/LayerFixtures.h"
 #include "layers/LayerManager.h"

@@ -41,16 +41,18 @@ void boxFace(GeometrySink& sink, int part, const Box& box, Face face, int d = 0)
     sink.pop();
 }
 
-// Ceiling in part 1, floor in part 2; neither is ever recorded.
-void boxLids(GeometrySink& sink, int part, const Box& box) {
-    if (part == 1) boxFace(sink, part, box, Face::Ceiling);
+// Ceiling in part 1, floor in part 2; neither is ever recorded. A node of height 0 has its
+// ceiling where its floor is: only the floor, the face seen from above, is drawn, so the two
+// never fight over the same pixels.
+void boxLids(GeometrySink& sink, int part, const Box& box, float nodeHeight) {
+    if (part == 1 && nodeHeight != 0.0f) boxFace(sink, part, box, Face::Ceiling);
     if (part == 2) boxFace(sink, part, box, Face::Floor);
 }
 
 void room(GeometrySink& sink, unsigned A, unsigned B, int part,
           const std::array<float, 4>& nh, float h) {
     const Box whole{-0.5f, 0.5f, -0.5f, 0.5f};
-    boxLids(sink, part, whole);
+    boxLids(sink, part, whole, h);
     for (int d = 0; d < 4; ++d) {
         if (!hasLink(A, d)) {
             boxFace(sink, part, whole, Face::Side, d);
@@ -107,7 +109,7 @@ void junction(GeometrySink& sink, unsigned links, float bevel, unsigned A, int p
     }
 
     const Box core{-kCoreHalf, kCoreHalf, -kCoreHalf, kCoreHalf};
-    boxLids(sink, part, core);
+    boxLids(sink, part, core, h);
     for (int d = 0; d < 4; ++d) {
         if (!hasLink(links, d)) boxFace(sink, part, core, Face::Side, d);
     }
@@ -116,7 +118,7 @@ void junction(GeometrySink& sink, unsigned links, float bevel, unsigned A, int p
         if (!hasLink(links, d)) continue;
         // Arm d drawn as the arm towards +y turned into place.
         const Box arm = turned(Box{-kCoreHalf, kCoreHalf, kCoreHalf, 0.5f}, d);
-        boxLids(sink, part, arm);
+        boxLids(sink, part, arm, h);
         // Side walls: towards side d + 1 (local +x, corner d) and side d - 1 (local -x, corner d - 1);
         // a bevelled corner leaves the first chamfer depth of the wall to the diagonal.
         for (const int localSide : {1, 3}) {

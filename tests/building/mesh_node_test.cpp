@@ -56,6 +56,22 @@ TEST(RoomWalls, ALoneRoomIsAClosedBox) {
     EXPECT_EQ(room.draw(2, 0, 0, {}).quads, 1);
 }
 
+TEST(RoomWalls, ARoomOfHeightZeroHasOneFaceWhereItsFloorAndCeilingMeet) {
+    // A Boxes node has no height: its ceiling would lie on its floor and flicker against it.
+    const struct {
+        float height;
+        long ceilings, floors, walls;
+        size_t shapes;
+    } cases[] = {{0.0f, 0, 1, 0, 0u}, {0.3f, 1, 1, 4, 4u}, {2.0f, 1, 1, 4, 4u}};
+    for (const auto& c : cases) {
+        NodeCase room(c.height);
+        EXPECT_EQ(room.draw(1, 0, 0, {}).quads, c.ceilings) << c.height;
+        EXPECT_EQ(room.draw(2, 0, 0, {}).quads, c.floors) << c.height;
+        EXPECT_EQ(room.draw(0, 0, 0, {}).quads, c.walls) << c.height;
+        EXPECT_EQ(room.record(0, 0, {}).size(), c.shapes) << c.height;
+    }
+}
+
 TEST(RoomWalls, TheSideTowardsANeighbourFollowsItsLinksAndHeight) {
     struct Case {
         const char* name;

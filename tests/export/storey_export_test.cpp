@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "building/BuiltStorey.h"
@@ -92,6 +93,36 @@ TEST(StoreyExport, TrianglesAndCollisionShapesAreWhatTheBuilderDescribes) {
         ASSERT_GT(shapes, 0);
         EXPECT_EQ(static_cast<long>(scene.nodes[1].triangleCount()), 2 * shapes);
     }
+}
+
+}  // namespace
+}  // namespace towerloom
+
+namespace towerloom {
+namespace {
+
+TEST(StoreyExport, ABoxesLayerExportsOneUpwardFacePerCellAndNoTwoFacesInOnePlace) {
+    LayerManager layers;
+    layers.appendBaseLayer(createBaseLayer(kTypeBoxes));  // constants: a box in every cell
+    layers.rebuildParts();
+    StoreyExportRequest request;
+    request.windowSize = 8;
+    const ExportScene scene = exportStoreys(layers, request);
+    ASSERT_EQ(scene.nodes.size(), 1u);
+    std::set<std::array<float, 3>> centroids;
+    size_t triangles = 0;
+    for (const ExportPrimitive& p : scene.nodes[0].primitives) {
+        for (size_t t = 0; t + 2 < p.indices.size(); t += 3) {
+            std::array<float, 3> centroid{};
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c) centroid[c] += p.positions[3 * p.indices[t + k] + c] / 3.0f;
+            EXPECT_GT(p.normals[3 * p.indices[t] + 2], 0.99f) << "every face of a flat box looks up";
+            EXPECT_TRUE(centroids.insert(centroid).second) << "two faces in one place flicker";
+            ++triangles;
+        }
+    }
+    EXPECT_EQ(triangles % 64, 0u) << "the same faces in each of the 64 cells";
+    EXPECT_GT(triangles, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -250,25 +251,55 @@ NavPath pathBetween(const NavMesh& mesh, const NavSpot& from, const NavSpot& to)
                                             polys.data(), &count, kMaxPathPolys);
     if (dtStatusFailed(status) || count == 0 || polys[static_cast<size_t>(count - 1)] != to.polygon) return path;
 
+    // Detour's funnel works seen from above, so two rides of one car stacked over each other
+    // would lose the corner between them: each walk between rides is straightened on its own.
     std::vector<float> corners(kMaxCorners * 3);
     std::vector<unsigned char> flags(kMaxCorners);
     std::vector<dtPolyRef> refs(kMaxCorners);
-    int cornerCount = 0;
-    if (dtStatusFailed(query->findStraightPath(start.data(), end.data(), polys.data(), count, corners.data(),
-                                               flags.data(), refs.data(), &cornerCount, kMaxCorners, 0)))
-        return path;
-    path.reachable = true;
-    for (int k = 0; k < cornerCount; ++k) {
-        const Vector3d floor = fromNav(&corners[static_cast<size_t>(k) * 3]);
-        path.corners.push_back({floor.x, floor.y, floor.z + kNavEyeHeight});
-    }
-    for (int k = 0; k + 1 < cornerCount; ++k) {
-        const Vector3d& a = path.corners[static_cast<size_t>(k)];
-        const Vector3d& b = path.corners[static_cast<size_t>(k + 1)];
-        if ((flags[static_cast<size_t>(k)] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) != 0) {
-            ++path.rides;
+    const dtNavMesh& detour = *mesh.detour();
+    std::array<float, 3> legStart = start;
+    std::vector<dtPolyRef> leg;
+    const auto walk = [&](const std::array<float, 3>& legEnd) {
+        int cornerCount = 0;
+        if (leg.empty() || dtStatusFailed(query->findStraightPath(legStart.data(), legEnd.data(), leg.data(),
+                                                                  static_cast<int>(leg.size()), corners.data(),
+                                                                  flags.data(), refs.data(), &cornerCount,
+                                                                  kMaxCorners, 0)))
+            return false;
+        for (int k = 0; k < cornerCount; ++k) {
+            const Vector3d floor = fromNav(&corners[static_cast<size_t>(k) * 3]);
+            const Vector3d eye{floor.x, floor.y, floor.z + kNavEyeHeight};
+            if (path.corners.empty() || !(path.corners.back() == eye)) path.corners.push_back(eye);
+        }
+        return true;
+    };
+    for (int k = 0; k < count; ++k) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        detour.getTileAndPolyByRef(polys[static_cast<size_t>(k)], &tile, &poly);
+        if (poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION) {
+            leg.push_back(polys[static_cast<size_t>(k)]);
             continue;
         }
+        // A ride: walk to where the car boards, then stand where it sets the rider down.
+        std::array<float, 3> board{}, alight{};
+        std::copy_n(&tile->verts[poly->verts[0] * 3], 3, board.begin());
+        std::copy_n(&tile->verts[poly->verts[1] * 3], 3, alight.begin());
+        if (!walk(board)) return path;
+        const Vector3d up = fromNav(alight.data());
+        path.corners.push_back({up.x, up.y, up.z + kNavEyeHeight});
+        ++path.rides;
+        legStart = alight;
+        leg.clear();
+    }
+    if (!walk(end)) return path;
+    path.reachable = true;
+
+    // Length and cells of the walks; a ride's two corners lie straight over each other.
+    for (size_t k = 0; k + 1 < path.corners.size(); ++k) {
+        const Vector3d& a = path.corners[k];
+        const Vector3d& b = path.corners[k + 1];
+        if (std::fabs(b.z - a.z) > kStoreyRise / 2.0f) continue;
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         path.length += length;
         const int storey = storeyOfFloor(a.z - kNavEyeHeight);

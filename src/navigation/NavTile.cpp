@@ -74,7 +74,9 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     cfg.borderSize = kBorderVoxels;
     const float pad = static_cast<float>(kBorderVoxels) * kNavCellSize;
     cfg.bmin[0] = minX - pad;
-    cfg.bmin[1] = input.floorY - kNavBelowFloor;
+    // Half a voxel off the grid, so the floor's span starts in the middle of a voxel whatever the
+    // rounding: its top then lies exactly half a voxel over the floor, taken off again below.
+    cfg.bmin[1] = input.floorY - kNavBelowFloor - 0.5f * kNavCellHeight;
     cfg.bmin[2] = minZ - pad;
     cfg.bmax[0] = maxX + pad;
     cfg.bmax[1] = input.floorY + kNavAboveFloor;
@@ -157,6 +159,9 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     params.tileLayer = layer;
     std::memcpy(params.bmin, polys->bmin, sizeof params.bmin);
     std::memcpy(params.bmax, polys->bmax, sizeof params.bmax);
+    // Polygon heights are span tops, half a voxel over the floor: lowered onto it, so the mesh
+    // lies on the exported floors.
+    params.bmin[1] -= 0.5f * kNavCellHeight;
     params.walkableHeight = kNavAgentHeight;
     params.walkableRadius = kNavAgentRadius;
     // Not a climb (the walker climbs nothing): the vertical reach Detour searches a ride's end

@@ -88,3 +88,19 @@ struct RenderOptions {
 int runRender(const RenderOptions& options);
 
 }  // namespace towerloom
+
+namespace towerloom {
+
+struct NavOptions {
+    std::string scene;
+    std::string storeys;       // "A..B" or "A"; empty: the character's storey
+    std::string focus;         // "X,Y"; empty: the character's cell
+    std::optional<int> size;   // 3D window size; none: the scene's
+    std::string from;          // "X,Y,Z" world (an eye point); empty: the character's position
+    std::string to;            // "X,Y,Z" world; empty: no path
+    std::string png;           // the storeys' maps with the reachable cells over them
+    std::string out;           // the tile-set file (MSET)
+};
+int runNav(const NavOptions& options);
+
+}  // namespace towerloom

@@ -65,6 +65,17 @@ int main(int argc, char** argv) {
     renderCommand->add_option("--view", render.view, "top (the overview camera) or first (first person); default: the scene's");
     renderCommand->add_option("--time", render.timeMs, "Running time in ms the elevator cars are shown at")->capture_default_str();
 
+    NavOptions nav;
+    CLI::App* navCommand = app.add_subcommand("nav", "Build the navigation mesh of storeys; print what is reachable and the path to a point");
+    navCommand->add_option("SCENE", nav.scene, "Scene file (.xml)")->required();
+    navCommand->add_option("--storeys", nav.storeys, "Storeys A..B, or one storey A (default: the character's)");
+    navCommand->add_option("--focus", nav.focus, "Focus cell X,Y (default: the character's cell)");
+    navCommand->add_option("--size", nav.size, "3D window size in cells (default: the scene's)");
+    navCommand->add_option("--from", nav.from, "Start X,Y,Z in world coordinates, an eye 0.1 over the floor (default: the character)");
+    navCommand->add_option("--to", nav.to, "Print the shortest path to X,Y,Z (world coordinates)");
+    navCommand->add_option("--png", nav.png, "Draw the storeys' maps with the reachable cells as a PNG");
+    navCommand->add_option("--out", nav.out, "Write the navigation mesh as a Detour tile-set file (MSET)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -91,5 +102,6 @@ int main(int argc, char** argv) {
     if (*previewCommand) return runPreview(preview);
     if (*exportCommand) return runExport(exportOptions);
     if (*renderCommand) return runRender(render);
+    if (*navCommand) return runNav(nav);
     return kExitFailure;
 }

@@ -1,0 +1,113 @@
+// Timing of the navigation meshes: the tile of one 28 x 28 storey window filled by all four
+// base layer types (gathering its floors and walls, then Recast and Detour), and a path query
+// across that storey on the assembled mesh.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench_scene.h"
+#include "building/BuiltStorey.h"
+#include "building/MeshBuilder.h"
+#include "entities/GeometrySink.h"
+#include "navigation/NavQuery.h"
+#include "navigation/NavTile.h"
+
+namespace towerloom {
+namespace {
+
+class NoLists : public DisplayListCompiler {
+    struct Discard : GeometrySink {
+        void quadGrid(const Vector3d&, const Vector3d&, const Vector3d&, const Vector3d&, int, int) override {}
+    } sink_;
+
+public:
+    GeometrySink& beginList(unsigned) override { return sink_; }
+    void endList() override {}
+};
+
+struct Storey28 {
+    LayerManager layers;
+    GridMapping mapping = window28();
+    std::unique_ptr<LevelGrid> grid = std::make_unique<LevelGrid>();
+    std::unique_ptr<BuiltStorey> built = std::make_unique<BuiltStorey>();
+    NavPiece piece;
+
+    Storey28() {
+        fillAllLayerTypes(layers);
+        layers.generateAll(*grid, mapping, 0.0f);
+        grid->connectNeighbours();
+        NoLists lists;
+        buildStorey(*grid, *built, layers, lists, 0, 0.0f, nullptr, true);
+        piece.layout = grid.get();
+        piece.mapping = &mapping;
+        piece.built = built.get();
+        piece.cells = {-14, -14, 14, 14};
+    }
+};
+
+void BM_NavTile28(benchmark::State& state) {
+    const Storey28 storey;
+    const NavTileGrid grid = tileGridFor(storey.piece.cells);
+    int polygons = 0;
+    for (auto _ : state) {
+        NavTile tile = buildNavTile(storey.piece, grid, 0);
+        polygons = tile.polygons;
+        benchmark::DoNotOptimize(tile.data.data());
+    }
+    state.counters["polygons"] = polygons;
+}
+BENCHMARK(BM_NavTile28)->Unit(benchmark::kMillisecond);
+
+void BM_NavGather28(benchmark::State& state) {
+    const Storey28 storey;
+    for (auto _ : state) {
+        NavInput input = gatherNavInput(storey.piece);
+        benchmark::DoNotOptimize(input.floors.data());
+    }
+}
+BENCHMARK(BM_NavGather28)->Unit(benchmark::kMillisecond);
+
+// A path between two far corners of the storey's largest reachable area.
+void BM_NavPath28(benchmark::State& state) {
+    const Storey28 storey;
+    const NavTileGrid grid = tileGridFor(storey.piece.cells);
+    NavMesh mesh;
+    std::string error;
+    std::vector<NavTile> tiles;
+    tiles.push_back(buildNavTile(storey.piece, grid, 0));
+    if (!mesh.assemble(grid, std::move(tiles), {}, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // The start whose reach is largest among a few polygons, the end its farthest polygon.
+    const std::vector<NavFloorPolygon> polygons = floorPolygons(mesh, NavReach{});
+    NavSpot from, to;
+    size_t best = 0;
+    for (size_t k = 0; k < polygons.size(); k += polygons.size() / 16 + 1) {
+        const Vector3d c = polygons[k].corners[0];
+        const NavSpot spot = locate(mesh, {c.x, c.y, c.z + kNavEyeHeight});
+        if (!spot.found) continue;
+        const NavReach reach = reachFrom(mesh, spot);
+        if (reach.polygons.size() <= best) continue;
+        best = reach.polygons.size();
+        from = spot;
+        float farthest = -1.0f;
+        for (const NavFloorPolygon& p : floorPolygons(mesh, reach)) {
+            if (!p.reached) continue;
+            const float d = length(subtract(p.corners[0], spot.eye));
+            const NavSpot end = locate(mesh, {p.corners[0].x, p.corners[0].y, p.corners[0].z + kNavEyeHeight});
+            if (d > farthest && end.found) farthest = d, to = end;
+        }
+    }
+    double metres = 0.0;
+    for (auto _ : state) {
+        const NavPath path = pathBetween(mesh, from, to);
+        metres = path.length;
+        benchmark::DoNotOptimize(path.corners.data());
+    }
+    state.counters["metres"] = metres;
+}
+BENCHMARK(BM_NavPath28)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace towerloom

@@ -1,0 +1,177 @@
+#include "navigation/NavGeometry.h"
+
+#include <cmath>
+#include <memory>
+
+#include "building/BuiltStorey.h"
+#include "building/CellPieces.h"
+#include "building/NodeGeometry.h"
+#include "building/ShaftGeometry.h"
+#include "entities/GeometrySink.h"
+#include "entities/SolidShapes.h"
+#include "entities/Vehicle.h"
+#include "layers/LevelGrid.h"
+
+namespace towerloom {
+
+namespace {
+
+constexpr int kCellParts = 3;             // the parts a node or shaft draws (walls, ceilings, floors)
+constexpr int kNodeCeilingPart = 1;
+constexpr float kFlatTolerance = 0.001f;  // corners this close in height lie on one level
+constexpr float kTwinTolerance = 0.001f;  // a car this close to one above is its twin
+
+void appendTriangle(std::vector<float>& out, const Vector3d& a, const Vector3d& b, const Vector3d& c) {
+    for (const Vector3d* p : {&a, &b, &c}) {
+        const auto q = toNav(*p);
+        out.insert(out.end(), q.begin(), q.end());
+    }
+}
+
+bool finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Sorts every surface the cell pieces describe into floors at the storey's height and low
+// ceilings; all else (walls are taken from the recorded shapes instead) is dropped. Facing does
+// not tell a floor from a ceiling here (the shaft's floors face down as drawn), the part does:
+// a node draws its ceilings in part 1 (NodeGeometry.h), and every other horizontal surface at
+// the storey's height is a floor.
+class SurfaceSorter : public GeometrySink {
+public:
+    SurfaceSorter(NavInput& out, float floorZ) : out_(out), floorZ_(floorZ) {}
+
+    void setCeilings(bool ceilings) { ceilings_ = ceilings; }
+
+    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int,
+                  int) override {
+        // As drawn: the parallelogram c0 + s (c1 - c0) + t (c3 - c0); c2 only matters to recording.
+        if (isDegenerateQuad(c0, c1, c2, c3, matrix().top())) return;
+        const Vector3d far = add(c1, subtract(c3, c0));
+        surface(c0, c1, far);
+        surface(c0, far, c3);
+    }
+    void triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d&) override {
+        surface(p0, p1, p2);
+    }
+    void solidCube(float size) override { tessellateCube(size, solid()); }
+    void solidCylinder(float radius, float height, int slices, int stacks) override {
+        tessellateCylinder(radius, height, slices, stacks, solid());
+    }
+    void solidCone(float base, float height, int slices, int stacks) override {
+        tessellateCone(base, height, slices, stacks, solid());
+    }
+
+private:
+    SolidTriangleFn solid() {
+        return [this](const Vector3d (&c)[3], const Vector3d (&)[3]) { surface(c[0], c[1], c[2]); };
+    }
+    void surface(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2) {
+        const float* m = matrix().top();
+        Vector3d a = transformPoint(m, p0), b = transformPoint(m, p1), c = transformPoint(m, p2);
+        if (!finite(a) || !finite(b) || !finite(c)) return;
+        if (std::fabs(a.z - b.z) > kFlatTolerance || std::fabs(a.z - c.z) > kFlatTolerance) return;
+        if (cross(subtract(b, a), subtract(c, a)).z == 0.0f) return;  // no extent seen from above
+        const float height = a.z - floorZ_;
+        if (ceilings_) {
+            if (height > -kFlatTolerance && height < kNavAgentHeight) appendTriangle(out_.lowCeilings, a, b, c);
+        } else if (std::fabs(height) <= kFlatTolerance) {
+            // Floors are laid exactly on the storey's height, so every floor meets its neighbours.
+            a.z = b.z = c.z = floorZ_;
+            appendTriangle(out_.floors, a, b, c);
+        }
+    }
+
+    NavInput& out_;
+    float floorZ_;
+    bool ceilings_ = false;
+};
+
+void addShape(std::vector<float>& out, const CollisionShape& shape) {
+    const auto& c = shape.corners;
+    if (!finite(c[0]) || !finite(c[1]) || !finite(c[2]) || !finite(c[3])) return;
+    appendTriangle(out, c[0], c[1], c[2]);
+    appendTriangle(out, c[0], c[2], c[3]);
+}
+
+// The car as it stands at its home floor, where riders board it: a copy, so the built storey's
+// own car (which the window may be running) is left alone.
+std::unique_ptr<Vehicle> restingCopy(const Vehicle& car) {
+    auto copy = std::make_unique<Vehicle>();
+    copy->setup({car.position.x, car.position.y, car.baseZ}, car.size, car.angle);
+    // The middle of the cycle, twice: a car records its walls before it notes that it rests, so
+    // only its second update at rest leaves the open side open, as it stands for boarding.
+    copy->update(kVehicleCycleMs / 2);
+    copy->update(kVehicleCycleMs / 2);
+    return copy;
+}
+
+const Vehicle* carAt(const BuiltStorey& storey, int k) { return dynamic_cast<const Vehicle*>(&storey.entity(k)); }
+
+bool hasTwinAbove(const Vehicle& car, const BuiltStorey& above) {
+    for (int k = 0; k < above.entity_count; ++k) {
+        const Vehicle* other = carAt(above, k);
+        if (other != nullptr && std::fabs(other->position.x - car.position.x) < kTwinTolerance &&
+            std::fabs(other->position.y - car.position.y) < kTwinTolerance &&
+            std::fabs(other->baseZ - (car.baseZ + kStoreyRise)) < kTwinTolerance)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+NavInput gatherNavInput(const NavPiece& piece) {
+    NavInput input;
+    const float floorZ = storeyFloorZ(piece.storey);
+    input.floorY = floorZ;
+    const LevelGrid& grid = *piece.layout;
+    SurfaceSorter sorter(input, floorZ);
+
+    // Every part of every cell as the mesh builder draws it at this storey (its frame: the
+    // storey's floor translated up), sorted into floors and low ceilings.
+    sorter.push();
+    sorter.translate(0.0f, 0.0f, floorZ);
+    for (int i = 0; i < kGridSide; ++i) {
+        for (int j = 0; j < kGridSide; ++j) {
+            const GridCell& cell = grid.cell(i, j);
+            if (cell.kind == Empty || cell.kind == Covered) continue;
+            const NeighbourFacts facts = neighbourFacts(grid, i, j);
+            for (int part = 0; part < kCellParts; ++part) {
+                sorter.setCeilings(cell.kind == Node && part == kNodeCeilingPart);
+                if (cell.kind == Node) {
+                    nodeMesh(sorter, cell, facts.A, facts.B, part, facts.nh);
+                } else if (cell.kind == Shaft) {
+                    shaftMesh(sorter, cell, facts, part, nullptr);
+                } else {
+                    blockMesh(sorter, cell, part);
+                }
+            }
+        }
+    }
+    sorter.pop();
+
+    const BuiltStorey& built = *piece.built;
+    for (const auto& column : built.cell_shapes)
+        for (const ShapeStore& store : column)
+            for (int k = 0; k < store.count; ++k) addShape(input.obstacles, store.shapes[k]);
+
+    for (int k = 0; k < built.entity_count; ++k) {
+        const Vehicle* car = carAt(built, k);
+        if (car == nullptr) continue;
+        const auto resting = restingCopy(*car);
+        for (int n = 0; n < resting->shapes.count; ++n) addShape(input.obstacles, resting->shapes.shapes[n]);
+        // Its floor, which is not turned with the body (as the car draws it).
+        const float a = resting->size.x / 2.0f, b = resting->size.y / 2.0f;
+        const Vector3d at = resting->position;
+        const Vector3d p0{at.x - a, at.y - b, floorZ}, p1{at.x + a, at.y - b, floorZ};
+        const Vector3d p2{at.x + a, at.y + b, floorZ}, p3{at.x - a, at.y + b, floorZ};
+        if (std::fabs(at.z - floorZ) <= kFlatTolerance) {
+            appendTriangle(input.floors, p0, p1, p2);
+            appendTriangle(input.floors, p0, p2, p3);
+        }
+        if (piece.above != nullptr && hasTwinAbove(*car, *piece.above))
+            input.rides.push_back({{at.x, at.y, floorZ}, {at.x, at.y, floorZ + kStoreyRise}});
+    }
+    return input;
+}
+
+}  // namespace towerloom

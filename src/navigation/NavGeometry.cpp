@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kCellParts = 3;             // the parts a node or shaft draws (walls, ceilings, floors)
 constexpr int kNodeCeilingPart = 1;
+constexpr int kNodeFloorPart = 2;
 constexpr float kFlatTolerance = 0.001f;  // corners this close in height lie on one level
 constexpr float kTwinTolerance = 0.001f;  // a car this close to one above is its twin
 
@@ -139,6 +140,11 @@ NavInput gatherNavInput(const NavPiece& piece) {
                 sorter.setCeilings(cell.kind == Node && part == kNodeCeilingPart);
                 if (cell.kind == Node) {
                     nodeMesh(sorter, cell, facts.A, facts.B, part, facts.nh);
+                    // A node of height 0 draws only its floor, which is its ceiling too: no headroom.
+                    if (part == kNodeFloorPart && cell.node_height() == 0.0f) {
+                        sorter.setCeilings(true);
+                        nodeMesh(sorter, cell, facts.A, facts.B, part, facts.nh);
+                    }
                 } else if (cell.kind == Shaft) {
                     shaftMesh(sorter, cell, facts, part, nullptr);
                 } else {

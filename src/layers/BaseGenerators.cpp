@@ -29,6 +29,21 @@ constexpr int kSampleRun = 64;
 void rowXs(const GridMapping& mapping, int first, int count, float* xs) {
     for (int k = 0; k < count; ++k) xs[k] = mapping.cellCenter(first + k, 0).x;
 }
+
+// Calls run(j, first, n, xs, y) for each run of at most kSampleRun cells of each row, j outer
+// and the runs in increasing i: the cells' world x in xs[0 .. n - 1], the row's world y in y.
+template <class Run>
+void forEachRowRun(const GridMapping& mapping, int nx, int ny, Run&& run) {
+    float xs[kSampleRun];
+    for (int j = 0; j < ny; ++j) {
+        const float y = mapping.cellCenter(0, j).y;
+        for (int first = 0; first < nx; first += kSampleRun) {
+            const int n = std::min(kSampleRun, nx - first);
+            rowXs(mapping, first, n, xs);
+            run(j, first, n, xs, y);
+        }
+    }
+}
 }  // namespace
 
 // ---- Boxes ----
@@ -41,18 +56,13 @@ void Boxes::declareVariables() {
 
 void Boxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
-    float xs[kSampleRun], w[kSampleRun], h[kSampleRun];
-    for (int j = 0; j < ny; ++j) {
-        const float y = mapping.cellCenter(0, j).y;
-        for (int first = 0; first < nx; first += kSampleRun) {
-            const int n = std::min(kSampleRun, nx - first);
-            rowXs(mapping, first, n, xs);
-            variables[0].valuesAt(xs, y, storey, kBoxWidthThreshold, w, n);
-            variables[1].valuesAt(xs, y, storey, kBoxHeightThreshold, h, n);
-            for (int k = 0; k < n; ++k)
-                if (w[k] > 0.0f && h[k] > 0.0f) grid.placeFeature(mapping, id, Node, first + k, j, 0, 1, 1, 1);
-        }
-    }
+    float w[kSampleRun], h[kSampleRun];
+    forEachRowRun(mapping, nx, ny, [&](int j, int first, int n, const float* xs, float y) {
+        variables[0].valuesAt(xs, y, storey, kBoxWidthThreshold, w, n);
+        variables[1].valuesAt(xs, y, storey, kBoxHeightThreshold, h, n);
+        for (int k = 0; k < n; ++k)
+            if (w[k] > 0.0f && h[k] > 0.0f) grid.placeFeature(mapping, id, Node, first + k, j, 0, 1, 1, 1);
+    });
 }
 
 // ---- JunctionBoxes ----
@@ -67,29 +77,24 @@ void JunctionBoxes::declareVariables() {
 
 void JunctionBoxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
-    float xs[kSampleRun], exists[kSampleRun], connectivity[kSampleRun], height[kSampleRun], bevel[kSampleRun];
-    for (int j = 0; j < ny; ++j) {
-        const float y = mapping.cellCenter(0, j).y;
-        for (int first = 0; first < nx; first += kSampleRun) {
-            const int n = std::min(kSampleRun, nx - first);
-            rowXs(mapping, first, n, xs);
-            variables[1].valuesAt(xs, y, storey, kNodeExistsThreshold, exists, n);
-            variables[0].valuesAt(xs, y, storey, kConnectivityThreshold, connectivity, n);
-            variables[2].valuesAt(xs, y, storey, kNodeHeightThreshold, height, n);
-            variables[3].valuesAt(xs, y, storey, kBevelThreshold, bevel, n);
-            for (int k = 0; k < n; ++k) {
-                if (!(exists[k] > 0.0f)) continue;
-                float c = connectivity[k];
-                if (!(c > 0.0f)) c = 0.0f;  // also NaN: an integer cast needs a finite value
-                if (c > 1.0f) c = 1.0f;
-                const unsigned links = static_cast<unsigned>(static_cast<int>(c * 15.0f));
-                const int i = first + k;
-                if (!grid.placeFeature(mapping, id, Node, i, j, links, 1, 1, 1)) continue;
-                grid.setNodeHeight(i, j, height[k]);
-                grid.setBevel(i, j, bevel[k]);
-            }
+    float exists[kSampleRun], connectivity[kSampleRun], height[kSampleRun], bevel[kSampleRun];
+    forEachRowRun(mapping, nx, ny, [&](int j, int first, int n, const float* xs, float y) {
+        variables[1].valuesAt(xs, y, storey, kNodeExistsThreshold, exists, n);
+        variables[0].valuesAt(xs, y, storey, kConnectivityThreshold, connectivity, n);
+        variables[2].valuesAt(xs, y, storey, kNodeHeightThreshold, height, n);
+        variables[3].valuesAt(xs, y, storey, kBevelThreshold, bevel, n);
+        for (int k = 0; k < n; ++k) {
+            if (!(exists[k] > 0.0f)) continue;
+            float c = connectivity[k];
+            if (!(c > 0.0f)) c = 0.0f;  // also NaN: an integer cast needs a finite value
+            if (c > 1.0f) c = 1.0f;
+            const unsigned links = static_cast<unsigned>(static_cast<int>(c * 15.0f));
+            const int i = first + k;
+            if (!grid.placeFeature(mapping, id, Node, i, j, links, 1, 1, 1)) continue;
+            grid.setNodeHeight(i, j, height[k]);
+            grid.setBevel(i, j, bevel[k]);
         }
-    }
+    });
 }
 
 // ---- JunctionTester ----

@@ -77,6 +77,7 @@ int runExport(const ExportOptions& options) {
     if (format != "glb" && format != "gltf" && format != "obj")
         return fail("--format must be glb, gltf or obj, not \"" + format + "\"");
     if (!options.tile.empty() && options.region.empty()) return fail("--tile needs --region X0,Y0,X1,Y1 to share out");
+    if (options.layout != "region" && options.region.empty()) return fail("--layout needs --region X0,Y0,X1,Y1 to cut into pieces");
     if (options.size && (*options.size < 1 || *options.size > 30))
         return fail("--size must be a 3D window size from 1 to 30 cells (used as a multiple of 4, at most 28)");
 

@@ -37,6 +37,8 @@ done
 diff -r -q "$out/windows" "$out/junction_maze-whole" >/dev/null && fail "--layout windows gives the region's files" || pass
 "$CLI" export "$root/scenes/junction_maze.xml" --region 0,0,8,8 --layout tiles --out "$out/x.glb" 2>/dev/null &&
     fail "--layout tiles accepted" || pass
+"$CLI" export "$root/scenes/junction_maze.xml" --layout windows --out "$out/x.glb" 2>/dev/null &&
+    fail "--layout without --region accepted" || pass
 
 # ---- the region map of the cells a window map prints is that map ----
 for focus in 0,0 7,5 13,13; do

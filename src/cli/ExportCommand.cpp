@@ -13,7 +13,6 @@ namespace towerloom {
 namespace {
 
 constexpr long kMaxStoreysPerRun = 100000;
-
 // A whole number that an int holds with room to spare (storeys and cells).
 bool parseInteger(const std::string& text, long& out) {
     return parseWholeNumber(text, out) && out > -1000000000L && out < 1000000000L;
@@ -47,6 +46,7 @@ bool parseRegion(const std::string& text, CellRegion& region) {
 }  // namespace
 
 int runExport(const ExportOptions& options) {
+    if (options.out.empty()) return fail("--out is empty: give the file to write, or - for standard output");
     std::string format = options.format;
     if (format.empty()) {
         const std::string ext = extensionOf(options.out);
@@ -54,6 +54,10 @@ int runExport(const ExportOptions& options) {
     }
     if (format != "glb" && format != "gltf" && format != "obj")
         return fail("--format must be glb, gltf or obj, not \"" + format + "\"");
+    if (options.out == kStandardOutput && format == "obj")
+        return fail("--out - cannot take obj: an .obj needs its .mtl file beside it; give a file name or --format glb");
+    if (options.out == kStandardOutput && !options.region.empty())
+        return fail("--out - cannot take a --region bake, which writes one file per piece; give a file name stem");
     if (!options.tile.empty() && options.region.empty()) return fail("--tile needs --region X0,Y0,X1,Y1 to share out");
     if (options.size && (*options.size < 1 || *options.size > 30))
         return fail("--size must be a 3D window size from 1 to 30 cells (used as a multiple of 4, at most 28)");
@@ -86,6 +90,13 @@ int runExport(const ExportOptions& options) {
     if (!storeysGiven) storeys = {characterStorey(scene), characterStorey(scene)};
     if (options.focus.empty()) focus = characterCell(scene);
     const int windowSize = normaliseWindowSize(options.size.value_or(scene.settings.windowSizeX));
+    const long storeyCount = static_cast<long>(storeys.last) - storeys.first + 1;
+    const long maxStoreys = maxStoreysPerFile(windowSize);
+    if (options.region.empty() && storeyCount > maxStoreys)
+        return fail("--storeys " + std::to_string(storeys.first) + ".." + std::to_string(storeys.last) + " puts " +
+                    std::to_string(storeyCount) + " storeys in one file; one file holds at most " +
+                    std::to_string(maxStoreys) + " storeys of " + std::to_string(windowSize) + " x " +
+                    std::to_string(windowSize) + " cells: bake it in pieces with --region and --tile");
 
     StoreyExportRequest request;
     request.windowSize = windowSize;
@@ -97,7 +108,7 @@ int runExport(const ExportOptions& options) {
         request.lastStorey = storeys.last;
         request.focusX = static_cast<float>(focus.x);
         request.focusY = static_cast<float>(focus.y);
-        Progress bar("exporting", static_cast<long>(storeys.last) - storeys.first + 1);
+        Progress bar("exporting", storeyCount, "storeys", "storeys");
         const ExportScene out = exportStoreys(scene.manager, request, [&bar](long done, long) { bar.step(done); });
         return writeScene(out, format, options.out) ? kExitOk : kExitFailure;
     }

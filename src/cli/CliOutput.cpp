@@ -2,55 +2,167 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
-
-#include "persistence/SceneFileWrite.h"
+#include <cmath>
+#include <cstring>
 
 namespace towerloom {
 namespace {
 
-constexpr long kProgressDelayMs = 400;  // shorter work shows no bar
-constexpr int kBarWidth = 30;
+constexpr long kProgressDelayMs = 1000;  // shorter work shows no progress line
+constexpr long kRedrawMs = 200;          // a terminal need not be redrawn more often than this
 
-long nowMs() {
-    using namespace std::chrono;
-    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+std::vector<std::string> heldWarnings;
+Progress* activeProgress = nullptr;  // the line on the terminal a message must first take away
+
+void printLine(const std::string& prefix, const std::string& message) {
+    if (activeProgress != nullptr) activeProgress->erase();
+    std::fprintf(stderr, "towerloom-cli: %s%s\n", prefix.c_str(), escapeControl(message).c_str());
+}
+
+std::string formatted(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// "17 s", "3 min 5 s", "2 h 5 min".
+std::string duration(double seconds) {
+    const long whole = std::max(1L, std::lround(seconds));  // never "0 s left" while work remains
+    if (whole < 60) return std::to_string(whole) + " s";
+    if (whole < 3600) return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+    return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
+}
+
+int writeStandardOutput(const std::string& bytes) {
+    std::fflush(stdout);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return 0;
 }
 
 }  // namespace
 
+std::string escapeControl(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == '\n') {
+            out += "\\n";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "towerloom-cli: %s\n", message.c_str());
+    heldWarnings.clear();
+    printLine("", message);
     return kExitFailure;
 }
 
-void warn(const std::string& message) { std::fprintf(stderr, "towerloom-cli: warning: %s\n", message.c_str()); }
+void warn(const std::string& message) { heldWarnings.push_back(message); }
+
+void printWarnings() {
+    for (const std::string& message : heldWarnings) printLine("warning: ", message);
+    heldWarnings.clear();
+}
+
+std::string errorText(int error) {
+    std::string cause = std::strerror(error);
+    if (!cause.empty()) cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
+    return cause;
+}
+
+std::string writeFailureText(const std::string& path, int error) {
+    std::string cause = errorText(error);
+    if (error == ENOENT || error == EACCES || error == EPERM) cause += " (is the folder there and writable?)";
+    return "cannot write " + (path == kStandardOutput ? std::string("standard output") : path) + ": " + cause;
+}
 
 bool writeOutput(const std::string& path, const std::string& bytes) {
-    if (replaceFileContents(path, bytes)) return true;
-    fail("cannot write " + path + " (is the folder there and writable?)");
-    return false;
+    if (path == kStandardOutput) {
+        const int error = writeStandardOutput(bytes);
+        if (error != 0) fail(writeFailureText(path, error));
+        return error == 0;
+    }
+    return writeOutputs({{path, bytes}});
 }
 
-Progress::Progress(std::string label, long total)
-    : label_(std::move(label)), total_(total), startMs_(nowMs()), terminal_(isatty(STDERR_FILENO) == 1) {}
+bool writeOutputs(const std::vector<FileContents>& files) {
+    const FileWriteResult result = replaceFilesContents(files);
+    if (!result) fail(writeFailureText(result.path, result.error));
+    return static_cast<bool>(result);
+}
+
+std::string progressLine(const std::string& label, long done, long total, const std::string& unit,
+                         const std::string& rateUnit, double elapsedSeconds) {
+    std::string line = label + ": " + std::to_string(done) + "/" + std::to_string(total) + " " + unit;
+    if (done <= 0 || elapsedSeconds <= 0) return line;
+    const double rate = done / elapsedSeconds;
+    line += ", " + formatted(rate < 0.1 ? "%.2f" : rate < 100 ? "%.1f" : "%.0f", rate) + " " + rateUnit + "/s";
+    if (done < total) line += ", " + duration((total - done) / rate) + " left";
+    return line;
+}
+
+Progress::Progress(std::string label, long total, std::string unit, std::string rateUnit, std::FILE* stream)
+    : label_(std::move(label)),
+      total_(total),
+      unit_(std::move(unit)),
+      rateUnit_(std::move(rateUnit)),
+      stream_(stream),
+      startMs_(nowMs()),
+      terminal_(isatty(fileno(stream)) == 1) {
+    activeProgress = this;
+}
 
 Progress::~Progress() {
-    if (drawn_) std::fputc('\n', stderr);
+    erase();
+    if (activeProgress == this) activeProgress = nullptr;
 }
 
-void Progress::step(long done) {
+long Progress::nowMs() {
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void Progress::step(long done) { stepAt(done, nowMs()); }
+
+void Progress::stepAt(long done, long now) {
     if (!terminal_ || total_ <= 0) return;
-    if (!drawn_ && nowMs() - startMs_ < kProgressDelayMs) return;
-    const int percent = static_cast<int>(100 * done / total_);
-    if (percent == lastPercent_) return;
-    lastPercent_ = percent;
-    drawn_ = true;
-    const int filled = kBarWidth * percent / 100;
-    std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", label_.c_str(), filled, "##############################",
-                 kBarWidth - filled, "", percent);
-    std::fflush(stderr);
+    if (now - startMs_ < kProgressDelayMs) return;
+    if (drawnWidth_ > 0 && now - lastDrawMs_ < kRedrawMs && done < total_) return;
+    lastDrawMs_ = now;
+    const std::string line = progressLine(label_, done, total_, unit_, rateUnit_, (now - startMs_) / 1000.0);
+    // Blanks over what is left of a longer line drawn before.
+    const size_t blanks = drawnWidth_ > line.size() ? drawnWidth_ - line.size() : 0;
+    std::fprintf(stream_, "\r%s%*s", line.c_str(), static_cast<int>(blanks), "");
+    if (blanks > 0) std::fprintf(stream_, "\r%s", line.c_str());
+    std::fflush(stream_);
+    drawnWidth_ = line.size();
+}
+
+void Progress::erase() {
+    if (drawnWidth_ == 0) return;
+    std::fprintf(stream_, "\r%*s\r", static_cast<int>(drawnWidth_), "");
+    std::fflush(stream_);
+    drawnWidth_ = 0;
 }
 
 }  // namespace towerloom

@@ -1,36 +1,77 @@
 // How the command line reports: one line on stderr for a failure, files written whole or not
-// at all, and a progress bar only for a person watching a terminal.
+// at all, and a progress line only for a person watching a terminal.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "persistence/SceneFileWrite.h"
 
 namespace towerloom {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;  // bad scene, bad arguments, or an output that could not be written
 
-// Prints "towerloom-cli: <message>" on stderr; returns kExitFailure.
+// Prints "towerloom-cli: <message>" on stderr as one line; returns kExitFailure. Warnings held
+// back by `warn` are dropped: a run that fails says only why it failed.
 int fail(const std::string& message);
-void warn(const std::string& message);  // "towerloom-cli: warning: <message>" on stderr
+// Holds back "towerloom-cli: warning: <message>" until `printWarnings`, so that a run that fails
+// later prints one line, not a warning and then its failure.
+void warn(const std::string& message);
+// Prints the warnings held back (main does, once the command succeeded).
+void printWarnings();
 
-// Replaces `path` with `bytes` through a temporary file and a rename (never a partial file).
-// False, with a failure reported, when it cannot.
+// `text` with control characters escaped so that it prints on one line: a newline as \n,
+// every other control byte as \xNN.
+std::string escapeControl(const std::string& text);
+
+// The output path "-": standard output.
+inline constexpr const char* kStandardOutput = "-";
+
+// Replaces `path` with `bytes` (see replaceFilesContents: never a partial file; a pipe or a
+// device is written into); "-" writes to standard output. False, with the failure and its
+// cause reported, when it cannot.
 bool writeOutput(const std::string& path, const std::string& bytes);
+// Writes every file whole or none of them (an .obj with its .mtl).
+bool writeOutputs(const std::vector<FileContents>& files);
+// The system's text for an errno value, lower case as it reads inside a message ("no space
+// left on device").
+std::string errorText(int error);
+// "cannot write <path>: <cause>" for a failed write.
+std::string writeFailureText(const std::string& path, int error);
 
-// A bar on stderr, drawn only when stderr is a terminal and the work has taken more than a moment.
+// The progress line: "<label>: <done>/<total> <unit>, <rate> <rateUnit>/s, <time> left";
+// the rate and the time left only once something is done.
+std::string progressLine(const std::string& label, long done, long total, const std::string& unit,
+                         const std::string& rateUnit, double elapsedSeconds);
+
+// One progress line on stderr, redrawn in place, drawn only when stderr is a terminal and the
+// work has run longer than a second; erased when the work ends or fails.
 class Progress {
 public:
-    Progress(std::string label, long total);
-    ~Progress();  // ends the line if a bar was drawn
+    Progress(std::string label, long total, std::string unit = "pieces", std::string rateUnit = "files",
+             std::FILE* stream = stderr);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
     void step(long done);
+    void stepAt(long done, long nowMs);  // `step` at a given time of the steady clock
+    void erase();                        // takes the line off the terminal (before a message)
+
+    static long nowMs();
 
 private:
     std::string label_;
     long total_;
+    std::string unit_;
+    std::string rateUnit_;
+    std::FILE* stream_;
     long startMs_;
+    long lastDrawMs_ = 0;
     bool terminal_;
-    bool drawn_ = false;
-    int lastPercent_ = -1;
+    size_t drawnWidth_ = 0;  // characters of the line on the terminal; 0: nothing drawn
 };
 
 }  // namespace towerloom

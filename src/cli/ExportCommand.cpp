@@ -4,9 +4,9 @@
 #include "building/RegionPiece.h"
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
+#include "cli/ExportOutput.h"
 #include "cli/Commands.h"
 #include "export/BakePlan.h"
-#include "export/SceneWriters.h"
 #include "export/StoreyExport.h"
 #include "layers/RegionLayout.h"
 #include "layers/StoreyWindow.h"
@@ -15,7 +15,6 @@ namespace towerloom {
 namespace {
 
 constexpr long kMaxStoreysPerRun = 100000;
-
 // A whole number that an int holds with room to spare (storeys and cells).
 bool parseInteger(const std::string& text, long& out) {
     return parseWholeNumber(text, out) && out > -1000000000L && out < 1000000000L;
@@ -34,41 +33,10 @@ bool parseStoreys(const std::string& text, StoreyRange& range) {
     return true;
 }
 
-std::string extensionOf(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-    return path.substr(dot + 1);
-}
-
-std::string withoutExtension(const std::string& path) {
-    const std::string ext = extensionOf(path);
-    return ext.empty() ? path : path.substr(0, path.size() - ext.size() - 1);
-}
-
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Writes the scene in `format` to `path` (and the .mtl beside an .obj); false after reporting.
-bool writeScene(const ExportScene& scene, const std::string& format, const std::string& path) {
-    if (format == "obj") {
-        const std::string mtlPath = withoutExtension(path) + ".mtl";
-        const ObjFiles files = writeObj(scene, fileNameOf(mtlPath));
-        return writeOutput(mtlPath, files.mtl) && writeOutput(path, files.obj);
-    }
-    const std::string bytes = writeGltf(scene, format == "glb");
-    if (bytes.empty()) {
-        fail("could not encode " + path);
-        return false;
-    }
-    return writeOutput(path, bytes);
-}
-
 }  // namespace
 
 int runExport(const ExportOptions& options) {
+    if (options.out.empty()) return fail("--out is empty: give the file to write, or - for standard output");
     std::string format = options.format;
     if (format.empty()) {
         const std::string ext = extensionOf(options.out);
@@ -76,6 +44,10 @@ int runExport(const ExportOptions& options) {
     }
     if (format != "glb" && format != "gltf" && format != "obj")
         return fail("--format must be glb, gltf or obj, not \"" + format + "\"");
+    if (options.out == kStandardOutput && format == "obj")
+        return fail("--out - cannot take obj: an .obj needs its .mtl file beside it; give a file name or --format glb");
+    if (options.out == kStandardOutput && !options.region.empty())
+        return fail("--out - cannot take a --region bake, which writes one file per piece; give a file name stem");
     if (!options.tile.empty() && options.region.empty()) return fail("--tile needs --region X0,Y0,X1,Y1 to share out");
     if (options.layout != "region" && options.region.empty()) return fail("--layout needs --region X0,Y0,X1,Y1 to cut into pieces");
     if (options.size && (*options.size < 1 || *options.size > 30))
@@ -109,6 +81,13 @@ int runExport(const ExportOptions& options) {
     if (!storeysGiven) storeys = {characterStorey(scene), characterStorey(scene)};
     if (options.focus.empty()) focus = characterCell(scene);
     const int windowSize = normaliseWindowSize(options.size.value_or(scene.settings.windowSizeX));
+    const long storeyCount = static_cast<long>(storeys.last) - storeys.first + 1;
+    const long maxStoreys = maxStoreysPerFile(windowSize);
+    if (options.region.empty() && storeyCount > maxStoreys)
+        return fail("--storeys " + std::to_string(storeys.first) + ".." + std::to_string(storeys.last) + " puts " +
+                    std::to_string(storeyCount) + " storeys in one file; one file holds at most " +
+                    std::to_string(maxStoreys) + " storeys of " + std::to_string(windowSize) + " x " +
+                    std::to_string(windowSize) + " cells: bake it in pieces with --region and --tile");
 
     StoreyExportRequest request;
     request.windowSize = windowSize;
@@ -120,7 +99,7 @@ int runExport(const ExportOptions& options) {
         request.lastStorey = storeys.last;
         request.focusX = static_cast<float>(focus.x);
         request.focusY = static_cast<float>(focus.y);
-        Progress bar("exporting", static_cast<long>(storeys.last) - storeys.first + 1);
+        Progress bar("exporting", storeyCount, "storeys", "storeys");
         const ExportScene out = exportStoreys(scene.manager, request, [&bar](long done, long) { bar.step(done); });
         return writeScene(out, format, options.out) ? kExitOk : kExitFailure;
     }
@@ -152,7 +131,6 @@ int runExport(const ExportOptions& options) {
         return kExitOk;
     }
     // Storeys are the inner index: each storey's layout is made once for the share's pieces of it.
-    const long long storeyCount = storeys.count();
     RegionLayout layout;
     for (long long s = 0; s < storeyCount; ++s) {
         long long index = share.begin + ((s - share.begin % storeyCount) + storeyCount) % storeyCount;

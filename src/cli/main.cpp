@@ -36,12 +36,12 @@ int main(int argc, char** argv) {
     previewCommand->add_option("--size", preview.size, "Picture size WxH in pixels")->capture_default_str();
     previewCommand->add_option("--pan", preview.pan, "Added to the layer's translation X,Y (layer units)");
     previewCommand->add_option("--zoom", preview.zoom, "Multiplies the layer's scale")->capture_default_str();
-    previewCommand->add_option("--out", preview.out, "PNG file to write")->required();
+    previewCommand->add_option("--out", preview.out, "PNG file to write, or - for standard output")->required();
 
     ExportOptions exportOptions;
     CLI::App* exportCommand = app.add_subcommand("export", "Export the geometry of storeys as glTF (.glb/.gltf) or OBJ");
     exportCommand->add_option("SCENE", exportOptions.scene, "Scene file (.xml)")->required();
-    exportCommand->add_option("--out", exportOptions.out, "Output file (with --region: the name stem of the files)")->required();
+    exportCommand->add_option("--out", exportOptions.out, "Output file, or - for standard output (with --region: the name stem of the files)")->required();
     exportCommand->add_option("--format", exportOptions.format, "glb, gltf or obj (default: from --out, else glb)");
     exportCommand->add_option("--storeys", exportOptions.storeys, "Storeys A..B, or one storey A (default: the character's)");
     exportCommand->add_option("--focus", exportOptions.focus, "Focus cell X,Y (default: the character's cell)");
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     RenderOptions render;
     CLI::App* renderCommand = app.add_subcommand("render", "Draw the 3D view offscreen (no display needed) into a PNG");
     renderCommand->add_option("SCENE", render.scene, "Scene file (.xml)")->required();
-    renderCommand->add_option("--out", render.out, "PNG file to write")->required();
+    renderCommand->add_option("--out", render.out, "PNG file to write, or - for standard output")->required();
     renderCommand->add_option("--size", render.size, "Picture size WxH in pixels")->capture_default_str();
     renderCommand->add_option("--view", render.view, "top (the overview camera) or first (first person); default: the scene's");
     renderCommand->add_option("--time", render.timeMs, "Running time in ms the elevator cars are shown at")->capture_default_str();
@@ -89,19 +89,25 @@ int main(int argc, char** argv) {
         return fail(e.what() + std::string(" (see --help)"));
     }
 
-    if (*infoCommand) return runInfo(info);
-    if (*mapCommand) {
-        if (*storeyOption) map.storey = mapStorey;
-        if (!mapFocus.empty()) {
-            CellPoint focus;
-            if (!parseCellPoint(mapFocus, focus)) return fail("--focus must be X,Y with two whole numbers, not \"" + mapFocus + "\"");
-            map.focus = focus;
+    const auto runCommand = [&]() {
+        if (*infoCommand) return runInfo(info);
+        if (*mapCommand) {
+            if (*storeyOption) map.storey = mapStorey;
+            if (!mapFocus.empty()) {
+                CellPoint focus;
+                if (!parseCellPoint(mapFocus, focus)) return fail("--focus must be X,Y with two whole numbers, not \"" + mapFocus + "\"");
+                map.focus = focus;
+            }
+            return runMap(map);
         }
-        return runMap(map);
-    }
-    if (*previewCommand) return runPreview(preview);
-    if (*exportCommand) return runExport(exportOptions);
-    if (*renderCommand) return runRender(render);
-    if (*navCommand) return runNav(nav);
-    return kExitFailure;
+        if (*previewCommand) return runPreview(preview);
+        if (*exportCommand) return runExport(exportOptions);
+        if (*renderCommand) return runRender(render);
+        if (*navCommand) return runNav(nav);
+        return kExitFailure;
+    };
+    const int code = runCommand();
+    // A version warning is worth a line only when the run did what was asked.
+    if (code == kExitOk) printWarnings();
+    return code;
 }

@@ -76,7 +76,9 @@ std::string writeGltf(const ExportScene& scene, bool binary) {
                                                          linearFromSrgb(m.colour[2]), 1.0};
         material.pbrMetallicRoughness.metallicFactor = 0.0;
         material.pbrMetallicRoughness.roughnessFactor = 1.0;
-        material.doubleSided = false;
+        // The program culls no face: every face is seen from both sides, so an engine that culls
+        // back faces must not drop any (the cars' floors face down, seen from above).
+        material.doubleSided = true;
         model.materials.push_back(material);
     }
 

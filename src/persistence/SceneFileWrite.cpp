@@ -9,21 +9,64 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace towerloom {
 namespace {
 
-bool writeAll(int fd, const std::string& contents) {
+std::mutex faultMutex;
+std::optional<WriteFault> pendingFault;
+
+// The error a test asked `step` to fail with this time, or 0 to run the step.
+int injectedError(WriteStep step) {
+    std::lock_guard<std::mutex> lock(faultMutex);
+    if (!pendingFault || pendingFault->step != step) return 0;
+    if (pendingFault->skip-- > 0) return 0;
+    const int error = pendingFault->error;
+    pendingFault.reset();
+    return error;
+}
+
+// 0, or the errno value of the step that failed.
+int writeAll(int fd, const std::string& contents) {
     size_t done = 0;
     while (done < contents.size()) {
+        if (const int error = injectedError(WriteStep::Write)) return error;
         const ssize_t wrote = write(fd, contents.data() + done, contents.size() - done);
         if (wrote < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return errno;
         }
+        if (wrote == 0) return EIO;  // a device that takes nothing would loop forever
         done += static_cast<size_t>(wrote);
     }
-    return true;
+    return 0;
+}
+
+int syncFile(int fd) {
+    if (const int error = injectedError(WriteStep::Sync)) return error;
+    return fsync(fd) == 0 ? 0 : errno;
+}
+
+int renameStep(const std::string& from, const std::string& to, unsigned flags) {
+    if (const int error = injectedError(WriteStep::Rename)) return error;
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0 ? 0 : errno;
+}
+
+// A rename is only durable once the folder that holds the name is flushed too.
+int syncFolder(const std::string& folder) {
+    if (const int error = injectedError(WriteStep::SyncFolder)) return error;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return error == EINVAL ? 0 : error;  // a file system that cannot flush a folder has nothing to flush
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The file a save must replace: symbolic links are followed (a chain of them too, and one
@@ -49,28 +92,147 @@ std::string resolveTarget(const std::string& path) {
     return std::string();
 }
 
+// One file of a write on its way to the disk.
+struct Placement {
+    enum class State {
+        Planned,    // nothing written yet
+        Written,    // the new contents are in `temporary`
+        Swapped,    // the target has the new contents, `temporary` the old ones
+        Created,    // the target is new (nothing was there) and has the new contents
+        Replaced,   // renamed over an old file that cannot be brought back
+    };
+    const FileContents* file = nullptr;
+    std::string target;  // after links; empty for a target written in place
+    std::string temporary;
+    bool existed = false;  // the target is a regular file already
+    mode_t mode = 0;
+    bool inPlace = false;  // a pipe or a device: written into directly
+    bool blockDevice = false;
+    State state = State::Planned;
+};
+
+int writeTemporary(Placement& p) {
+    static std::atomic<unsigned> serial{0};
+    p.temporary = p.target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    const int fd = open(p.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        p.temporary.clear();
+        return errno;
+    }
+    int error = p.existed && fchmod(fd, p.mode & 07777) != 0 ? errno : 0;
+    if (error == 0) error = writeAll(fd, p.file->contents);
+    if (error == 0) error = syncFile(fd);
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) p.state = Placement::State::Written;
+    return error;
+}
+
+// No O_CREAT and no O_TRUNC: the pipe or device itself receives the bytes.
+int writeInPlace(const Placement& p) {
+    const int fd = open(p.file->path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno;
+    int error = writeAll(fd, p.file->contents);
+    if (error == 0 && p.blockDevice) error = syncFile(fd);
+    if (close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+// Puts the new contents at the target. An old file is swapped with the temporary in one step,
+// so it can be swapped back if a later file of the same write fails.
+int place(Placement& p) {
+    if (p.existed) {
+        const int error = renameStep(p.temporary, p.target, RENAME_EXCHANGE);
+        if (error == 0) {
+            p.state = Placement::State::Swapped;
+            return 0;
+        }
+        if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
+        // A file system that cannot swap: a plain rename still never leaves a partial file.
+    }
+    const int error = renameStep(p.temporary, p.target, 0);
+    if (error == 0) p.state = p.existed ? Placement::State::Replaced : Placement::State::Created;
+    return error;
+}
+
+// Brings every target back to what it held before and removes every temporary file.
+void undo(std::vector<Placement>& placements) {
+    for (auto p = placements.rbegin(); p != placements.rend(); ++p) {
+        switch (p->state) {
+            case Placement::State::Swapped: renameat2(AT_FDCWD, p->temporary.c_str(), AT_FDCWD, p->target.c_str(), RENAME_EXCHANGE); break;
+            case Placement::State::Created: unlink(p->target.c_str()); break;
+            default: break;
+        }
+        if (!p->temporary.empty() && p->state != Placement::State::Created && p->state != Placement::State::Replaced)
+            unlink(p->temporary.c_str());
+    }
+}
+
 }  // namespace
 
-bool replaceFileContents(const std::string& path, const std::string& contents) {
-    if (path.empty()) return false;
-    const std::string target = resolveTarget(path);
-    if (target.empty()) return false;
+void injectWriteFault(std::optional<WriteFault> fault) {
+    std::lock_guard<std::mutex> lock(faultMutex);
+    pendingFault = fault;
+}
 
-    static std::atomic<unsigned> serial{0};
-    const std::string temporary = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-
-    bool ok = true;
-    struct stat existing;
-    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ok = fchmod(fd, existing.st_mode & 07777) == 0;
+FileWriteResult replaceFilesContents(const std::vector<FileContents>& files) {
+    std::vector<Placement> placements(files.size());
+    for (size_t k = 0; k < files.size(); ++k) {
+        Placement& p = placements[k];
+        p.file = &files[k];
+        if (p.file->path.empty()) return {ENOENT, p.file->path};
+        // Where the path leads, through every link (/dev/stdout included): a pipe or a device is
+        // written into, a folder is refused before anything is written.
+        struct stat info;
+        if (stat(p.file->path.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) return {EISDIR, p.file->path};
+            if (!S_ISREG(info.st_mode)) {
+                p.inPlace = true;
+                p.blockDevice = S_ISBLK(info.st_mode);
+                continue;
+            }
+        }
+        p.target = resolveTarget(p.file->path);
+        if (p.target.empty()) return {ELOOP, p.file->path};
+        if (stat(p.target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            p.existed = true;
+            p.mode = info.st_mode;
+        }
     }
-    ok = ok && writeAll(fd, contents) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+
+    const auto failed = [&placements](int error, const Placement& p) {
+        undo(placements);
+        return FileWriteResult{error, p.file->path};
+    };
+    for (Placement& p : placements) {
+        if (p.inPlace) continue;
+        if (const int error = writeTemporary(p)) return failed(error, p);
+    }
+    for (Placement& p : placements) {
+        if (!p.inPlace) continue;
+        if (const int error = writeInPlace(p)) return failed(error, p);
+    }
+    for (Placement& p : placements) {
+        if (p.inPlace) continue;
+        if (const int error = place(p)) return failed(error, p);
+    }
+    for (size_t k = 0; k < placements.size(); ++k) {
+        const Placement& p = placements[k];
+        if (p.inPlace) continue;
+        const std::string folder = folderOf(p.target);
+        bool synced = false;
+        for (size_t j = 0; j < k && !synced; ++j) synced = !placements[j].inPlace && folderOf(placements[j].target) == folder;
+        if (synced) continue;
+        if (const int error = syncFolder(folder)) return failed(error, p);
+    }
+    // The old contents swapped out of the targets are no longer needed.
+    for (const Placement& p : placements) {
+        if (p.state == Placement::State::Swapped) unlink(p.temporary.c_str());
+    }
+    return {};
+}
+
+bool replaceFileContents(const std::string& path, const std::string& contents) {
+    return static_cast<bool>(replaceFilesContents({{path, contents}}));
 }
 
 }  // namespace towerloom

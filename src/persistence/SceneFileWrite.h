@@ -2,14 +2,51 @@
 // destroys what was there before.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace towerloom {
 
-// Writes `contents` to a new temporary file in the target's folder, flushes it to disk and
-// renames it over `path` (through a symbolic link, the file it points to is replaced). An
-// existing target keeps its permission bits; a new one gets 0666 less the umask. On any failure
-// the temporary file is removed, the target is untouched and false is returned.
+// One file of a write and what it is to hold.
+struct FileContents {
+    std::string path;
+    std::string contents;
+};
+
+// How a write ended: `error` is the errno value of the step that failed (0: all written) and
+// `path` the file, as given, it failed on.
+struct FileWriteResult {
+    int error = 0;
+    std::string path;
+    explicit operator bool() const { return error == 0; }
+};
+
+// Writes every file of `files` whole, or none of them:
+// - A regular file (or a new one) is written to a temporary file in its folder, flushed to disk
+//   and renamed over the target, and then the folder is flushed too, so a write that reported
+//   success survives a power cut. Through a symbolic link the file it points to is replaced and
+//   the link stays. An existing target keeps its permission bits; a new one gets 0666 less the
+//   umask.
+// - A target that exists and is not a regular file (a named pipe, a device, /dev/stdout) gets
+//   the bytes written into it directly: it is never replaced by a regular file. Bytes that went
+//   into a pipe or a device cannot be taken back when a later file of the same call fails.
+// - A folder is refused (EISDIR) before anything is written.
+// On any failure every temporary file is removed and every regular target holds what it held
+// before (targets already renamed over are swapped back).
+FileWriteResult replaceFilesContents(const std::vector<FileContents>& files);
+
+// One file, as above; false on any failure.
 bool replaceFileContents(const std::string& path, const std::string& contents);
+
+// For tests: the steps of a write a fault can be injected into. The fault fires once, on the
+// (skip + 1)-th time the step runs, and makes it fail with `error` as the system call would.
+enum class WriteStep { Write, Sync, Rename, SyncFolder };
+struct WriteFault {
+    WriteStep step;
+    int error;
+    int skip = 0;
+};
+void injectWriteFault(std::optional<WriteFault> fault);
 
 }  // namespace towerloom

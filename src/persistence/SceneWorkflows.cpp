@@ -43,6 +43,7 @@ std::string loadFailureText(int code) {
         case kLoadNoFile: reason = "Could not find specified XML file."; break;
         case kLoadMalformed: reason = "File is malformed."; break;
         case kLoadTooOld: reason = "The XML file was created by too old a version of Towerloom."; break;
+        case kLoadNotAFile: reason = "Not a regular file (a folder, a named pipe or a device)."; break;
         default: break;
     }
     return std::string(kReadFailurePrefix) + reason;
@@ -80,6 +81,9 @@ SaveResult SceneWorkflows::saveSceneTo(const std::string& path) {
 int SceneWorkflows::loadScene(const std::string& path) {
     const std::string chosen = path.empty() ? dialogs_.chooseOpenFile() : path;
     if (chosen.empty()) return kLoadNoFile;
+    // Opening a named pipe waits for a writer and a device may never end: only a file is read.
+    const PathKind kind = pathKind(chosen);
+    if (kind == PathKind::Folder || kind == PathKind::Special) return kLoadNotAFile;
 
     tinyxml2::XMLDocument doc;
     switch (parseSceneFile(chosen, doc)) {

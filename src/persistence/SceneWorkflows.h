@@ -23,6 +23,7 @@ enum LoadResult : int {
     kLoadMalformed = 3,       // unreadable, missing or not well-formed file
     kLoadTooOld = 4,          // major version below 1
     kLoadTooDeep = 5,         // input layers nested deeper than kMaxInputDepth (or XML deeper than the reader takes)
+    kLoadNotAFile = 6,        // a folder, a named pipe or a device: refused before it is opened
 };
 
 enum class SaveResult {

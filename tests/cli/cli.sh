@@ -5,12 +5,14 @@
 # single-run bake file for file.
 set -uo pipefail
 CLI=${1:?usage: cli.sh PATH_TO_TOWERLOOM_CLI}
+CLI=$(cd "$(dirname "$CLI")" && pwd)/$(basename "$CLI")  # the tests run in their scratch folder
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 fixture="$here/fixtures/tester.xml"
 validator="$root/tests/tools/gltf/validate.js"
 out=$(mktemp -d /tmp/towerloom-cli-XXXXXX)
 trap 'rm -rf "$out"' EXIT
+cd "$out"  # whatever a run might leave beside it (an .mtl of an empty --out) lands here and is seen
 failures=0
 passed=0
 
@@ -57,7 +59,7 @@ mkdir -p "$out/locked" && chmod 500 "$out/locked"
 bad() { # EXPECTED_TEXT OUTPUT_FILE ARGS...
     local expected=$1 target=$2; shift 2
     local err rc
-    err=$("$CLI" "$@" 2>&1 >/dev/null); rc=$?
+    err=$(timeout 60 "$CLI" "$@" 2>&1 >/dev/null); rc=$?  # a hang (a scene that is a pipe) fails too
     if [ "$rc" -ne 1 ]; then fail "exit $rc, not 1, for: $*"; return; fi
     if [ "$(printf '%s\n' "$err" | wc -l)" -ne 1 ]; then fail "not one line for: $* -> $err"; return; fi
     if ! grep -qF -- "$expected" <<<"$err"; then fail "message for: $* -> $err (wanted: $expected)"; return; fi
@@ -78,7 +80,8 @@ bad "runs downwards" "$out/down.glb" export "$fixture" --storeys 5..2 --out "$ou
 bad "--format must be" "$out/f.x" export "$fixture" --format fbx --out "$out/f.x"
 bad "--tile needs --region" "$out/t.glb" export "$fixture" --tile 1/2 --out "$out/t.glb"
 bad "--tile must be I/N" "$out/t.glb" export "$fixture" --region 0,0,16,16 --tile 3/2 --out "$out/t.glb"
-bad "cannot write" "" export "$fixture" --out "$out/no/such/folder/x.glb"
+echo x > "$out/afile"
+bad "cannot make the folder $out/afile: not a directory" "" export "$fixture" --out "$out/afile/x.glb"
 if [ "$(id -u)" -ne 0 ]; then
     bad "cannot write" "$out/locked/x.glb" export "$fixture" --out "$out/locked/x.glb"
 fi
@@ -89,6 +92,29 @@ bad "--time must be" "$out/rt.png" render "$fixture" --time -5 --out "$out/rt.pn
 bad "Could not find specified XML file." "$out/rm.png" render "$out/missing.xml" --out "$out/rm.png"
 bad "SCENE is required" "" map
 bad "(see --help)" "" export "$fixture" --no-such-option
+# Scenes that are not files: a named pipe would wait for a writer forever, a device never ends.
+mkfifo "$out/pipe.xml"
+bad "Not a regular file (a folder, a named pipe or a device)." "" info "$out/pipe.xml"
+bad "Not a regular file (a folder, a named pipe or a device)." "" export /dev/zero --out "$out/zero.glb"
+bad "Not a regular file (a folder, a named pipe or a device)." "" map "$out"
+# Outputs that cannot be: one line each, and nothing written.
+bad "--out is empty" "" export "$fixture" --out ''
+bad "--out is empty" "$out/.mtl" export "$fixture" --out '' --format obj
+bad "--out - cannot take obj" "" export "$fixture" --out - --format obj
+bad "--out - cannot take a --region bake" "" export "$fixture" --out - --region 0,0,16,16
+bad "cannot write /dev/full: no space left on device" "" export "$fixture" --out /dev/full
+[ -c /dev/full ] && pass || fail "/dev/full was replaced"
+mkdir "$out/x.obj"; echo "old mtl" > "$out/x.mtl"
+bad "cannot write $out/x.obj: is a directory" "" export "$fixture" --out "$out/x.obj"
+[ "$(cat "$out/x.mtl")" = "old mtl" ] && pass || fail "a failed obj export overwrote its .mtl"
+bad "puts 3000 storeys in one file; one file holds at most 100 storeys of 20 x 20 cells: bake it in pieces with --region and --tile" \
+    "$out/big.glb" export "$root/scenes/junction_maze.xml" --storeys 0..2999 --out "$out/big.glb"
+# Control characters in arguments are escaped; an older file's warning does not join a failure.
+bad 'not "o\nbj\x1b"' "" export "$fixture" --format $'o\nbj\e' --out "$out/e.glb"
+older="$out/older.xml"; sed 's/MinorVersion="88"/MinorVersion="80"/' "$fixture" > "$older"
+bad "cannot write /dev/full" "" export "$older" --out /dev/full
+err=$("$CLI" info "$older" 2>&1 >/dev/null) && [ "$err" = "towerloom-cli: warning: $older: This XML file was saved by an older version of Towerloom. Compatibility not guaranteed." ] &&
+    pass || fail "older-version warning of a run that succeeds: $err"
 "$CLI" export --help | grep -q -- "--tile" && pass || fail "export --help"
 
 # ---- exports read back by real readers ----
@@ -115,6 +141,36 @@ for scene in "$root"/scenes/*.xml; do
     [ "$a_faces" = "$faces" ] && [ "$a_verts" -eq $((3 * faces)) ] && [ "$verts" -gt 0 ] && pass ||
         fail "assimp read $name.obj as $a_verts vertices / $a_faces faces, written $verts / $faces"
 done
+
+# ---- outputs that are not files in a folder ----
+"$CLI" export "$fixture" --out "$out/plain.glb" || fail "export plain.glb"
+# Standard output, piped on; /dev/stdout into a pipe and into a file; a named pipe stays a pipe.
+"$CLI" export "$fixture" --out - | gzip > "$out/piped.glb.gz" && gunzip -c "$out/piped.glb.gz" | cmp -s - "$out/plain.glb" &&
+    pass || fail "--out - | gzip"
+"$CLI" export "$fixture" --out /dev/stdout | cmp -s - "$out/plain.glb" && pass || fail "--out /dev/stdout into a pipe"
+"$CLI" export "$fixture" --out /dev/stdout > "$out/redirected.glb" && cmp -s "$out/redirected.glb" "$out/plain.glb" &&
+    pass || fail "--out /dev/stdout into a file"
+mkfifo "$out/out.pipe"
+timeout 60 cat "$out/out.pipe" > "$out/from-pipe.glb" & reader=$!
+timeout 60 "$CLI" export "$fixture" --out "$out/out.pipe" || fail "export into a named pipe"
+wait $reader
+[ -p "$out/out.pipe" ] && cmp -s "$out/from-pipe.glb" "$out/plain.glb" && pass || fail "a named pipe as --out"
+# A missing output folder is made, for an export and for a bake.
+"$CLI" export "$fixture" --out "$out/made/for/it/t.obj" && [ -s "$out/made/for/it/t.obj" ] && [ -s "$out/made/for/it/t.mtl" ] &&
+    pass || fail "export into a missing folder"
+"$CLI" export "$fixture" --region 0,0,16,16 --out "$out/made/bake/t.glb" && [ "$(ls "$out/made/bake" | wc -l)" -gt 0 ] &&
+    pass || fail "bake into a missing folder"
+
+# ---- progress: one line redrawn in place on a terminal, nothing when stderr is not one ----
+long_bake=(export "$root/scenes/shaft_tower.xml" --region -32,-32,32,32 --storeys 0..23 --size 16)  # a few seconds
+"$CLI" "${long_bake[@]}" --out "$out/quiet/t.glb" 2> "$out/quiet.err" && [ ! -s "$out/quiet.err" ] && pass ||
+    fail "a bake with stderr not a terminal printed: $(head -c 200 "$out/quiet.err")"
+if command -v script >/dev/null; then
+    script -qfc "$(printf '%q ' "$CLI" "${long_bake[@]}" --out "$out/loud/t.glb")" /dev/null > "$out/tty.txt"
+    # Lines redrawn with a carriage return, never a newline, and taken away at the end.
+    if grep -qE $'\rbaking tile 1/1: [0-9]+/384 pieces, [0-9.]+ files/s' "$out/tty.txt" && [ "$(tr -cd '\n' < "$out/tty.txt" | wc -c)" -eq 0 ] &&
+        [ "$(tail -c 1 "$out/tty.txt")" = $'\r' ]; then pass; else fail "progress on a terminal: $(cat -v "$out/tty.txt" | head -c 300)"; fi
+fi
 
 # ---- the same export twice gives the same bytes ----
 "$CLI" export "$root/scenes/shaft_tower.xml" --storeys 0..2 --cars --out "$out/again1.glb" &&

@@ -43,6 +43,8 @@ TEST(GltfWriter, BinaryAndTextReadBackWithNamesMaterialsAndYUp) {
         EXPECT_EQ(model.materials[1].name, "collision");
         // sRGB 202/255 becomes linear.
         EXPECT_NEAR(model.materials[0].pbrMetallicRoughness.baseColorFactor[0], 0.5906, 1e-3);
+        // The program draws both sides of every face; a reader that culls back faces must too.
+        for (const tinygltf::Material& material : model.materials) EXPECT_TRUE(material.doubleSided) << material.name;
         const tinygltf::Mesh& mesh = model.meshes[static_cast<size_t>(model.nodes[0].mesh)];
         ASSERT_EQ(mesh.primitives.size(), 2u);
         const tinygltf::Accessor& positions = model.accessors[static_cast<size_t>(mesh.primitives[0].attributes.at("POSITION"))];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +54,8 @@ struct LoadCase {
 
 TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheScene) {
     const std::string good = std::string(kWorldElement) + kOneBoxesLayer;
+    const std::string pipe = dir.file("pipe.xml");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const LoadCase cases[] = {
         {"current", sceneText(kCurrentVersion, good), nullptr, 0, {}},
         {"1.87", sceneText("MajorVersion=\"1\" MinorVersion=\"87\"", good), nullptr, 0, {kOlder}},
@@ -64,7 +68,10 @@ TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheS
          {kTooOld, failure("The XML file was created by too old a version of Towerloom.")}},
         {"cancelled", "", "", 2, {failure("Could not find specified XML file.")}},
         {"no such file", "", "/nonexistent/towerloom/scene.xml", 3, {failure("File is malformed.")}},
-        {"a folder", "", "/tmp", 3, {failure("File is malformed.")}},
+        // Refused before it is opened: a named pipe with no writer would wait forever, a device may never end.
+        {"a folder", "", "/tmp", 6, {failure("Not a regular file (a folder, a named pipe or a device).")}},
+        {"a named pipe", "", pipe.c_str(), 6, {failure("Not a regular file (a folder, a named pipe or a device).")}},
+        {"a device", "", "/dev/zero", 6, {failure("Not a regular file (a folder, a named pipe or a device).")}},
         {"empty file", "", nullptr, 3, {failure("File is malformed.")}},
         {"not well-formed", sceneText(kCurrentVersion, "<World>\n"), nullptr, 3, {failure("File is malformed.")}},
         {"no root", "<?xml version=\"1.0\"?>\n<Scene>" + good + "</Scene>", nullptr, 1, {kMissing}},

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "layers/LayerFactory.h"
 #include "persistence/SceneDocument.h"
@@ -169,6 +173,98 @@ TEST(SceneFileReplace, SavesThroughLinksInOtherFolders) {
     EXPECT_TRUE(fs::is_symlink(dir.path / "loop-a.xml"));
     EXPECT_TRUE(fs::is_symlink(dir.path / "loop-b.xml"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 4);
+}
+
+// A pair of files (an .obj and its .mtl) with a fault injected into each step of the write:
+// every failure names its cause and the file, and leaves both targets as they were (an old
+// file keeps its contents, a new one is not made) with no temporary file left behind. The
+// fault on the folder flush shows that the folder is flushed after the renames.
+TEST(SceneFileReplace, AFaultInAnyStepLeavesEveryTargetAsItWas) {
+    const struct {
+        WriteStep step;
+        int error;
+        int skip;  // how many times the step succeeds first
+        bool secondExists;
+        const char* failsOn;
+    } cases[] = {
+        {WriteStep::Write, ENOSPC, 0, true, "t.mtl"},
+        {WriteStep::Write, EIO, 1, true, "t.obj"},
+        {WriteStep::Sync, EIO, 0, true, "t.mtl"},
+        {WriteStep::Sync, ENOSPC, 1, false, "t.obj"},
+        {WriteStep::Rename, EIO, 0, true, "t.mtl"},
+        {WriteStep::Rename, ENOSPC, 1, true, "t.obj"},   // the first is swapped back
+        {WriteStep::Rename, EIO, 1, false, "t.obj"},     // the second would have been new
+        {WriteStep::SyncFolder, EIO, 0, true, "t.mtl"},  // both swapped back
+        {WriteStep::SyncFolder, EIO, 0, false, "t.mtl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.failsOn) + " step " + std::to_string(static_cast<int>(c.step)) + " skip " +
+                     std::to_string(c.skip) + (c.secondExists ? "" : ", t.obj new"));
+        ScratchDir dir;
+        const std::string mtl = dir.write("t.mtl", "old mtl");
+        const std::string obj = c.secondExists ? dir.write("t.obj", "old obj") : dir.file("t.obj");
+        injectWriteFault(WriteFault{c.step, c.error, c.skip});
+        const FileWriteResult result = replaceFilesContents({{mtl, "new mtl"}, {obj, "new obj"}});
+        injectWriteFault(std::nullopt);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.path, dir.file(c.failsOn));
+        EXPECT_EQ(readFile(mtl), "old mtl");
+        if (c.secondExists) {
+            EXPECT_EQ(readFile(obj), "old obj");
+        }
+        EXPECT_EQ(fs::exists(obj), c.secondExists);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), c.secondExists ? 2 : 1);
+    }
+    // With no fault the same write replaces both.
+    ScratchDir dir;
+    const std::string mtl = dir.write("t.mtl", "old mtl");
+    ASSERT_TRUE(replaceFilesContents({{mtl, "new mtl"}, {dir.file("t.obj"), "new obj"}}));
+    EXPECT_EQ(readFile(mtl), "new mtl");
+    EXPECT_EQ(readFile(dir.file("t.obj")), "new obj");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
+// A folder anywhere in the set is refused before a byte is written.
+TEST(SceneFileReplace, AFolderIsRefusedBeforeAnythingIsWritten) {
+    ScratchDir dir;
+    const std::string mtl = dir.write("x.mtl", "old");
+    fs::create_directory(dir.file("x.obj"));
+    const FileWriteResult result = replaceFilesContents({{mtl, "new"}, {dir.file("x.obj"), "new"}});
+    EXPECT_EQ(result.error, EISDIR);
+    EXPECT_EQ(result.path, dir.file("x.obj"));
+    EXPECT_EQ(readFile(mtl), "old");
+    EXPECT_EQ(replaceFilesContents({{"", "x"}}).error, ENOENT);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
+// Targets that are not regular files get the bytes written into them: a named pipe (also through
+// a link) is read by its reader and stays a pipe, /dev/null stays a device, /dev/full says why
+// it failed. No temporary file is made beside any of them.
+TEST(SceneFileReplace, APipeOrADeviceIsWrittenIntoAndNeverReplaced) {
+    ScratchDir dir;
+    const std::string pipe = dir.file("pipe.glb");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("pipe.glb", dir.path / "link.glb");
+    for (const std::string& target : {pipe, dir.file("link.glb")}) {
+        SCOPED_TRACE(target);
+        std::string received;
+        std::thread reader([&] { received = readFile(pipe); });
+        const bool written = replaceFileContents(target, "bytes through the pipe");
+        if (!written) close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));  // lets the reader go
+        reader.join();
+        EXPECT_TRUE(written);
+        EXPECT_EQ(received, "bytes through the pipe");
+        EXPECT_TRUE(fs::is_fifo(pipe));
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.path / "link.glb"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+
+    EXPECT_TRUE(replaceFileContents("/dev/null", "into nothing"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    const FileWriteResult full = replaceFilesContents({{"/dev/full", "too much"}});
+    EXPECT_EQ(full.error, ENOSPC);
+    EXPECT_EQ(full.path, "/dev/full");
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 }  // namespace

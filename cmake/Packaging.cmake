@@ -32,7 +32,9 @@ function(towerloom_install_program program)
   endif()
   set(compressed ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
-  towerloom_gzip(${page} ${compressed})
+  # The page names the version set once by project().
+  configure_file(${page} ${CMAKE_BINARY_DIR}/man/${program}.1 @ONLY)
+  towerloom_gzip(${CMAKE_BINARY_DIR}/man/${program}.1 ${compressed})
   add_custom_target(${program}_manual DEPENDS ${compressed})
   add_dependencies(towerloom_installed ${program} ${program}_manual)
   # Resolve every symbol at start, so the relocation table can be read-only (as Debian builds do).

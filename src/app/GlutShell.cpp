@@ -91,7 +91,7 @@ int runShell(Shell& s) {
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(kInitialWindowWidth, kInitialWindowHeight);
-    const int mainWindow = glutCreateWindow(kWindowTitle);
+    const int mainWindow = glutCreateWindow(kWindowTitle.c_str());
 
     applyStartGlState();
     glutIgnoreKeyRepeat(1);

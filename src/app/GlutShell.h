@@ -3,11 +3,15 @@
 // resets the scene and runs the GLUT main loop.
 #pragma once
 
+#include <string>
+
+#include "serial/Version.h"
+
 namespace towerloom {
 
 struct Shell;
 
-inline constexpr char kWindowTitle[] = "Towerloom v1.88";
+inline const std::string kWindowTitle = std::string("Towerloom v") + kVersionText;
 
 // Runs the program on `shell` (published in the registry by the caller). Closing the main window
 // ends the process inside the main loop; returns 0 only if the loop ever returns.

@@ -6,13 +6,15 @@
 
 #include "cli/CliOutput.h"
 #include "cli/Commands.h"
+#include "serial/Version.h"
 
 using namespace towerloom;
 
 int main(int argc, char** argv) {
-    CLI::App app{"towerloom-cli: Towerloom scenes without a window (Towerloom 1.88)", "towerloom-cli"};
+    CLI::App app{std::string("towerloom-cli: Towerloom scenes without a window (Towerloom ") + kVersionText + ")",
+                 "towerloom-cli"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "towerloom-cli 1.88");
+    app.set_version_flag("--version", std::string("towerloom-cli ") + kVersionText);
 
     InfoOptions info;
     CLI::App* infoCommand = app.add_subcommand("info", "Load and check a scene; print its version, layer tree and window size");

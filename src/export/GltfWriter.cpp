@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "export/SceneWriters.h"
+#include "serial/Version.h"
 
 namespace towerloom {
 namespace {
@@ -66,7 +67,7 @@ std::vector<float> yUp(const std::vector<float>& zUp) {
 std::string writeGltf(const ExportScene& scene, bool binary) {
     tinygltf::Model model;
     model.asset.version = "2.0";
-    model.asset.generator = "Towerloom 1.88";
+    model.asset.generator = std::string("Towerloom ") + kVersionText;
     model.buffers.emplace_back();
 
     for (const ExportMaterial& m : scene.materials) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "export/SceneWriters.h"
+#include "serial/Version.h"
 
 namespace towerloom {
 namespace {
@@ -36,7 +37,7 @@ std::string objName(std::string name) {
 
 ObjFiles writeObj(const ExportScene& scene, const std::string& mtlName) {
     ObjFiles files;
-    files.mtl = "# Towerloom 1.88 materials\n";
+    files.mtl = std::string("# Towerloom ") + kVersionText + " materials\n";
     for (const ExportMaterial& m : scene.materials) {
         files.mtl += "\nnewmtl " + objName(m.name) + "\n";
         appendTriple(files.mtl, "Kd", m.colour[0], m.colour[1], m.colour[2]);
@@ -44,7 +45,7 @@ ObjFiles writeObj(const ExportScene& scene, const std::string& mtlName) {
     }
 
     std::string& obj = files.obj;
-    obj = "# Towerloom 1.88, y up, one cell = one metre\nmtllib " + mtlName + "\n";
+    obj = std::string("# Towerloom ") + kVersionText + ", y up, one cell = one metre\nmtllib " + mtlName + "\n";
     size_t base = 1;  // OBJ indices count from 1 across the whole file
     for (const ExportNode& node : scene.nodes) {
         obj += "o " + objName(node.name) + "\n";

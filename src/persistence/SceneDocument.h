@@ -3,6 +3,8 @@
 // writes inside its own element is that object's business.
 #pragma once
 
+#include "serial/Version.h"
+
 #include <string>
 
 #include <tinyxml2.h>
@@ -17,8 +19,8 @@ inline constexpr const char* kLayerManagerElementName = "LayerManager";
 inline constexpr const char* kMajorVersionName = "MajorVersion";
 inline constexpr const char* kMinorVersionName = "MinorVersion";
 
-inline constexpr int kFormatMajorVersion = 1;   // written into every saved scene
-inline constexpr int kFormatMinorVersion = 88;
+inline constexpr int kFormatMajorVersion = kVersionMajor;  // written into every saved scene
+inline constexpr int kFormatMinorVersion = kVersionMinor;
 inline constexpr int kUnversionedMinor = 81;    // a file without (or with zero) version numbers counts as 1.81
 
 // Scene files are a few kilobytes; anything larger than this is refused as malformed.
@@ -54,7 +56,7 @@ struct SceneVersion {
 SceneVersion readSceneVersion(const XmlElement& root);
 
 enum class VersionVerdict {
-    Current,  // 1.88: nothing to say
+    Current,  // the program's own version: nothing to say
     TooOld,   // major below 1: the file is refused
     Newer,    // saved by a newer program: warn, then load
     Older,    // saved by an older 1.x program: warn, then load

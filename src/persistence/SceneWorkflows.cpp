@@ -92,7 +92,8 @@ int SceneWorkflows::loadScene(const std::string& path) {
     return code;
 }
 
-int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc) {
+int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc,
+                                      const std::function<void(LayerManager&)>& beforeShown) {
     const SceneParts parts = findSceneParts(doc);
     if (parts.root == nullptr) return kLoadMissingElement;
 
@@ -114,6 +115,7 @@ int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc) {
     layers.removeAllBaseLayers();
     host_.world().readXml(*parts.world);
     layers.readXml(*parts.layers);
+    if (beforeShown) beforeShown(layers);
     layers.rebuildParts();
     host_.sceneChanged();
     return kLoadOk;

@@ -154,6 +154,9 @@ void PanelView::tip(const std::string& key, const std::string& text) {
         return;
     }
     ImGui::BeginTooltip();
+    // ImGui keeps a tooltip hidden in the frame it appears in while it measures it: the next
+    // frame shows it, and must come at once.
+    if (ImGui::GetCurrentWindow()->Hidden) tooltipMeasured_ = true;
     // Wrapped to the panel's width: a tooltip cannot leave the panel's window.
     ImGui::PushTextWrapPos(std::max(100.0f, ImGui::GetIO().DisplaySize.x - kTooltipMargin));
     ImGui::TextUnformatted(text.c_str());
@@ -175,6 +178,7 @@ void PanelView::draw() {
     pending_ = nullptr;
     hoveredThisFrame_ = false;
     tooltipDue_ = false;
+    tooltipMeasured_ = false;
 
     // Tighter rows than ImGui's default so the whole panel fits a 600-pixel window.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 4.0f));
@@ -190,6 +194,7 @@ void PanelView::draw() {
         wokenFor_ = rest_;
         wakeUp_(std::max(0.0, hoveredSince_ + kTooltipDelay - now_()));
     }
+    if (tooltipMeasured_ && wakeUp_) wakeUp_(0.0);
 
     if (pending_) {
         // Taken out first: the action may redraw, and must not find itself still pending.

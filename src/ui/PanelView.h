@@ -29,8 +29,10 @@ public:
     // clock (seconds, monotonic; the machine's steady clock unless set; null puts that back).
     void setClock(std::function<double()> now);
     // Called at the end of a frame in which a tooltip is waiting for its delay, once per rest,
-    // with the seconds until it is due: the panel is drawn only when something happens, so the
-    // program must draw it again then for the tooltip to appear on time, however slow its frames.
+    // with the seconds until it is due, and with 0 after the frame that first draws it (ImGui
+    // shows a tooltip from its second frame on): the panel is drawn only when something happens,
+    // so the program must draw it again then for the tooltip to appear on time, however slow
+    // its frames.
     void setWakeUp(std::function<void(double seconds)> wakeUp) { wakeUp_ = std::move(wakeUp); }
 
 private:
@@ -62,6 +64,7 @@ private:
     unsigned wokenFor_ = 0;   // the rest a wake-up was last asked for
     bool hoveredThisFrame_ = false;
     bool tooltipDue_ = false;  // this frame, a hovered widget's tooltip waits for its delay
+    bool tooltipMeasured_ = false;  // this frame, a tooltip was drawn hidden (its first frame)
 };
 
 }  // namespace towerloom

@@ -214,7 +214,7 @@ TEST_F(PanelViewTest, ATooltipShowsAfterHalfASecondAtRestAndAsksForTheFrameThatS
     const ImVec2 addLayer = find("Add new layer");
     const auto tooltipShown = [] {
         const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
-        return tooltip != nullptr && tooltip->Active;
+        return tooltip != nullptr && tooltip->Active && !tooltip->Hidden;
     };
     // ImGui's own time advances 1/60 s a frame here, whatever the clock says: it is not used.
     const auto frameAt = [&](double t, ImVec2 pointer) {
@@ -235,10 +235,13 @@ TEST_F(PanelViewTest, ATooltipShowsAfterHalfASecondAtRestAndAsksForTheFrameThatS
     const Step steps[] = {
         {"the pointer arrives", 200.0, removeLayer, false, {0.5}},
         {"another event, still early: nothing more asked", 200.3, removeLayer, false, {}},
-        {"the frame asked for", 200.5, removeLayer, true, {}},
+        // ImGui measures a tooltip in the frame it appears in: the view asks for the next at once.
+        {"the frame asked for", 200.5, removeLayer, false, {0.0}},
+        {"the frame asked for next", 200.5, removeLayer, true, {}},
         {"long after, one slow frame later", 203.0, removeLayer, true, {}},
         {"another widget: a new rest", 203.2, addLayer, false, {0.5}},
-        {"a slow frame arriving late", 205.0, addLayer, true, {}},
+        {"a slow frame arriving late", 205.0, addLayer, false, {0.0}},
+        {"and the next", 205.0, addLayer, true, {}},
         {"the pointer leaves", 205.1, ImVec2(-FLT_MAX, -FLT_MAX), false, {}},
         {"and comes back: a new rest", 205.2, addLayer, false, {0.5}},
         {"a frame just short of the delay", 205.69, addLayer, false, {}},

@@ -35,7 +35,9 @@ public:
 
     int variable_count = 0;                              // declared variables, 0..10
     std::array<LayerVariable, kMaxVariables> variables;  // only the first variable_count are in use
-    int id;                                              // process-unique, never reused, not saved
+    // Unique among the live layers and never given to a new layer twice; an undo or redo gives a
+    // restored layer back the id it had at that step (persistence/SceneSnapshot.h). Not saved.
+    int id;
     int type;                                            // row of layerTypes
     GeneratorBase* parent = nullptr;                     // input layer: layer whose variable owns it (not owned)
 

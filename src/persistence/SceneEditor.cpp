@@ -44,7 +44,7 @@ GeneratorBase* layerAtPath(const LayerManager& layers, const LayerPath& path) {
 SceneEditor::SceneEditor(SceneHost& host, SceneWorkflows& workflows, int steps)
     : host_(host), workflows_(workflows), history_(steps) {}
 
-void SceneEditor::start() { history_.reset(takeSceneSnapshot(host_)); }
+void SceneEditor::start() { history_.reset(takeSceneSnapshot(host_), workflows_.sceneFile()); }
 
 bool SceneEditor::commit() {
     if (restoring_) return false;
@@ -59,15 +59,15 @@ bool SceneEditor::restore(bool back) {
     if (restoring_) return false;
     // An edit not yet committed is a step of its own, so that undo takes back exactly it.
     commit();
-    const std::string* state = back ? history_.undo() : history_.redo();
+    const SceneSnapshot* state = back ? history_.undo() : history_.redo();
     if (state == nullptr) return false;
 
     const LayerPath path = layerPathOf(host_.layers(), host_.layers().current);
     const int variable = keeper_.selectedVariable ? keeper_.selectedVariable() : 0;
 
     restoring_ = true;
-    const std::string text = *state;  // the load calls back into the program: hold a copy
-    const int code = restoreSceneSnapshot(workflows_, text);
+    const SceneSnapshot snapshot = *state;  // the load calls back into the program: hold a copy
+    const int code = restoreSceneSnapshot(workflows_, snapshot);
     if (code == kLoadOk && keeper_.select) {
         // As after a load (the last base layer current, the first variable) unless the layer
         // that was current still exists.
@@ -83,6 +83,8 @@ bool SceneEditor::restore(bool back) {
         return false;
     }
     history_.settleCurrent(takeSceneSnapshot(host_));
+    // The scene's file follows the step: Ctrl+S then writes where this state belongs.
+    workflows_.setSceneFile(history_.currentFile());
     return true;
 }
 
@@ -90,32 +92,28 @@ SaveResult SceneEditor::save() {
     if (workflows_.sceneFile().empty()) return saveAs();
     commit();
     const SaveResult result = workflows_.saveSceneTo(workflows_.sceneFile());
-    if (result == SaveResult::Saved) history_.markSaved();
+    if (result == SaveResult::Saved) history_.markSaved(workflows_.sceneFile());
     return result;
 }
 
 SaveResult SceneEditor::saveAs() {
     commit();
     const SaveResult result = workflows_.saveScene();
-    if (result == SaveResult::Saved) history_.markSaved();
+    if (result == SaveResult::Saved) history_.markSaved(workflows_.sceneFile());
     return result;
 }
 
 int SceneEditor::load() {
     commit();
     const int code = workflows_.loadFromUser();
-    if (code == kLoadOk) {
-        history_.record(takeSceneSnapshot(host_));
-        history_.markSaved();
-    }
+    if (code == kLoadOk) history_.open(takeSceneSnapshot(host_), workflows_.sceneFile());
     return code;
 }
 
 void SceneEditor::resetToDefaults() {
     commit();
     workflows_.resetToDefaults();
-    history_.record(takeSceneSnapshot(host_));
-    history_.markSaved();
+    history_.open(takeSceneSnapshot(host_), workflows_.sceneFile());
 }
 
 std::string SceneEditor::title() const {

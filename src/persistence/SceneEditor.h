@@ -4,8 +4,10 @@
 // was a step. Undo and redo load the snapshot of that step through the load path, then put the
 // panel's selection back where it was when it still exists.
 //
-// Save writes to the file the scene was last loaded from or saved to; the history knows which
-// step that file holds, so the dirty mark follows saves, loads and undos.
+// Every step belongs to a file: the one its scene was loaded from or saved to, or none. Undo and
+// redo take the scene's file along (a load undone gives back the file the scene had before it,
+// or none), so Save writes the state shown to the file that state belongs to. The history knows
+// what each file holds, so the dirty mark follows saves, loads and undos.
 #pragma once
 
 #include <functional>
@@ -52,18 +54,21 @@ public:
     // After anything that may have changed the scene: a step when its snapshot differs from the
     // current state (which drops the redo steps). Returns whether a step was made.
     bool commit();
-    // One step back or forward, restored as loaded; false (nothing changes) without a step.
+    // One step back or forward, restored as loaded, the scene's file becoming that step's; false
+    // (nothing changes) without a step.
     bool undo();
     bool redo();
 
     // Ctrl+S: to sceneFile(), or as saveAs() when there is none.
     SaveResult save();
-    // "Save to XML": asks for a file; on success that file becomes the scene's file.
+    // "Save to XML": asks for a file; on success that file becomes the scene's file, also for the
+    // steps since the scene was last loaded or reset.
     SaveResult saveAs();
-    // "Load from XML" and "l": a loaded file is one step and becomes the scene's file; a failed
-    // load is no step. Returns the LoadResult (failures were reported to the user).
+    // "Load from XML" and "l": a loaded file is one step and becomes the scene's file (undoing
+    // the step gives back the file before it); a failed load is no step. Returns the LoadResult (failures were reported to the user).
     int load();
-    // "Reload defaults": one step; afterwards the scene has no file and counts as unchanged.
+    // "Reload defaults": one step; afterwards the scene has no file and counts as unchanged
+    // (undoing the step gives back the file before it).
     void resetToDefaults();
 
     bool canUndo() const { return history_.canUndo(); }

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <set>
 
 #include <tinyxml2.h>
 
+#include "layers/GeneratorBase.h"
 #include "layers/LayerManager.h"
+#include "layers/SubGenerator.h"
 #include "persistence/SceneDocument.h"
 #include "persistence/SceneWorkflows.h"
 
@@ -16,9 +20,37 @@ namespace {
 constexpr const char* kViewChildren[] = {"Camera", "Character"};
 constexpr const char* kViewAttributes[] = {"VisualMode", "RenderMode"};
 
+// Calls `visit` on every layer in the order of layerIdsOf. Iterative: input chains may be deep.
+void forEachLayer(const LayerManager& layers, const std::function<void(GeneratorBase&)>& visit) {
+    std::vector<GeneratorBase*> pending;
+    for (int k = layers.base_count - 1; k >= 0; --k) pending.push_back(layers.base_layers[k].get());
+    while (!pending.empty()) {
+        GeneratorBase* layer = pending.back();
+        pending.pop_back();
+        visit(*layer);
+        for (int v = layer->variable_count - 1; v >= 0; --v) {
+            if (GeneratorBase* input = layer->variables[v].input.get()) pending.push_back(input);
+        }
+    }
+}
+
 }  // namespace
 
-std::string takeSceneSnapshot(SceneHost& host) {
+std::vector<int> layerIdsOf(const LayerManager& layers) {
+    std::vector<int> ids;
+    forEachLayer(layers, [&ids](GeneratorBase& layer) { ids.push_back(layer.id); });
+    return ids;
+}
+
+bool assignLayerIds(LayerManager& layers, const std::vector<int>& ids) {
+    std::vector<GeneratorBase*> found;
+    forEachLayer(layers, [&found](GeneratorBase& layer) { found.push_back(&layer); });
+    if (found.size() != ids.size() || std::set<int>(ids.begin(), ids.end()).size() != ids.size()) return false;
+    for (std::size_t k = 0; k < ids.size(); ++k) found[k]->id = ids[k];
+    return true;
+}
+
+SceneSnapshot takeSceneSnapshot(SceneHost& host) {
     tinyxml2::XMLDocument doc;
     buildSceneDocument(doc, host.world(), host.layers());
     if (XmlElement* root = doc.FirstChildElement(kSceneRootName)) {
@@ -31,13 +63,17 @@ std::string takeSceneSnapshot(SceneHost& host) {
     }
     tinyxml2::XMLPrinter printer(nullptr, true);  // compact: no indentation, no line breaks
     doc.Print(&printer);
-    return std::string(printer.CStr(), static_cast<std::size_t>(std::max(printer.CStrSize() - 1, 0)));
+    SceneSnapshot snapshot;
+    snapshot.text.assign(printer.CStr(), static_cast<std::size_t>(std::max(printer.CStrSize() - 1, 0)));
+    snapshot.layerIds = layerIdsOf(host.layers());
+    return snapshot;
 }
 
-int restoreSceneSnapshot(SceneWorkflows& workflows, const std::string& snapshot) {
+int restoreSceneSnapshot(SceneWorkflows& workflows, const SceneSnapshot& snapshot) {
     tinyxml2::XMLDocument doc;
-    if (doc.Parse(snapshot.data(), snapshot.size()) != tinyxml2::XML_SUCCESS) return kLoadMalformed;
-    return workflows.loadSceneDocument(doc);
+    if (doc.Parse(snapshot.text.data(), snapshot.text.size()) != tinyxml2::XML_SUCCESS) return kLoadMalformed;
+    return workflows.loadSceneDocument(
+        doc, [&snapshot](LayerManager& layers) { assignLayerIds(layers, snapshot.layerIds); });
 }
 
 }  // namespace towerloom

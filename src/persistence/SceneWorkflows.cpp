@@ -96,7 +96,8 @@ int SceneWorkflows::loadScene(const std::string& path) {
     return code;
 }
 
-int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc) {
+int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc,
+                                      const std::function<void(LayerManager&)>& beforeShown) {
     const SceneParts parts = findSceneParts(doc);
     if (parts.root == nullptr) return kLoadMissingElement;
 
@@ -118,6 +119,7 @@ int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc) {
     layers.removeAllBaseLayers();
     host_.world().readXml(*parts.world);
     layers.readXml(*parts.layers);
+    if (beforeShown) beforeShown(layers);
     layers.rebuildParts();
     host_.sceneChanged();
     return kLoadOk;

@@ -6,7 +6,9 @@
 // leave the scene exactly as it was. Only a file known good replaces the base layers.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <tinyxml2.h>
 
@@ -14,6 +16,8 @@
 #include "platform/Dialogs.h"
 
 namespace towerloom {
+
+class LayerManager;
 
 // Result codes of loadScene.
 enum LoadResult : int {
@@ -60,8 +64,11 @@ public:
     // Shows the version messages itself; failures are only returned.
     int loadScene(const std::string& path);
 
-    // The checks and the apply step of loadScene for an already parsed document.
-    int loadSceneDocument(const tinyxml2::XMLDocument& doc);
+    // The checks and the apply step of loadScene for an already parsed document. `beforeShown`,
+    // when given, runs on the new layers once they are read, before the panel and the views hear
+    // of the new scene.
+    int loadSceneDocument(const tinyxml2::XMLDocument& doc,
+                          const std::function<void(LayerManager&)>& beforeShown = nullptr);
 
     // loadScene with a dialog, then the "XML Failure" message when it did not load.
     int loadSceneWithReport();
@@ -82,6 +89,8 @@ public:
     // The file the scene was last loaded from or saved to, as written (".xml" included); empty
     // at start-up and after resetToDefaults. A failed or cancelled load or save keeps it.
     const std::string& sceneFile() const { return sceneFile_; }
+    // The scene now belongs to `file` ("" none): an undo or redo moved to a step of that file.
+    void setSceneFile(std::string file) { sceneFile_ = std::move(file); }
 
 private:
     SceneHost& host_;

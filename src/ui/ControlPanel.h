@@ -15,8 +15,9 @@ namespace towerloom {
 
 class ControlPanel {
 public:
-    // Nothing is built yet. `host` must outlive the panel.
-    explicit ControlPanel(PanelHost& host) : model_(host), view_(model_) {}
+    // Nothing is built yet. `host` must outlive the panel. A tooltip waiting for its delay asks
+    // GLUT for a redraw of the window the panel is drawn in when it is due.
+    explicit ControlPanel(PanelHost& host);
     ControlPanel(const ControlPanel&) = delete;
     ControlPanel& operator=(const ControlPanel&) = delete;
 

@@ -186,6 +186,16 @@ std::string statusLine(const StatusInfo& info) {
     return line;
 }
 
+std::string layerName(const GeneratorBase& layer) {
+    return std::string(layer.typeInfo().name) + " " + std::to_string(layer.id);
+}
+
+std::string fedByText(const GeneratorBase& input) { return "fed by " + layerName(input); }
+
+std::string variableListText(const LayerVariable& variable) {
+    return variable.input ? variable.name + " <- " + layerName(*variable.input) : variable.name;
+}
+
 std::string variableTooltip(const GeneratorBase& layer, int index) {
     if (index < 0 || index >= layer.variable_count) return std::string();
     const LayerVariable& v = layer.variables[index];
@@ -194,8 +204,7 @@ std::string variableTooltip(const GeneratorBase& layer, int index) {
         if (m.type == layer.type && m.index == index) tip += std::string(m.meaning) + " ";
     tip += "Range " + number(v.min) + " to " + number(v.max) + "; value " + number(v.value) + ".";
     if (v.input) {
-        tip += std::string(" Fed by ") + v.input->typeInfo().name + " " + std::to_string(v.input->id) +
-               ", whose pattern replaces the value.";
+        tip += " Fed by " + layerName(*v.input) + ", whose pattern replaces the value.";
     } else {
         tip += " Not fed by an input layer.";
     }

@@ -9,6 +9,7 @@
 namespace towerloom {
 
 class GeneratorBase;
+class LayerVariable;
 
 // The views whose keys and drags the help overlay lists.
 enum class HelpView { Overview, FirstPerson, InputLayer };
@@ -36,6 +37,13 @@ const char* layerTypeSentence(int type);
 // The tooltip of variable `index` of `layer`: its meaning, its range, its current value, and
 // whether an input layer feeds it (and which).
 std::string variableTooltip(const GeneratorBase& layer, int index);
+// A layer as the panel names it: its type and its id, "Noise 2".
+std::string layerName(const GeneratorBase& layer);
+// What "Value: " shows for a variable fed by `input`: "fed by Noise 2".
+std::string fedByText(const GeneratorBase& input);
+// A variable's entry in "Select variable: ": its name, followed by " <- Noise 2" while that
+// input layer feeds it.
+std::string variableListText(const LayerVariable& variable);
 
 // Why a disabled control is disabled, by the cause the panel found.
 inline constexpr const char* kNoInputAssigned = "No input layer is assigned to this variable.";
@@ -47,6 +55,10 @@ inline constexpr const char* kNoParent = "A base layer has no parent layer.";
 inline constexpr const char* kInverseBaseOnly = "Only an input layer's pattern can be inverted.";
 inline constexpr const char* kWindowSizeBaseOnly =
     "The 3D window size belongs to the base layers: go to the parent to change it.";
+inline constexpr const char* kBaseLayerLimit = "At most four base layers can be added: remove one first.";
+inline constexpr const char* kValueFed =
+    "An input layer feeds this variable: its pattern replaces the value. Remove the input to set one.";
+inline constexpr const char* kNoVariableToSet = "This layer has no variables.";
 inline constexpr const char* kNothingToUndo = "There is no change to take back.";
 inline constexpr const char* kNothingToRedo = "No change has been taken back.";
 // Why "Assign input layer" is off at the deepest chain of input layers that still loads.

@@ -90,23 +90,37 @@ void PanelModel::refreshBaseLayerList() {
 
 void PanelModel::rebuildVariableList(const GeneratorBase& layer) {
     variables_.clear();
-    for (int k = 0; k < layer.variable_count; ++k) variables_.add(k, layer.variables[k].name);
+    for (int k = 0; k < layer.variable_count; ++k) variables_.add(k, variableListText(layer.variables[k]));
+}
+
+bool PanelModel::inverse() const {
+    const auto* input = dynamic_cast<const SubGenerator*>(current());
+    return input != nullptr && input->typeInfo().is_2d != 0 && input->inverse;
 }
 
 void PanelModel::refreshLayerControls() {
-    setEnabled(PanelWidget::AddLayer, true);
+    setEnabled(PanelWidget::AddLayer, host_.layers().base_count < kPanelBaseLayers);
     setEnabled(PanelWidget::RemoveLayer, false);
     setEnabled(PanelWidget::GoToParent, false);
     if (const GeneratorBase* layer = current()) {
         setEnabled(PanelWidget::RemoveLayer, true);
         rebuildVariableList(*layer);
         refreshVariableControls();
+    } else {
+        // No layer: nothing of a removed one may stay on show.
+        variables_.clear();
+        refreshValueField();
+        for (PanelWidget w : {PanelWidget::Inverse, PanelWidget::AssignInput, PanelWidget::RemoveInput,
+                              PanelWidget::EditInput, PanelWidget::ValueField}) {
+            setEnabled(w, false);
+        }
     }
     host_.refreshActiveView();
 }
 
 std::string PanelModel::disabledReason(PanelWidget widget) const {
     if (enabled(widget)) return std::string();
+    if (widget == PanelWidget::AddLayer) return kBaseLayerLimit;
     const GeneratorBase* layer = current();
     if (layer == nullptr) return kNoLayerSelected;
     const bool isInput = layer->typeInfo().is_2d != 0;
@@ -123,6 +137,7 @@ std::string PanelModel::disabledReason(PanelWidget widget) const {
     case PanelWidget::GoToParent: return kNoParent;
     case PanelWidget::Inverse: return isInput ? std::string() : kInverseBaseOnly;
     case PanelWidget::WindowSize: return isInput ? kWindowSizeBaseOnly : std::string();
+    case PanelWidget::ValueField: return hasVariable ? kValueFed : kNoVariableToSet;
     case PanelWidget::AddLayer:
     case PanelWidget::RemoveLayer:
     case PanelWidget::Count: break;
@@ -142,6 +157,7 @@ constexpr LabelledWidget kSwitchedWidgets[] = {
     {"Inverse", PanelWidget::Inverse},               {"Assign input layer", PanelWidget::AssignInput},
     {"Remove input layer", PanelWidget::RemoveInput}, {"Edit input layer", PanelWidget::EditInput},
     {"Go to parent", PanelWidget::GoToParent},       {"3D Window Size", PanelWidget::WindowSize},
+    {"Value: ", PanelWidget::ValueField},
 };
 
 }  // namespace
@@ -169,6 +185,7 @@ void PanelModel::refreshVariableControls() {
     setEnabled(PanelWidget::RemoveInput, false);
     setEnabled(PanelWidget::AssignInput, false);
     setEnabled(PanelWidget::GoToParent, false);
+    setEnabled(PanelWidget::ValueField, false);
     if (const GeneratorBase* layer = current()) {
         refreshValueField();
         const int index = variables_.value;
@@ -179,6 +196,7 @@ void PanelModel::refreshVariableControls() {
             // A chain deeper than the limit could be saved but never loaded again.
             inputTooDeep_ = !fed && !host_.layers().canNestInput();
             setEnabled(PanelWidget::AssignInput, !fed && !inputTooDeep_);
+            setEnabled(PanelWidget::ValueField, !fed);
         }
         // A layer without variables (JunctionTester) has nothing to feed: "Assign" stays off.
         if (layer->parent != nullptr) setEnabled(PanelWidget::GoToParent, true);
@@ -189,7 +207,6 @@ void PanelModel::refreshVariableControls() {
             renderMode_ = host_.renderMode();
         } else {
             setEnabled(PanelWidget::Inverse, true);
-            if (const auto* input = dynamic_cast<const SubGenerator*>(layer)) inverse_ = input->inverse;
             setEnabled(PanelWidget::WindowSize, false);
         }
     }
@@ -201,9 +218,14 @@ void PanelModel::refreshValueField() {
     const int index = variables_.value;
     valueText_.clear();
     if (layer != nullptr && index >= 0 && index < layer->variable_count) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(layer->variables[index].value));
-        valueText_ = text;
+        const LayerVariable& variable = layer->variables[index];
+        if (variable.input) {
+            valueText_ = fedByText(*variable.input);
+        } else {
+            char text[64];
+            std::snprintf(text, sizeof text, "%g", static_cast<double>(variable.value));
+            valueText_ = text;
+        }
     }
     ++valueRevision_;
 }
@@ -227,7 +249,6 @@ void PanelModel::onRemoveLayer() {
 }
 
 void PanelModel::onInverseChanged(bool checked) {
-    inverse_ = checked;
     GeneratorBase* layer = current();
     if (layer != nullptr && layer->typeInfo().is_2d != 0) {
         if (auto* input = dynamic_cast<SubGenerator*>(layer)) input->inverse = checked;
@@ -305,6 +326,11 @@ bool PanelModel::onValueEntered(const std::string& text) {
     GeneratorBase* layer = current();
     float value = 0.0f;
     if (layer == nullptr) return false;
+    const int index = variables_.value;
+    if (index >= 0 && index < layer->variable_count && layer->variables[index].input) {
+        refreshValueField();  // fed: the pattern replaces any value typed
+        return false;
+    }
     if (!scanWholeNumber(text, value)) {
         refreshValueField();  // show the variable's value again instead of the rejected text
         return false;

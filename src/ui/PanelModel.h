@@ -39,6 +39,7 @@ enum class PanelWidget {
     EditInput,
     GoToParent,
     WindowSize,
+    ValueField,  // off without a variable, and while an input layer feeds the selected variable
     Count,
 };
 
@@ -56,13 +57,14 @@ public:
     void refreshLayerControls();
     // Input-layer buttons, "Inverse", the spinner and the render mode, then refresh of the active view.
     void refreshVariableControls();
-    // "Value: " shows the selected variable's value as "%g" ("" when no variable is selected).
+    // "Value: " shows the selected variable's value as "%g", or "fed by Noise 2" while an input
+    // layer feeds it ("" when no variable is selected).
     void refreshValueField();
 
     // ---- widget actions (each ends with a refresh of the active view unless said otherwise) ----
     void onBaseLayerSelected(int layerId);    // that base layer becomes current; layer controls refreshed
     void onBaseLayerTypeSelected(int type);   // remembers the type "Add new layer" creates; nothing else
-    void onAddLayer();                        // adds one of that type (refused at four); list rebuilt
+    void onAddLayer();                        // adds one of that type (refused at four, when it is off); list rebuilt
     void onRemoveLayer();                     // removes the selected base layer; list rebuilt
     void onInverseChanged(bool checked);      // sets the current input layer's inverse flag (base layers: nothing)
     void onVariableSelected(int index);       // variable controls refreshed for that variable
@@ -81,8 +83,9 @@ public:
     void onToggleHelp();                      // "?": shows or hides the view's help overlay (as F1 does)
     // Enter in "Value: ": a number (surrounding blanks allowed, nothing else) is stored through
     // setVariable of the current layer, clamped to the variable's range; then the field and the
-    // active view are refreshed. Returns false, changing nothing, for text that does not scan
-    // or when there is no current layer.
+    // active view are refreshed. Returns false, changing nothing, for text that does not scan,
+    // when there is no current layer and while an input layer feeds the variable (its pattern
+    // replaces the value: the field is off).
     bool onValueEntered(const std::string& text);
     void onUndo();  // "Undo": one step back (the restore refreshes the panel itself)
     void onRedo();  // "Redo": one step forward
@@ -106,10 +109,12 @@ public:
     std::string tooltip(const std::string& label) const;
     const PanelList& baseLayerTypes() const { return baseLayerTypes_; }
     const PanelList& baseLayers() const { return baseLayers_; }
+    // The current layer's variables by index; a fed one reads "Connectivity <- Noise 2".
     const PanelList& variables() const { return variables_; }
     const PanelList& inputLayerTypes() const { return inputLayerTypes_; }
     const std::string& valueText() const { return valueText_; }
-    bool inverse() const { return inverse_; }
+    // "Inverse" as the current layer has it: an input layer's flag; off for a base layer or none.
+    bool inverse() const;
     int windowSize() const { return windowSize_; }
     int renderMode() const { return renderMode_; }
     // Grows whenever valueText() is set (also to the same text), so a view can drop an edit in progress.
@@ -128,7 +133,6 @@ private:
     std::array<bool, static_cast<int>(PanelWidget::Count)> enabled_{};
     std::string valueText_;
     unsigned valueRevision_ = 0;
-    bool inverse_ = false;
     bool inputTooDeep_ = false;  // "Assign input layer" is off only because of the nesting limit
     int windowSize_ = kWindowSizeMin;
     int renderMode_ = 0;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Clock.h"
 #include "ui/HelpText.h"
 #include "ui/PanelModel.h"
 
@@ -20,7 +21,6 @@ constexpr float kFramePad = 6.0f;  // space between a panel's border and its wid
 // step of 1 on the "+" button would be rounded straight back and the size could never grow.
 constexpr int kWindowSizeStep = 4;
 constexpr int kWindowSizeFastStep = 8;
-constexpr double kTooltipDelay = 0.5;     // seconds the pointer rests on a widget before its tooltip
 constexpr float kTooltipMargin = 24.0f;   // a tooltip's text wraps this much short of the panel's width
 
 // A titled, embossed box around a group of widgets (the panel's "Layer controls", "Visual"...),
@@ -125,19 +125,38 @@ float shareOfRow(float width, int count) {
 
 }  // namespace
 
-PanelView::PanelView(PanelModel& model) : model_(model) {}
+namespace {
+
+double clockSeconds() {
+    const ClockSource& clock = systemClock();
+    return static_cast<double>(clock.counter()) / static_cast<double>(clock.counterFrequency());
+}
+
+}  // namespace
+
+PanelView::PanelView(PanelModel& model) : model_(model), now_(clockSeconds) {}
+
+void PanelView::setClock(std::function<double()> now) { now_ = now ? std::move(now) : clockSeconds; }
 
 void PanelView::choose(std::function<void()> action) { pending_ = std::move(action); }
 
 void PanelView::tip(const std::string& key, const std::string& text) {
     if (text.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
     hoveredThisFrame_ = true;
+    const double now = now_();
     if (key != hoveredKey_) {
         hoveredKey_ = key;
-        hoveredSince_ = ImGui::GetTime();
+        hoveredSince_ = now;
+        ++rest_;
     }
-    if (ImGui::GetTime() - hoveredSince_ < kTooltipDelay) return;
+    if (now - hoveredSince_ < kTooltipDelay) {
+        tooltipDue_ = true;
+        return;
+    }
     ImGui::BeginTooltip();
+    // ImGui keeps a tooltip hidden in the frame it appears in while it measures it: the next
+    // frame shows it, and must come at once.
+    if (ImGui::GetCurrentWindow()->Hidden) tooltipMeasured_ = true;
     // Wrapped to the panel's width: a tooltip cannot leave the panel's window.
     ImGui::PushTextWrapPos(std::max(100.0f, ImGui::GetIO().DisplaySize.x - kTooltipMargin));
     ImGui::TextUnformatted(text.c_str());
@@ -158,6 +177,8 @@ bool PanelView::typeList(const char* label, const char* id, const PanelList& lis
 void PanelView::draw() {
     pending_ = nullptr;
     hoveredThisFrame_ = false;
+    tooltipDue_ = false;
+    tooltipMeasured_ = false;
 
     // Tighter rows than ImGui's default so the whole panel fits a 600-pixel window.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 4.0f));
@@ -167,6 +188,13 @@ void PanelView::draw() {
     drawTools();
     ImGui::PopStyleVar(2);
     if (!hoveredThisFrame_) hoveredKey_.clear();  // the pointer left: the next rest starts afresh
+    // Frames come with input; a pointer at rest makes none. Ask for the frame that shows the
+    // tooltip, once per rest.
+    if (tooltipDue_ && wakeUp_ && wokenFor_ != rest_) {
+        wokenFor_ = rest_;
+        wakeUp_(std::max(0.0, hoveredSince_ + kTooltipDelay - now_()));
+    }
+    if (tooltipMeasured_ && wakeUp_) wakeUp_(0.0);
 
     if (pending_) {
         // Taken out first: the action may redraw, and must not find itself still pending.
@@ -267,10 +295,13 @@ void PanelView::drawValueField(float width) {
         valueText_[n] = '\0';
         valueRevision_ = m.valueRevision();
     }
+    // Off while an input layer feeds the variable: it shows "fed by ..." instead of a value.
+    ImGui::BeginDisabled(!m.enabled(PanelWidget::ValueField));
     if (ImGui::InputText("##value", valueText_.data(), valueText_.size(),
                          ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
         choose([&m, text = std::string(valueText_.data())] { m.onValueEntered(text); });
     }
+    ImGui::EndDisabled();
     tip("##value", m.tooltip("Value: "));
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "layers/GeneratorBase.h"
 #include "layers/LayerFactory.h"
@@ -105,23 +106,29 @@ TEST(SceneEditing, EveryKindOfEditIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
         SCOPED_TRACE(c.name);
         EditedScene s;
         const std::string before = s.savedText();
+        // Every layer keeps its id (the panel names layers by it) however often it is restored.
+        const std::vector<int> idsBefore = layerIdsOf(s.host.manager);
         c.edit(s);
         const std::string after = s.savedText();
+        const std::vector<int> idsAfter = layerIdsOf(s.host.manager);
         ASSERT_NE(after, before);
         EXPECT_EQ(s.editor.history().undoSteps(), 1);
 
         ASSERT_TRUE(s.editor.undo());
         EXPECT_EQ(s.savedText(), before);
+        EXPECT_EQ(layerIdsOf(s.host.manager), idsBefore);
         EXPECT_FALSE(s.editor.canUndo());
         EXPECT_FALSE(s.editor.commit()) << "a restore is no edit";
 
         ASSERT_TRUE(s.editor.redo());
         EXPECT_EQ(s.savedText(), after);
+        EXPECT_EQ(layerIdsOf(s.host.manager), idsAfter);
         EXPECT_FALSE(s.editor.canRedo());
         EXPECT_FALSE(s.editor.commit());
 
         ASSERT_TRUE(s.editor.undo());
         EXPECT_EQ(s.savedText(), before);
+        EXPECT_EQ(layerIdsOf(s.host.manager), idsBefore);
         EXPECT_TRUE(s.dialogs.messages.empty());
     }
 }
@@ -225,21 +232,109 @@ TEST(SceneEditing, TheDirtyMarkFollowsSavesLoadsAndUndos) {
     EXPECT_EQ(readFile(s.dir.file("mine.xml")), s.savedText());
     EXPECT_FALSE(s.editor.dirty());
 
-    // A loaded file becomes the scene's file, unchanged; undoing the load leaves changes to it.
+    // A loaded file becomes the scene's file, unchanged; undoing the load gives back the file
+    // before it, which still holds the scene shown then.
     const std::string other =
         s.dir.write("other.xml", sceneText(kCurrentVersion, std::string(kWorldElement) + kOneBoxesLayer));
     s.dialogs.openAnswers.push_back(other);
     ASSERT_EQ(s.editor.load(), kLoadOk);
     EXPECT_EQ(s.editor.title(), "other.xml");
     ASSERT_TRUE(s.editor.undo());
-    EXPECT_EQ(s.editor.title(), "other.xml *");
-    s.editor.save();
-    EXPECT_EQ(readFile(other), s.savedText());
-    EXPECT_EQ(readFile(s.dir.file("mine.xml")).find("Boxes"), std::string::npos);
+    EXPECT_EQ(s.editor.title(), "mine.xml");
+
+    // "Save to XML" names the file of every step since the last load: the loaded scene, saved as
+    // a copy, no longer counts as saved once undone to it, however other.xml still holds it.
+    ASSERT_TRUE(s.editor.redo());
+    s.base(0).setVariable(1, 0.77f);
+    ASSERT_TRUE(s.editor.commit());
+    s.dialogs.saveAnswers.push_back(s.dir.file("copy.xml"));
+    ASSERT_EQ(s.editor.saveAs(), SaveResult::Saved);
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_EQ(s.editor.title(), "copy.xml *");
+    ASSERT_TRUE(s.editor.redo());
+    EXPECT_EQ(s.editor.title(), "copy.xml");
 
     // "Reload defaults" is a new scene of no file.
     s.editor.resetToDefaults();
     EXPECT_EQ(s.editor.title(), "unsaved scene");
+}
+
+// Undo and redo across a load or a "Reload defaults" take the scene's file along, so Ctrl+S
+// writes the scene shown to the file it belongs to, and never a loaded file with another design.
+TEST(SceneEditing, CtrlSAfterUndoAndRedoWritesTheFileOfTheStepShown) {
+    enum class Start { Unsaved, Saved, SavedThenEdited };  // the scene before the steps, of mine.xml or none
+    enum class Op { Load, Reset, Edit, Undo, Redo };
+    struct Case {
+        const char* name;
+        Start start;
+        std::vector<Op> ops;
+        const char* title;   // shown before Ctrl+S
+        const char* writes;  // the file Ctrl+S writes; "asked.xml" is the save dialog's answer
+    };
+    using O = Op;
+    const Case cases[] = {
+        {"load, undo: back to the edited mine.xml", Start::SavedThenEdited, {O::Load, O::Undo}, "mine.xml *", "mine.xml"},
+        {"load, undo: mine.xml still holds the scene", Start::Saved, {O::Load, O::Undo}, "mine.xml", "mine.xml"},
+        {"load, undo: back to no file, Ctrl+S asks", Start::Unsaved, {O::Load, O::Undo}, "unsaved scene *", "asked.xml"},
+        {"load, undo, redo", Start::Unsaved, {O::Load, O::Undo, O::Redo}, "other.xml", "other.xml"},
+        {"load, edit, undo twice", Start::SavedThenEdited, {O::Load, O::Edit, O::Undo, O::Undo}, "mine.xml *", "mine.xml"},
+        {"load, edit, undo", Start::Unsaved, {O::Load, O::Edit, O::Undo}, "other.xml", "other.xml"},
+        {"reset, undo", Start::SavedThenEdited, {O::Reset, O::Undo}, "mine.xml *", "mine.xml"},
+        {"reset, undo: back to no file", Start::Unsaved, {O::Reset, O::Undo}, "unsaved scene *", "asked.xml"},
+        {"reset, undo, redo", Start::Saved, {O::Reset, O::Undo, O::Redo}, "unsaved scene", "asked.xml"},
+        {"load, edit, reset, undo", Start::Saved, {O::Load, O::Edit, O::Reset, O::Undo}, "other.xml *", "other.xml"},
+        {"load, reset, undo twice, redo across both", Start::Saved,
+         {O::Load, O::Reset, O::Undo, O::Undo, O::Redo, O::Redo}, "unsaved scene", "asked.xml"},
+        {"load, reset, undo twice, redo across the load", Start::SavedThenEdited,
+         {O::Load, O::Reset, O::Undo, O::Undo, O::Redo}, "other.xml", "other.xml"},
+    };
+    const std::string otherText = sceneText(kCurrentVersion, std::string(kWorldElement) + kOneBoxesLayer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedScene s;
+        const std::string mine = s.dir.file("mine.xml");
+        const std::string other = s.dir.write("other.xml", otherText);
+        if (c.start != Start::Unsaved) {
+            s.dialogs.saveAnswers.push_back(mine);
+            ASSERT_EQ(s.editor.saveAs(), SaveResult::Saved);
+        }
+        if (c.start != Start::Saved) {
+            s.base(1).setVariable(1, 0.25f);
+            ASSERT_TRUE(s.editor.commit());
+        }
+        const std::string mineBefore = readFile(mine);
+        int edits = 0;
+        for (Op op : c.ops) {
+            switch (op) {
+                case Op::Load:
+                    s.dialogs.openAnswers.push_back(other);
+                    ASSERT_EQ(s.editor.load(), kLoadOk);
+                    break;
+                case Op::Reset: s.editor.resetToDefaults(); break;
+                case Op::Edit:
+                    s.base(0).setVariable(0, 0.1f * static_cast<float>(++edits));
+                    ASSERT_TRUE(s.editor.commit());
+                    break;
+                case Op::Undo: ASSERT_TRUE(s.editor.undo()); break;
+                case Op::Redo: ASSERT_TRUE(s.editor.redo()); break;
+            }
+        }
+        EXPECT_EQ(s.editor.title(), c.title);
+
+        const std::string asked = s.dir.file("asked.xml");
+        s.dialogs.saveAnswers.push_back(asked);
+        const int dialogsBefore = s.dialogs.saveCalls;
+        ASSERT_EQ(s.editor.save(), SaveResult::Saved);
+        const std::string written = s.dir.file(c.writes);
+        EXPECT_EQ(s.dialogs.saveCalls - dialogsBefore, written == asked ? 1 : 0);
+        EXPECT_EQ(s.editor.sceneFile(), written);
+        EXPECT_EQ(readFile(written), s.savedText());
+        EXPECT_FALSE(s.editor.dirty());
+        // Every other file keeps its bytes.
+        if (written != other) EXPECT_EQ(readFile(other), otherText);
+        if (written != mine) EXPECT_EQ(readFile(mine), mineBefore);
+        if (written != asked) EXPECT_FALSE(fs::exists(asked));
+    }
 }
 
 TEST(SceneEditing, NothingToDoAndFailuresChangeNeitherTheSceneNorTheHistory) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -151,14 +152,19 @@ TEST_F(StartedPanel, StartUpWithoutDefaultXmlShowsTheBuiltInScene) {
     EXPECT_EQ(panel.baseLayers().items[0].text, "JunctionBoxes " + std::to_string(current()->id));
     EXPECT_EQ(panel.baseLayers().value, current()->id);
 
-    EXPECT_EQ(texts(panel.variables()),
-              (std::vector<std::string>{"Connectivity", "Node exists", "Node height", "Bevel info"}));
+    // The first two variables are fed by the two Noise layers.
+    const std::string fine = std::to_string(current()->variables[0].input->id);
+    const std::string coarse = std::to_string(current()->variables[1].input->id);
+    EXPECT_EQ(texts(panel.variables()), (std::vector<std::string>{"Connectivity <- Noise " + fine,
+                                                                  "Node exists <- Noise " + coarse,
+                                                                  "Node height", "Bevel info"}));
     EXPECT_EQ(panel.selectedVariable(), 0);
-    EXPECT_EQ(panel.valueText(), "0");
+    EXPECT_EQ(panel.valueText(), "fed by Noise " + fine);
 
     expectEnabled({PanelWidget::AddLayer, PanelWidget::RemoveLayer, PanelWidget::RemoveInput,
                    PanelWidget::EditInput, PanelWidget::WindowSize},
-                  {PanelWidget::Inverse, PanelWidget::AssignInput, PanelWidget::GoToParent});
+                  {PanelWidget::Inverse, PanelWidget::AssignInput, PanelWidget::GoToParent,
+                   PanelWidget::ValueField});
     EXPECT_EQ(panel.windowSize(), 14);
     EXPECT_EQ(panel.renderMode(), 0);
     EXPECT_TRUE(host.dialogs.messages.empty());
@@ -175,6 +181,12 @@ TEST_F(StartedPanel, AddStopsAtFourBaseLayers) {
         EXPECT_EQ(panel.baseLayers().value, current()->id);
     }
     ASSERT_EQ(panel.baseLayers().items.size(), 4u);
+    // At the limit the button is off and its tooltip says why, whichever layer is selected.
+    for (const auto& item : panel.baseLayers().items) {
+        panel.onBaseLayerSelected(item.id);
+        EXPECT_FALSE(panel.enabled(PanelWidget::AddLayer));
+        EXPECT_NE(panel.tooltip("Add new layer").find(std::string("Off: ") + kBaseLayerLimit), std::string::npos);
+    }
     const int newest = current()->id;
     EXPECT_EQ(panel.baseLayers().items[1].text, "Boxes " + std::to_string(base(1)->id));
     EXPECT_EQ(panel.baseLayers().items[2].text, "ElevatorShaft " + std::to_string(base(2)->id));
@@ -186,6 +198,19 @@ TEST_F(StartedPanel, AddStopsAtFourBaseLayers) {
     EXPECT_EQ(current()->id, newest);
     EXPECT_EQ(panel.baseLayers().value, newest);
     EXPECT_EQ(host.refreshes.back(), View::World);
+
+    panel.onRemoveLayer();
+    EXPECT_TRUE(panel.enabled(PanelWidget::AddLayer));
+    EXPECT_EQ(panel.tooltip("Add new layer"), controlTooltip("Add new layer"));
+
+    // A file may hold five: the button stays off.
+    std::string five = "<?xml version=\"1.0\"?>\n<VezezArevor MajorVersion=\"1\" MinorVersion=\"88\"><World/><LayerManager>";
+    for (int k = 0; k < kMaxBaseLayers; ++k) five += "<Generator TypeID=\"3\"/>";
+    host.dialogs.openAnswers.push_back(dir + "five.xml");
+    std::ofstream(dir + "five.xml") << five << "</LayerManager></VezezArevor>\n";
+    panel.onLoad();
+    ASSERT_EQ(host.manager.base_count, kMaxBaseLayers);
+    EXPECT_FALSE(panel.enabled(PanelWidget::AddLayer));
 }
 
 TEST_F(StartedPanel, SelectingABaseLayerMakesItCurrent) {
@@ -194,7 +219,7 @@ TEST_F(StartedPanel, SelectingABaseLayerMakesItCurrent) {
     const int first = base(0)->id;
     panel.onBaseLayerSelected(first);
     EXPECT_EQ(current(), base(0));
-    EXPECT_EQ(texts(panel.variables()).front(), "Connectivity");
+    EXPECT_EQ(texts(panel.variables()).front().rfind("Connectivity <- Noise ", 0), 0u);
 
     panel.onBaseLayerSelected(base(1)->id);
     EXPECT_EQ(texts(panel.variables()), (std::vector<std::string>{"Box width", "Box height"}));
@@ -374,6 +399,13 @@ TEST_F(StartedPanel, DisabledControlsSayWhy) {
          },
          "Remove layer", kNoLayerSelected},
         {"nothing done yet", [] {}, "Undo", kNothingToUndo},
+        {"fed variable", [&] { panel.onVariableSelected(0); }, "Value: ", kValueFed},
+        {"unfed variable", [&] { panel.onVariableSelected(2); }, "Value: ", ""},
+        {"four base layers",
+         [&] {
+             while (host.manager.base_count < kPanelBaseLayers) panel.onAddLayer();
+         },
+         "Add new layer", kBaseLayerLimit},
     };
     for (const Case& c : cases) {
         host.resetToDefaults();
@@ -408,6 +440,45 @@ TEST_F(StartedPanel, WindowSizeSpinner) {
         EXPECT_GT(host.refreshes.size(), refreshesBefore);
         EXPECT_EQ(host.refreshes.back(), View::World);
     }
+}
+
+TEST_F(StartedPanel, AFedVariableShowsWhatFeedsItInsteadOfAValue) {
+    GeneratorBase* junctions = current();
+    const std::string fine = "Noise " + std::to_string(junctions->variables[0].input->id);
+    const float constant = junctions->variables[0].value;
+
+    // Fed: the field names the input and takes no value; the list marks the variable.
+    panel.onVariableSelected(0);
+    EXPECT_EQ(panel.valueText(), "fed by " + fine);
+    EXPECT_FALSE(panel.enabled(PanelWidget::ValueField));
+    EXPECT_EQ(panel.variables().items[0].text, "Connectivity <- " + fine);
+    EXPECT_FALSE(panel.onValueEntered("0.5"));
+    EXPECT_EQ(junctions->variables[0].value, constant);
+    EXPECT_EQ(panel.valueText(), "fed by " + fine);
+
+    // The input removed: the constant is back in the field, the mark is gone.
+    panel.onRemoveInput();
+    EXPECT_EQ(panel.variables().items[0].text, "Connectivity");
+    EXPECT_EQ(panel.selectedVariable(), 0);
+    EXPECT_EQ(panel.valueText(), "0");
+    EXPECT_TRUE(panel.enabled(PanelWidget::ValueField));
+    EXPECT_TRUE(panel.onValueEntered("0.5"));
+
+    // A new input shows up in the field and the list of the layer it feeds.
+    panel.onInputLayerTypeSelected(kTypeCircles);
+    panel.onAssignInput();
+    const std::string circles = "Circles " + std::to_string(current()->id);
+    EXPECT_EQ(panel.valueText(), "0.2") << "the Circles layer's own radius is a constant";
+    panel.onGoToParent();
+    EXPECT_EQ(panel.variables().items[0].text, "Connectivity <- " + circles);
+    EXPECT_EQ(panel.valueText(), "fed by " + circles);
+
+    // No layer: nothing of the removed one stays on show.
+    while (current() != nullptr) panel.onRemoveLayer();
+    EXPECT_TRUE(panel.variables().items.empty());
+    EXPECT_EQ(panel.valueText(), "");
+    EXPECT_FALSE(panel.enabled(PanelWidget::ValueField));
+    EXPECT_FALSE(panel.inverse());
 }
 
 TEST_F(StartedPanel, ValueFieldShowsPercentG) {

@@ -3,7 +3,9 @@
 // does, then puts the panel back on the layer and variable it was on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "layers/GeneratorBase.h"
 #include "layers/LayerManager.h"
@@ -12,6 +14,7 @@
 #include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
 #include "platform/DialogsScripted.h"
+#include "ui/HelpText.h"
 #include "ui/PanelHost.h"
 #include "ui/PanelModel.h"
 #include "ui/PanelSelection.h"
@@ -134,6 +137,78 @@ TEST(PanelUndo, TheRestoredPanelIsOnTheInputLayerItWasOnWithEveryListAgreeing) {
     EXPECT_EQ(panel.selectedVariable(), 2);
     EXPECT_TRUE(host.manager.base_layers[0]->variables[1].input->inverse);
     EXPECT_FALSE(panel.enabled(PanelWidget::GoToParent));
+}
+
+// The reported case: Inverse ticked on an input layer, then undone from its base layer.
+TEST(PanelUndo, TheInverseCheckShowsTheCurrentLayersOwnFlag) {
+    UndoHost host;
+    PanelModel& panel = host.panel;
+    host.act([&] { panel.onEditInput(); });  // the fine noise feeding "Connectivity"
+    host.act([&] { panel.onInverseChanged(true); });
+    EXPECT_TRUE(panel.inverse());
+    host.act([&] { panel.onGoToParent(); });
+    EXPECT_FALSE(panel.inverse()) << "a base layer has no Inverse";
+
+    struct Step {
+        const char* name;
+        void (PanelModel::*action)();
+        bool inputCurrent;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"undo on the base layer", &PanelModel::onUndo, false, false},
+        {"its input, as undone", &PanelModel::onEditInput, true, false},
+        {"redo on the input", &PanelModel::onRedo, true, true},
+        {"back to the base layer", &PanelModel::onGoToParent, false, false},
+        {"undo on the base layer again", &PanelModel::onUndo, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        host.act([&] { (panel.*step.action)(); });
+        const GeneratorBase* current = host.manager.current;
+        ASSERT_NE(current, nullptr);
+        ASSERT_EQ(current->parent != nullptr, step.inputCurrent);
+        EXPECT_EQ(panel.inverse(), step.shown);
+        EXPECT_EQ(panel.enabled(PanelWidget::Inverse), step.inputCurrent);
+        if (step.inputCurrent) EXPECT_EQ(static_cast<const SubGenerator*>(current)->inverse, step.shown);
+    }
+}
+
+// Everything the panel names a layer by: the base-layer list and the variable list's feeds.
+std::vector<std::string> layerNames(const UndoHost& host) {
+    std::vector<std::string> names;
+    for (const auto& item : host.panel.baseLayers().items) names.push_back(item.text);
+    for (int k = 0; k < host.manager.base_count; ++k) {
+        const GeneratorBase& layer = *host.manager.base_layers[k];
+        for (int v = 0; v < layer.variable_count; ++v) names.push_back(variableListText(layer.variables[v]));
+    }
+    return names;
+}
+
+TEST(PanelUndo, LayersKeepTheirNamesAcrossUndoAndRedo) {
+    UndoHost host;
+    PanelModel& panel = host.panel;
+    const std::vector<std::string> start = layerNames(host);
+    host.act([&] { panel.onBaseLayerTypeSelected(kTypeBoxes); });
+    host.act([&] { panel.onAddLayer(); });
+    host.act([&] { panel.onAssignInput(); });  // Boxes "Box width" fed by a new Noise
+    host.act([&] { panel.onGoToParent(); });
+    host.act([&] { panel.onVariableSelected(1); });
+    host.act([&] { panel.onValueEntered("0.5"); });
+    const std::vector<std::string> end = layerNames(host);
+    ASSERT_EQ(end.size(), start.size() + 3);
+
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        SCOPED_TRACE(cycle);
+        while (panel.canUndo()) host.act([&] { panel.onUndo(); });
+        EXPECT_EQ(layerNames(host), start);
+        while (panel.canRedo()) host.act([&] { panel.onRedo(); });
+        EXPECT_EQ(layerNames(host), end);
+    }
+    // Whatever is made next takes a new name.
+    host.act([&] { panel.onAddLayer(); });
+    const std::string added = panel.baseLayers().items.back().text;
+    EXPECT_EQ(std::count(end.begin(), end.end(), added), 0);
 }
 
 }  // namespace

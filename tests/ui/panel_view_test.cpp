@@ -5,7 +5,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <string>
+#include <vector>
 
 #include "layers/GeneratorBase.h"
 #include "layers/LayerManager.h"
@@ -198,6 +200,60 @@ TEST_F(PanelViewTest, TheWindowSizeStepButtonsMoveBetweenSizesTheCacheKeeps) {
     EXPECT_EQ(host.size, 20);
     clickStep("3D Window Size", "-");
     EXPECT_EQ(host.size, 16);
+}
+
+// The panel is drawn only when something happens, and its frames may come seconds apart while
+// the view is slow to draw: a tooltip is timed on the clock, never on frames, and the view asks
+// for the one frame that shows it.
+TEST_F(PanelViewTest, ATooltipShowsAfterHalfASecondAtRestAndAsksForTheFrameThatShowsIt) {
+    double now = 100.0;
+    std::vector<double> wakeUps;
+    view.setClock([&now] { return now; });
+    view.setWakeUp([&wakeUps](double seconds) { wakeUps.push_back(seconds); });
+    const ImVec2 removeLayer = find("Remove layer");
+    const ImVec2 addLayer = find("Add new layer");
+    const auto tooltipShown = [] {
+        const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+        return tooltip != nullptr && tooltip->Active && !tooltip->Hidden;
+    };
+    // ImGui's own time advances 1/60 s a frame here, whatever the clock says: it is not used.
+    const auto frameAt = [&](double t, ImVec2 pointer) {
+        now = t;
+        ImGui::GetIO().MousePos = pointer;
+        frame();
+    };
+    frameAt(150.0, ImVec2(-FLT_MAX, -FLT_MAX));
+    wakeUps.clear();
+
+    struct Step {
+        const char* name;
+        double at;
+        ImVec2 pointer;
+        bool shown;
+        std::vector<double> wakeUps;  // asked for by this frame
+    };
+    const Step steps[] = {
+        {"the pointer arrives", 200.0, removeLayer, false, {0.5}},
+        {"another event, still early: nothing more asked", 200.3, removeLayer, false, {}},
+        // ImGui measures a tooltip in the frame it appears in: the view asks for the next at once.
+        {"the frame asked for", 200.5, removeLayer, false, {0.0}},
+        {"the frame asked for next", 200.5, removeLayer, true, {}},
+        {"long after, one slow frame later", 203.0, removeLayer, true, {}},
+        {"another widget: a new rest", 203.2, addLayer, false, {0.5}},
+        {"a slow frame arriving late", 205.0, addLayer, false, {0.0}},
+        {"and the next", 205.0, addLayer, true, {}},
+        {"the pointer leaves", 205.1, ImVec2(-FLT_MAX, -FLT_MAX), false, {}},
+        {"and comes back: a new rest", 205.2, addLayer, false, {0.5}},
+        {"a frame just short of the delay", 205.69, addLayer, false, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        frameAt(step.at, step.pointer);
+        EXPECT_EQ(tooltipShown(), step.shown);
+        ASSERT_EQ(wakeUps.size(), step.wakeUps.size());
+        for (std::size_t k = 0; k < wakeUps.size(); ++k) EXPECT_NEAR(wakeUps[k], step.wakeUps[k], 1e-9);
+        wakeUps.clear();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +11,41 @@
 
 namespace towerloom {
 
+namespace {
+
+// The dialog child of the moment, so that it never outlives the program: a dialog left on the
+// desktop by a program that has gone could only mislead. Ended at exit and on the termination
+// signals (kill is safe in a signal handler).
+volatile sig_atomic_t gDialogChild = 0;
+
+void endDialogChild() {
+    const pid_t child = static_cast<pid_t>(gDialogChild);
+    if (child > 0) kill(child, SIGTERM);
+}
+
+void onTermination(int signal) {
+    endDialogChild();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void endDialogsWithTheProgram() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    std::atexit(endDialogChild);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(signal, onTermination);
+    }
+}
+
+}  // namespace
+
 DialogProcess::~DialogProcess() {
     if (output_ >= 0) close(output_);
     if (pid_ > 0) {
+        if (gDialogChild == pid_) gDialogChild = 0;
         kill(pid_, SIGTERM);
         int status = 0;
         while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -30,6 +63,8 @@ bool DialogProcess::start(const std::string& program, const std::vector<std::str
     pid_ = child;
     output_ = output;
     run_.started = true;
+    endDialogsWithTheProgram();
+    gDialogChild = child;
     return true;
 }
 
@@ -67,6 +102,7 @@ bool DialogProcess::poll() {
 }
 
 void DialogProcess::finish(int exitStatus) {
+    if (gDialogChild == pid_) gDialogChild = 0;
     close(output_);
     output_ = -1;
     pid_ = -1;

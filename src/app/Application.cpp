@@ -39,8 +39,12 @@ void Application::toggleViewMode() {
 
 void Application::showMessage(std::string text) {
     overlays.message = std::move(text);
-    overlays.messageUntilMs = clock.nowMs() + kMessageMs;
+    overlays.messageUntilMs = 0;  // counted from the first frame that shows it
     requestRedraw();
+}
+
+void Application::frameShown() {
+    if (!overlays.message.empty() && overlays.messageUntilMs == 0) overlays.messageUntilMs = clock.nowMs() + kMessageMs;
 }
 
 }  // namespace towerloom

@@ -41,8 +41,11 @@ public:
     void toggleViewMode();
     // Something the views or overlays show has changed: the next idle tick draws a frame.
     void requestRedraw() { redrawDue = true; }
-    // Shows `text` on the message line for kMessageMs, from now, and asks for a frame.
+    // Shows `text` on the message line and asks for a frame; it stays kMessageMs from the first
+    // frame that shows it (a slow frame does not eat its time).
     void showMessage(std::string text);
+    // The display callback has put a frame on screen.
+    void frameShown();
     // A dialog is open: the view and the panel ignore input until it is answered.
     bool modal() const { return hooks.dialogOpen && hooks.dialogOpen(); }
 

@@ -19,7 +19,7 @@ bool hasCars(const World& world) {
 
 void expireMessage(Application& app) {
     Overlays& overlays = app.overlays;
-    if (overlays.message.empty() || app.clock.nowMs() < overlays.messageUntilMs) return;
+    if (overlays.message.empty() || overlays.messageUntilMs == 0 || app.clock.nowMs() < overlays.messageUntilMs) return;
     overlays.message.clear();
     app.requestRedraw();  // once more, without the line
 }

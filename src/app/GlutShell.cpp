@@ -41,6 +41,7 @@ void onDisplay() {
     drawViewFrame(shell().app);
     drawOverlays(shell().app);  // here only: F9 draws the frame alone, without them
     glutSwapBuffers();
+    shell().app.frameShown();
 }
 
 void onIdle() {

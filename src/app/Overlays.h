@@ -19,7 +19,8 @@ struct Overlays {
     // from the year 2000, which tells a user nothing).
     long long timeOriginMs = 0;
     // The message line over the top of the view: what an output just did ("Saved /path"),
-    // shown until messageUntilMs of the frame clock's nowMs (real time, paused or not). "": none.
+    // shown until messageUntilMs of the frame clock's nowMs (real time, paused or not; 0 until a
+    // frame has shown it). "": none.
     std::string message;
     std::int64_t messageUntilMs = 0;
 };

@@ -267,7 +267,10 @@ TEST_F(FrameLoopTest, AfterARestMovementResumesAsAfterOneFrameAndTheRunningTimeC
 
 TEST_F(FrameLoopTest, TheMessageLineDrawsWhenShownAndOnceMoreWhenItsTimeIsUpEvenWhilePaused) {
     int redisplays = 0;
-    app.hooks.postRedisplay = [&] { ++redisplays; };
+    app.hooks.postRedisplay = [&] {
+        ++redisplays;
+        app.frameShown();  // as the display callback does
+    };
     app.clock.paused = true;
     loop.tick(app);
     loop.tick(app);
@@ -289,6 +292,22 @@ TEST_F(FrameLoopTest, TheMessageLineDrawsWhenShownAndOnceMoreWhenItsTimeIsUpEven
     EXPECT_EQ(redisplays, 3);
     loop.tick(app);
     EXPECT_EQ(redisplays, 3);
+}
+
+TEST_F(FrameLoopTest, TheMessageLinesTimeStartsWithTheFirstFrameThatShowsIt) {
+    app.clock.paused = true;
+    loop.tick(app);
+    app.showMessage("Screenshot /d/screenshots/s.bmp");
+    source.advanceMs(2 * kMessageMs);  // a frame that took long to come
+    loop.tick(app);
+    EXPECT_EQ(app.overlays.message, "Screenshot /d/screenshots/s.bmp");
+    app.frameShown();  // now it is on screen
+    source.advanceMs(kMessageMs - 1);
+    loop.tick(app);
+    EXPECT_EQ(app.overlays.message, "Screenshot /d/screenshots/s.bmp");
+    source.advanceMs(kMessageMs);
+    loop.tick(app);
+    EXPECT_EQ(app.overlays.message, "");
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ TEST_F(PanelBindingTest, SaveWaitsForTheAnswerThenSavesAndSaysWhere) {
     dialogs.answer(path);
     EXPECT_TRUE(fs::exists(path + ".xml"));
     EXPECT_EQ(app.overlays.message, "Saved " + path + ".xml");
+    app.frameShown();
     EXPECT_EQ(app.overlays.messageUntilMs, app.clock.nowMs() + kMessageMs);
     EXPECT_EQ(edits, 1);  // the panel's commit looks again once the answer is handled
 }

@@ -23,8 +23,11 @@ read_text() { # X Y W H
 message_text() { read_text 0 0 "$VIEW_W" "$LINE_H" | tr -d '\n'; }
 # OCR takes "/" and "_" well, but not every character of a long path: the line must name the file.
 message_says() { MESSAGE=$(message_text); grep -q "$1" <<<"$MESSAGE"; }
-# The top strip of the view is dark (the message line), or shows the scene as before it.
-top_dark() { [ "$(tl_brightness "$(tl_window_mean "$(tl_screenshot top)" 0 0 "$VIEW_W" "$LINE_H")")" -lt 40 ]; }
+# The top strip of the view is darkened by the message line, against its look with no line.
+top_brightness() { tl_brightness "$(tl_window_mean "$(tl_screenshot top)" 0 0 "$VIEW_W" "$LINE_H")"; }
+TOP_PLAIN=""
+top_dark() { [ $(($(top_brightness) * 4)) -lt $((TOP_PLAIN * 3)) ]; }
+top_plain() { [ $(($(top_brightness) * 10)) -ge $((TOP_PLAIN * 9)) ]; }
 
 # Pixels of the character's mark (bright yellow) in a picture of the view.
 mark_pixels() { # PNG
@@ -47,7 +50,7 @@ marked=$(mark_pixels "$TL_OUT/start-view.png")
 tl_pass "the top-down view marks the character's place over the roofs ($marked pixels)"
 
 # ---- Ctrl+S on an unsaved scene: the chooser, the file, the message line
-top_dark && tl_fail "a message line is shown before anything was written"
+TOP_PLAIN=$(top_brightness)
 target="$TL_OUT/saved-scene"
 tl_key "$win" ctrl+s
 tl_answer_file_dialog "$target"
@@ -55,8 +58,7 @@ tl_poll 20 test -s "$target.xml" || tl_fail "Ctrl+S and the chooser wrote no $ta
 tl_poll 10 message_says "Saved" || tl_fail "no \"Saved\" line over the view after Ctrl+S: \"$MESSAGE\" (see $(tl_screenshot saved))"
 grep -q "saved-scene.xml" <<<"$MESSAGE" || tl_fail "the message line does not name the file: \"$MESSAGE\""
 tl_pass "Ctrl+S says over the view where it saved: \"$MESSAGE\""
-gone() { ! top_dark; }
-tl_poll 12 gone || tl_fail "the message line is still shown after 12 s (see $(tl_screenshot still))"
+tl_poll 12 top_plain || tl_fail "the message line is still shown after 12 s (see $(tl_screenshot still))"
 tl_pass "the message line goes again by itself"
 
 # ---- F9: the message line on screen, neither it nor the mark in the picture
@@ -83,5 +85,5 @@ in_file=$(mark_pixels "$TL_OUT/shot.png")
 [ "$in_file" -le 5 ] || tl_fail "the F9 picture holds the character's mark ($in_file pixels; see $TL_OUT/shot.png)"
 top=$(tl_brightness "$(convert "$TL_OUT/shot.png" -crop "${VIEW_W}x${LINE_H}+0+0" +repage \
     -format "%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]" info:)")
-[ "$top" -ge 40 ] || tl_fail "the F9 picture's top strip is dark: the message line is in it (see $TL_OUT/shot.png)"
+[ $((top * 10)) -ge $((TOP_PLAIN * 9)) ] || tl_fail "the F9 picture's top strip is dark: the message line is in it (see $TL_OUT/shot.png)"
 tl_pass "F9 says \"$MESSAGE\"; the picture holds neither the message line nor the mark"

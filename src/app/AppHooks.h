@@ -31,6 +31,11 @@ struct AppHooks {
     std::function<void()> save;
     // A change to the scene is complete (a drag ended): the undo history decides if it was a step.
     std::function<void()> sceneEdited;
+    // True while a dialog is open (input is then ignored); empty -> false.
+    std::function<bool()> dialogOpen;
+    // Once per idle tick: collects a dialog's answer without waiting and handles it; true when
+    // something finished (the views and the panel may show something new). Empty -> nothing.
+    std::function<bool()> pollDialogs;
 };
 
 }  // namespace towerloom

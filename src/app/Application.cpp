@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include <utility>
+
 #include "layers/GeneratorBase.h"
 #include "layers/LayerTypes.h"
 #include "viewer2d/Viewer2d.h"
@@ -33,6 +35,16 @@ void Application::resize(int viewWidth, int viewHeight) {
 void Application::toggleViewMode() {
     world.viewMode = toggledViewMode(world.viewMode);
     activeView()->refresh(true);
+}
+
+void Application::showMessage(std::string text) {
+    overlays.message = std::move(text);
+    overlays.messageUntilMs = 0;  // counted from the first frame that shows it
+    requestRedraw();
+}
+
+void Application::frameShown() {
+    if (!overlays.message.empty() && overlays.messageUntilMs == 0) overlays.messageUntilMs = clock.nowMs() + kMessageMs;
 }
 
 }  // namespace towerloom

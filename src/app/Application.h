@@ -39,6 +39,15 @@ public:
     void resize(int viewWidth, int viewHeight);
     // World view mode: top-down (0) <-> character (1), then refresh(true) on the active view.
     void toggleViewMode();
+    // Something the views or overlays show has changed: the next idle tick draws a frame.
+    void requestRedraw() { redrawDue = true; }
+    // Shows `text` on the message line and asks for a frame; it stays kMessageMs from the first
+    // frame that shows it (a slow frame does not eat its time).
+    void showMessage(std::string text);
+    // The display callback has put a frame on screen.
+    void frameShown();
+    // A dialog is open: the view and the panel ignore input until it is answered.
+    bool modal() const { return hooks.dialogOpen && hooks.dialogOpen(); }
 
     FrameClock clock;
     World world;          // the 3D view; views[0] points at it
@@ -51,6 +60,7 @@ public:
     std::array<ViewPort*, 2> views{};  // [0] &world (not owned), [1] the Viewer2d (owned below)
     AppHooks hooks;
     Overlays overlays;    // help box and status line over the view; off at start, never saved
+    bool redrawDue = true;  // something shown changed since the last frame (a frame is due)
     std::string notice;   // one line shown at the foot of the panel (e.g. why a dialog could not open); empty: none
 
 private:

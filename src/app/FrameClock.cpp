@@ -20,4 +20,6 @@ std::int64_t FrameClock::advance() {
     return elapsed;
 }
 
+std::int64_t FrameClock::nowMs() const { return source_->counter() / ticksPerMs; }
+
 }  // namespace towerloom

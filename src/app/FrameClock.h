@@ -16,6 +16,9 @@ public:
 
     // Whole milliseconds since the previous reading (truncated), then timeMs += that unless paused.
     std::int64_t advance();
+    // Whole milliseconds of the counter now, pause or not: for what lasts a real time (the
+    // message line), never for what moves with the running time. Changes no reading.
+    std::int64_t nowMs() const;
 
     std::int64_t lastCount = 0;   // counter value at the last reading
     std::int64_t ticksPerMs = 1;  // counter frequency / 1000, at least 1

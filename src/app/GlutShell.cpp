@@ -3,10 +3,13 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <string>
+
 #include "app/FrameDrawing.h"
 #include "app/FrameLoop.h"
 #include "app/OverlayDrawing.h"
 #include "app/Input.h"
+#include "app/Overlays.h"
 #include "app/PanelWindow.h"
 #include "app/PanelLayout.h"
 #include "app/Registry.h"
@@ -38,12 +41,21 @@ void onDisplay() {
     drawViewFrame(shell().app);
     drawOverlays(shell().app);  // here only: F9 draws the frame alone, without them
     glutSwapBuffers();
+    shell().app.frameShown();
 }
 
 void onIdle() {
     Application& app = shell().app;
+    // Views may build display lists and textures while updating, and a dialog's answer may load
+    // a scene: do it in the main window.
+    glutSetWindow(app.window);
+    if (app.hooks.pollDialogs && app.hooks.pollDialogs()) {
+        app.requestRedraw();
+        panel_window::requestFrames();
+    }
+    // A key held when a dialog took the keyboard never sees its release: let nothing stay held.
+    if (app.modal()) app.keyDown.fill(0);
     panel_window::onIdle();
-    // Views may build display lists and textures while updating: do it in the main window.
     glutSetWindow(app.window);
     frameLoop().tick(app);
 }
@@ -54,31 +66,38 @@ void onReshape(int windowWidth, int windowHeight) {
     panel_window::place(windowWidth, windowHeight);
     glViewport(0, 0, layout.viewWidth, layout.viewHeight);
     s.app.resize(layout.viewWidth, layout.viewHeight);
+    s.app.requestRedraw();
+}
+
+// Input over the view: the view and the panel may show something new.
+void inputArrived() {
+    shell().app.requestRedraw();
+    panel_window::requestFrames();
 }
 
 void onKeyDown(unsigned char key, int, int) {
     shell().keyDown(key, glutGetModifiers());
-    panel_window::requestFrames();
+    inputArrived();
 }
 void onKeyUp(unsigned char key, int, int) {
     shell().keyUp(key);
-    panel_window::requestFrames();
+    inputArrived();
 }
 void onSpecialKey(int key, int, int) {
     shell().specialKey(key);
-    panel_window::requestFrames();
+    inputArrived();
 }
 
 void onMouseButton(int button, int state, int x, int y) {
     // The modifier state is only defined inside input callbacks, and only read at a press.
     const int modifiers = state == GLUT_DOWN ? glutGetModifiers() : 0;
     shell().mouseButton(button, state, x, y, modifiers);
-    panel_window::requestFrames();
+    inputArrived();
 }
 
 void onMouseMotion(int x, int y) {
     shell().mouseMotion(x, y);
-    panel_window::requestFrames();  // a Shift+drag changes the value the panel shows
+    inputArrived();  // a Shift+drag changes the value the panel shows
 }
 
 }  // namespace
@@ -114,7 +133,8 @@ int runShell(Shell& s) {
     };
     app.hooks.screenshot = [&app](int width, int height) {
         // The picture on screen, drawn again into the back buffer (no swap) right before the read.
-        writeScreenshot(app.window, width, height, [&app] { drawViewFrame(app); });
+        const std::string path = writeScreenshot(app.window, width, height, [&app] { drawViewFrame(app); });
+        app.showMessage(screenshotMessage(path));
     };
     if (app.hooks.buildPanel) app.hooks.buildPanel();
     glutSetWindow(mainWindow);

@@ -2,13 +2,16 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/Application.h"
 #include "app/Overlays.h"
+#include "world/ViewModes.h"
 
 namespace towerloom {
 
@@ -120,11 +123,74 @@ void drawStatus(Application& app) {
     text(kStatusFont, 4, 5, line, 1.0f, 1.0f, 1.0f);
 }
 
+// One line in a dark strip along the top of the view.
+void drawMessage(Application& app) {
+    box(0, app.height - kLineHeight - 5, app.width, app.height, 0.7f);
+    text(kHelpFont, 6, app.height - kLineHeight + 1, app.overlays.message, 1.0f, 1.0f, 0.6f);
+}
+
+// Where the character stands, in view pixels from the bottom left, as the frame just drawn
+// shows it (its matrices are still current); false when it is behind the camera.
+bool characterOnView(Application& app, double& x, double& y) {
+    GLdouble model[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const Vector3d& p = app.world.character.Position;
+    GLdouble depth = 0.0;
+    if (gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &depth) != GL_TRUE) return false;
+    return std::isfinite(x) && std::isfinite(y) && depth >= 0.0 && depth <= 1.0;
+}
+
+// A ring with a dot and four ticks around the character's place, over the roofs; kept inside the
+// view at its edge when the character is beyond it, so the way back is always shown.
+void drawCharacterMark(double cx, double cy, int width, int height) {
+    constexpr double kRadius = 9.0;
+    const double x = std::clamp(cx, kRadius + 2.0, width - kRadius - 2.0);
+    const double y = std::clamp(cy, kRadius + 2.0, height - kRadius - 2.0);
+    const auto ring = [&](double radius, float lineWidth, float r, float g, float b) {
+        glLineWidth(lineWidth);
+        glColor3f(r, g, b);
+        glBegin(GL_LINE_LOOP);
+        for (int k = 0; k < 24; ++k) {
+            const double a = 2.0 * M_PI * k / 24.0;
+            glVertex2d(x + radius * std::cos(a), y + radius * std::sin(a));
+        }
+        glEnd();
+    };
+    ring(kRadius, 4.0f, 0.0f, 0.0f, 0.0f);  // a dark rim reads on light roofs
+    ring(kRadius, 2.0f, 1.0f, 0.85f, 0.1f);
+    glLineWidth(2.0f);
+    glBegin(GL_LINES);
+    for (const double dx : {-1.0, 1.0}) {
+        glVertex2d(x + dx * (kRadius + 1.0), y);
+        glVertex2d(x + dx * (kRadius + 6.0), y);
+        glVertex2d(x, y + dx * (kRadius + 1.0));
+        glVertex2d(x, y + dx * (kRadius + 6.0));
+    }
+    glEnd();
+    glPointSize(5.0f);
+    glBegin(GL_POINTS);
+    glVertex2d(x, y);
+    glEnd();
+}
+
 }  // namespace
+
+bool characterMarkShown(Application& app) {
+    return app.activeView() == app.views[0] && app.world.viewMode == kTopDownView;
+}
 
 void drawOverlays(Application& app) {
     const Overlays& on = app.overlays;
-    if ((!on.help && !on.status) || app.width <= 0 || app.height <= 0) return;
+    const bool mark = characterMarkShown(app);
+    const bool message = !on.message.empty();
+    if ((!on.help && !on.status && !mark && !message) || app.width <= 0 || app.height <= 0) return;
+    double markX = 0.0;
+    double markY = 0.0;
+    const bool markOnView = mark && characterOnView(app, markX, markY);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glViewport(0, 0, app.width, app.height);
     glMatrixMode(GL_PROJECTION);
@@ -142,7 +208,10 @@ void drawOverlays(Application& app) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_LINE_STIPPLE);
+    if (markOnView) drawCharacterMark(markX, markY, app.width, app.height);
     if (on.status) drawStatus(app);
+    if (message) drawMessage(app);
     if (on.help) drawHelp(app);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

@@ -1,13 +1,62 @@
 #include "app/Overlays.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "app/Application.h"
+#include "building/BuiltStorey.h"
+#include "entities/Vehicle.h"
 #include "layers/GeneratorBase.h"
 #include "layers/LayerTypes.h"
+#include "layers/StoreyWindow.h"
 #include "world/ViewModes.h"
 
 namespace towerloom {
+
+namespace {
+
+// The car the character rides, among the storeys the cache holds; null when it rides none.
+const Vehicle* riddenCar(const World& world) {
+    const std::uint64_t identity = world.character.rideIdentity();
+    if (identity == 0) return nullptr;
+    for (const BuiltStorey* built : {&world.levelCache.lowerBuilt(), &world.levelCache.upperBuilt()}) {
+        for (int k = 0; k < built->entity_count; ++k) {
+            if (built->entity(k).identity() == identity) return dynamic_cast<const Vehicle*>(&built->entity(k));
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string groupedNumber(std::size_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+std::string savedMessage(const std::string& path) { return "Saved " + path; }
+
+std::string screenshotMessage(const std::string& path) {
+    return path.empty() ? std::string("Screenshot not written: the screenshots folder cannot be made")
+                        : "Screenshot " + path;
+}
+
+std::string exportedMessage(std::size_t triangles, int firstStorey, int lastStorey, const std::string& path) {
+    const std::string storeys = firstStorey == lastStorey
+                                    ? "storey " + std::to_string(firstStorey)
+                                    : "storeys " + std::to_string(firstStorey) + "-" + std::to_string(lastStorey);
+    return "Exported " + groupedNumber(triangles) + " triangles, " + storeys + ", to " + path;
+}
+
+int characterStorey(float eyeZ, bool riding) {
+    const float position = storeyPosition(eyeZ);
+    const float storey = riding ? std::round(position) : std::floor(position);
+    // A character far beyond any storey the cache can build still gets a number, not a bad cast.
+    if (!std::isfinite(storey) || std::fabs(storey) > 1.0e9f) return 0;
+    return static_cast<int>(storey);
+}
 
 HelpView helpViewOf(Application& app) {
     if (app.activeView() != &app.world) return HelpView::InputLayer;
@@ -26,6 +75,10 @@ StatusInfo statusOf(Application& app) {
         info.characterX = app.world.character.Position.x;
         info.characterY = app.world.character.Position.y;
         info.characterZ = app.world.character.Position.z;
+        const Character& character = app.world.character;
+        info.riding = character.riding();
+        info.storey = characterStorey(character.Position.z, info.riding);
+        if (const Vehicle* car = riddenCar(app.world)) info.carStopped = car->atRest;
     }
     info.paused = app.clock.paused;
     info.timeMs = app.clock.timeMs - app.overlays.timeOriginMs;

@@ -1,8 +1,10 @@
 #include "app/PanelBinding.h"
 
 #include "app/Application.h"
+#include "app/Overlays.h"
 #include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
+#include "platform/Dialogs.h"
 #include "ui/ExportWorkflow.h"
 
 namespace towerloom {
@@ -26,20 +28,39 @@ void ApplicationPanelHost::setRenderMode(int mode) { app_.world.renderMode = mod
 
 void ApplicationPanelHost::refreshActiveView() { app_.activeView()->refresh(true); }
 
-void ApplicationPanelHost::loadScene() {
-    if (editor_ != nullptr) {
-        editor_->load();
-    } else if (scenes_ != nullptr) {
-        scenes_->loadFromUser();
+void ApplicationPanelHost::withAnswer(DialogKind kind, std::function<void()> then) {
+    if (dialogs_ == nullptr) {
+        then();
+        return;
     }
+    dialogs_->ask(kind, [this, then = std::move(then)] {
+        then();
+        // The panel's own commit ran when the button returned, before the answer: look again.
+        if (app_.hooks.sceneEdited) app_.hooks.sceneEdited();
+    });
+}
+
+void ApplicationPanelHost::loadScene() {
+    withAnswer(DialogKind::Open, [this] {
+        if (editor_ != nullptr) {
+            editor_->load();
+        } else if (scenes_ != nullptr) {
+            scenes_->loadFromUser();
+        }
+    });
 }
 
 void ApplicationPanelHost::saveScene() {
-    if (editor_ != nullptr) {
-        editor_->saveAs();
-    } else if (scenes_ != nullptr) {
-        scenes_->saveScene();
-    }
+    withAnswer(DialogKind::Save, [this] {
+        SaveResult result = SaveResult::Cancelled;
+        if (editor_ != nullptr) {
+            result = editor_->saveAs();
+        } else if (scenes_ != nullptr) {
+            result = scenes_->saveScene();
+        }
+        if (result != SaveResult::Saved) return;
+        app_.showMessage(savedMessage(editor_ != nullptr ? editor_->sceneFile() : scenes_->sceneFile()));
+    });
 }
 
 void ApplicationPanelHost::resetToDefaults() {
@@ -54,8 +75,15 @@ void ApplicationPanelHost::exportScene() {
     if (dialogs_ == nullptr) return;
     const World& world = app_.world;
     const CacheFocus focus = world.cacheFocus();
-    exportToGltf(*dialogs_, app_.layers,
-                 shownStoreys(focus.x, focus.y, focus.storey, world.levelCache.WindowSizeX, world.runningTime));
+    // The storeys shown when the button was pressed, whatever moves while the dialog is open.
+    const StoreyExportRequest request =
+        shownStoreys(focus.x, focus.y, focus.storey, world.levelCache.WindowSizeX, world.runningTime);
+    dialogs_->ask(DialogKind::Export, [this, request] {
+        ExportReport report;
+        if (exportToGltf(*dialogs_, app_.layers, request, &report) == ExportResult::Exported) {
+            app_.showMessage(exportedMessage(report.triangles, request.firstStorey, request.lastStorey, report.path));
+        }
+    });
 }
 
 bool ApplicationPanelHost::canUndo() const { return editor_ != nullptr && editor_->canUndo(); }

@@ -2,6 +2,7 @@
 // World's settings, its active view and the scene workflows.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/PanelHost.h"
@@ -10,6 +11,7 @@ namespace towerloom {
 
 class Application;
 class Dialogs;
+enum class DialogKind;
 class SceneEditor;
 class SceneWorkflows;
 
@@ -38,13 +40,17 @@ public:
     void toggleHelp() override;  // the help overlay over the view, as F1
 
     void setScenes(SceneWorkflows* scenes) { scenes_ = scenes; }
-    // The dialogs "Export to glTF" asks and reports through; may be null (no export). Must outlive the host.
+    // The dialogs the panel's load, save and export ask first, without waiting, and that "Export to
+    // glTF" reports through; null: load and save ask as they go, and there is no export. Must outlive the host.
     void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
     // With an editor, load, save and reset go through it (they become undo steps) and undo,
     // redo and the scene's name are its; may be null. Must outlive the host.
     void setEditor(SceneEditor* editor) { editor_ = editor; }
 
 private:
+    // `then` once the dialog of `kind` is answered (at once without dialogs), then a commit.
+    void withAnswer(DialogKind kind, std::function<void()> then);
+
     Application& app_;
     SceneWorkflows* scenes_;
     SceneEditor* editor_ = nullptr;

@@ -20,6 +20,8 @@ int gPanelWindow = 0;
 Shell* gShell = nullptr;
 int gFramesDue = 0;  // panel frames still to draw after the last event; ImGui settles within a few
 int gIdleTicks = 0;
+int gQuietFramesLeft = 0;  // quiet frames still to draw after the last event (tooltips that wait for rest)
+bool gEventFrame = false;  // the frame being drawn follows an event: a widget may act in it
 
 // A press and its release that arrive between two panel frames would cancel out before ImGui
 // sees them (a quick tap or click); the release then waits until a frame has seen the press.
@@ -32,9 +34,15 @@ struct PendingRelease {
 };
 PendingRelease gRelease;
 
-// Frames drawn after any event, and the idle ticks between redraws when nothing happens (about 2 per s).
+// Frames drawn after any event, and the idle ticks between redraws when nothing happens (about 2
+// per s) for a while after the last event, or as long as a text field is being typed in (its cursor
+// blinks); then the panel draws nothing until the next event.
 constexpr int kFramesAfterEvent = 3;
 constexpr int kTicksBetweenQuietFrames = 30;
+constexpr int kQuietFramesAfterEvent = 10;
+
+// A dialog is open: the panel ignores input as the view does.
+bool modal() { return gShell != nullptr && gShell->app.modal(); }
 
 // Panel background: a light grey like the rest of the panel's light theme.
 constexpr float kPanelClear[4] = {0.86f, 0.86f, 0.86f, 1.0f};
@@ -80,9 +88,12 @@ void display() {
         gRelease.pending = false;
         ImGui_ImplGLUT_MouseFunc(gRelease.button, GLUT_UP, gRelease.x, gRelease.y);
     }
+    // A widget may have changed what the view shows (a layer, the window size, a mode): draw it.
+    if (gEventFrame && gShell != nullptr) gShell->app.requestRedraw();
 }
 
 void mouse(int button, int state, int x, int y) {
+    if (modal()) return;
     if (state == GLUT_UP && !gPressSeen) {
         gRelease = PendingRelease{true, button, x, y};
     } else {
@@ -93,11 +104,13 @@ void mouse(int button, int state, int x, int y) {
 }
 
 void motion(int x, int y) {
+    if (modal()) return;
     ImGui_ImplGLUT_MotionFunc(x, y);
     requestFrames();
 }
 
 void wheel(int button, int direction, int x, int y) {
+    if (modal()) return;
     ImGui_ImplGLUT_MouseWheelFunc(button, direction, x, y);
     requestFrames();
 }
@@ -117,6 +130,7 @@ void reshape(int width, int height) {
 // Keys typed over the panel reach the views unless an ImGui widget is taking text; releases
 // always do, so that no key stays held in the walking table.
 void keyboard(unsigned char key, int x, int y) {
+    if (modal()) return;
     ImGui_ImplGLUT_KeyboardFunc(key, x, y);
     requestFrames();
     if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->keyDown(key, glutGetModifiers());
@@ -129,6 +143,7 @@ void keyboardUp(unsigned char key, int x, int y) {
 }
 
 void special(int key, int x, int y) {
+    if (modal()) return;
     ImGui_ImplGLUT_SpecialFunc(key, x, y);
     requestFrames();
     if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->specialKey(key);
@@ -184,12 +199,21 @@ void place(int windowWidth, int windowHeight) {
     glutSetWindow(gMainWindow);
 }
 
-void requestFrames() { gFramesDue = kFramesAfterEvent; }
+void requestFrames() {
+    gFramesDue = kFramesAfterEvent;
+    gQuietFramesLeft = kQuietFramesAfterEvent;
+}
 
 void onIdle() {
     if (gPanelWindow == 0) return;
     ++gIdleTicks;
-    if (gFramesDue == 0 && gIdleTicks < kTicksBetweenQuietFrames) return;
+    if (gFramesDue == 0) {
+        if (gIdleTicks < kTicksBetweenQuietFrames) return;
+        const bool typing = ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput;
+        if (gQuietFramesLeft == 0 && !typing) return;
+        if (gQuietFramesLeft > 0) --gQuietFramesLeft;
+    }
+    gEventFrame = gFramesDue > 0;
     if (gFramesDue > 0) --gFramesDue;
     gIdleTicks = 0;
     glutPostWindowRedisplay(gPanelWindow);

@@ -15,7 +15,8 @@ namespace panel_window {
 void create(int mainWindow, Shell& shell);
 // Moves and resizes the subwindow for a main window of the given size; leaves the main window current.
 void place(int windowWidth, int windowHeight);
-// Once per idle tick: redraws the panel for a few ticks after any event, else about twice a second.
+// Once per idle tick: redraws the panel for a few ticks after any event, then about twice a second
+// for a few seconds (or while a text field takes typing), then not until the next event.
 void onIdle();
 // Something the panel shows may have changed (input anywhere, a new scene): redraw it for a few ticks.
 void requestFrames();

@@ -20,6 +20,7 @@ int pixelDelta(int previous, int current) {
 }  // namespace
 
 void Shell::keyDown(unsigned char key, int modifiers) {
+    if (app.modal()) return;
     app.keyDown[key] = 1;
     const std::function<void()>* editHook = nullptr;
     switch (editKeyFor(key, modifiers)) {
@@ -56,6 +57,7 @@ void Shell::keyDown(unsigned char key, int modifiers) {
 void Shell::keyUp(unsigned char key) { app.keyDown[key] = 0; }
 
 void Shell::specialKey(int key) {
+    if (app.modal()) return;
     if (key == kSpecialKeyF9) {
         if (app.hooks.screenshot) app.hooks.screenshot(app.width, app.height);
         return;
@@ -74,14 +76,14 @@ void Shell::mouseButton(int button, int state, int x, int y, int modifiers) {
         if (dragged && app.hooks.sceneEdited) app.hooks.sceneEdited();
         return;
     }
-    if (state != kButtonDown) return;
+    if (state != kButtonDown || app.modal()) return;
     lastX = x;
     lastY = y;
     dragMode = dragModeOnPress(button, modifiers, dragMode);
 }
 
 void Shell::mouseMotion(int x, int y) {
-    if (dragMode == kDragNone) return;
+    if (dragMode == kDragNone || app.modal()) return;
     const int dx = pixelDelta(lastX, x);
     const int dy = pixelDelta(lastY, y);
     lastX = x;

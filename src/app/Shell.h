@@ -10,6 +10,8 @@ namespace towerloom {
 
 class ClockSource;
 
+// While a dialog is open (app.modal()) presses, keys and drags are ignored; releases still
+// clear held keys and end a drag, so nothing stays held behind the dialog.
 struct Shell {
     // Constructs the application with the given clock source (must outlive the Shell).
     explicit Shell(const ClockSource& clockSource) : app(clockSource) {}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GlutShell.h"
+#include "app/Overlays.h"
 #include "app/PanelBinding.h"
 #include "app/Registry.h"
 #include "app/SceneBinding.h"
@@ -12,7 +13,7 @@
 #include "persistence/SceneWorkflows.h"
 #include "platform/Clock.h"
 #include "platform/DataDirectory.h"
-#include "platform/DialogsZenity.h"
+#include "platform/DialogsAsync.h"
 #include "ui/ControlPanel.h"
 #include "ui/PanelSelection.h"
 
@@ -24,7 +25,8 @@ int main() {
     Application& app = shell->app;
 
     const DataFolders& folders = programDataFolders();
-    ZenityDialogs dialogs([&app](const std::string& text) { app.notice = text; });
+    // The window never waits for a dialog: choosers are asked first and answered from the idle tick.
+    AsyncZenityDialogs dialogs([&app](const std::string& text) { app.notice = text; });
     dialogs.setStartFolders(folders.scenes, folders.data);
     ApplicationPanelHost panelHost(app, nullptr);
     ControlPanel panel(panelHost);
@@ -53,11 +55,23 @@ int main() {
         scenes.resetToDefaults();
         editor.start();
     };
-    app.hooks.loadScene = [&editor] { editor.load(); };
+    app.hooks.loadScene = [&dialogs, &editor] { dialogs.ask(DialogKind::Open, [&editor] { editor.load(); }); };
     app.hooks.undo = [&editor] { editor.undo(); };
     app.hooks.redo = [&editor] { editor.redo(); };
-    app.hooks.save = [&editor] { editor.save(); };
+    app.hooks.save = [&app, &dialogs, &editor] {
+        const auto save = [&app, &editor] {
+            if (editor.save() == SaveResult::Saved) app.showMessage(savedMessage(editor.sceneFile()));
+        };
+        // A scene with its own file is saved at once; one without asks for a file first.
+        if (editor.sceneFile().empty()) {
+            dialogs.ask(DialogKind::Save, save);
+        } else {
+            save();
+        }
+    };
     app.hooks.sceneEdited = [&editor] { editor.commit(); };
+    app.hooks.dialogOpen = [&dialogs] { return dialogs.open(); };
+    app.hooks.pollDialogs = [&dialogs] { return dialogs.poll(); };
 
     // Closing the window ends the process inside the loop; these objects live until then.
     return runShell(*shell);

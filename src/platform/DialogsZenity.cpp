@@ -22,10 +22,9 @@ constexpr int kExecFailedStatus = 127;
 
 }  // namespace
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    ProgramRun run;
+bool spawnProgram(const std::string& program, const std::vector<std::string>& arguments, int& pid, int& outputFd) {
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
 
     std::vector<std::string> argvStore;
     argvStore.reserve(arguments.size() + 1);
@@ -48,19 +47,31 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     close(pipeEnds[1]);
     if (spawned != 0) {
         close(pipeEnds[0]);
-        return run;
+        return false;
     }
+    pid = child;
+    outputFd = pipeEnds[0];
+    return true;
+}
+
+int exitStatusOf(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1; }
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    ProgramRun run;
+    int child = -1;
+    int output = -1;
+    if (!spawnProgram(program, arguments, child, output)) return run;
 
     char chunk[4096];
     for (;;) {
-        const ssize_t got = read(pipeEnds[0], chunk, sizeof chunk);
+        const ssize_t got = read(output, chunk, sizeof chunk);
         if (got > 0) {
             run.output.append(chunk, static_cast<size_t>(got));
         } else if (got == 0 || errno != EINTR) {
             break;
         }
     }
-    close(pipeEnds[0]);
+    close(output);
 
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
@@ -70,9 +81,16 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
             return run;
         }
     }
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitStatus = exitStatusOf(status);
     run.started = run.exitStatus != kExecFailedStatus;
     return run;
+}
+
+std::string chosenPath(ProgramRun run) {
+    // 0 is a choice; 1 is Cancel or a closed window; anything else is no answer either.
+    if (!run.started || run.exitStatus != 0) return std::string();
+    if (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
+    return run.output;
 }
 
 ZenityDialogs::ZenityDialogs(MessageSink fallback, std::string program)
@@ -118,18 +136,21 @@ std::string ZenityDialogs::chooseExportFile() { return chooseFile(exportArgument
 std::string ZenityDialogs::chooseFile(const std::vector<std::string>& arguments) {
     ProgramRun run = runProgram(program_, arguments);
     if (!run.started) {
-        tellFallback(std::string(kNotFound) + ": no file dialog can be shown; install zenity.");
+        tellFallback(notFoundNotice());
         return std::string();
     }
-    // 0 is a choice; 1 is Cancel or a closed window; anything else is no answer either.
-    if (run.exitStatus != 0) return std::string();
-    if (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
-    return run.output;
+    return chosenPath(std::move(run));
+}
+
+std::string ZenityDialogs::notFoundNotice() { return std::string(kNotFound) + ": no file dialog can be shown; install zenity."; }
+
+std::string ZenityDialogs::messageNotice(const std::string& text, const std::string& caption) {
+    return std::string(kNotFound) + ". " + caption + ": " + text;
 }
 
 void ZenityDialogs::showMessage(const std::string& text, const std::string& caption) {
     const ProgramRun run = runProgram(program_, messageArguments(text, caption));
-    if (!run.started) tellFallback(std::string(kNotFound) + ". " + caption + ": " + text);
+    if (!run.started) tellFallback(messageNotice(text, caption));
 }
 
 void ZenityDialogs::tellFallback(const std::string& text) const {

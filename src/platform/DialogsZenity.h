@@ -33,6 +33,8 @@ public:
     static std::vector<std::string> messageArguments(const std::string& text, const std::string& caption);
 
     static constexpr const char* kNotFound = "zenity not found";  // start of every fallback notice
+    static std::string notFoundNotice();  // a chooser could not be shown
+    static std::string messageNotice(const std::string& text, const std::string& caption);  // nor a message box
 
 private:
     std::string chooseFile(const std::vector<std::string>& arguments);
@@ -54,5 +56,14 @@ struct ProgramRun {
 // Runs `program` (searched on PATH) with `arguments`, stdin and stderr on /dev/null, collects
 // its standard output and waits for it to end. No shell is involved.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// Starts `program` as runProgram does, without waiting: `pid` is the child, `outputFd` the read
+// end of its standard output (close-on-exec; the caller closes it). False when it could not start.
+bool spawnProgram(const std::string& program, const std::vector<std::string>& arguments, int& pid, int& outputFd);
+// The exit code in a waitpid status, -1 when the program ended by a signal.
+int exitStatusOf(int waitStatus);
+// The path a file chooser's run answered: its output without the final newline after exit code 0;
+// "" for a cancel, any other code or a program that did not start.
+std::string chosenPath(ProgramRun run);
 
 }  // namespace towerloom

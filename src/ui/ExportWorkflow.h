@@ -3,6 +3,7 @@
 // message as a failed scene save.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "export/StoreyExport.h"
@@ -18,6 +19,14 @@ enum class ExportResult {
     Failed,     // nothing could be written: any old file is intact and the user was told
 };
 
-ExportResult exportToGltf(Dialogs& dialogs, const LayerManager& layers, const StoreyExportRequest& request);
+// What an export wrote, for the window to tell: the file (".glb" added) and its triangles.
+struct ExportReport {
+    std::string path;
+    std::size_t triangles = 0;
+};
+
+// `report` (may be null) is filled when the result is Exported.
+ExportResult exportToGltf(Dialogs& dialogs, const LayerManager& layers, const StoreyExportRequest& request,
+                          ExportReport* report = nullptr);
 
 }  // namespace towerloom

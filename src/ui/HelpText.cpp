@@ -25,6 +25,8 @@ const std::vector<KeyHelp> kFirstPerson = {
     {"a / d", "step left / right"},
     {"space / c", "fly up / down"},
     {"p (held)", "stay on the floor"},
+    {"board a car", "walk into the car's column while it stands at the floor"},
+    {"leave a car", "walk out when it stops at a floor"},
     {"left drag", "look around"},
     {"Shift + left drag (up / down)", "change the selected variable by 0.01 a pixel"},
     {"-", "pause / resume time (the cars stop)"},
@@ -178,6 +180,7 @@ std::string statusLine(const StatusInfo& info) {
         std::snprintf(text, sizeof text, " | at %.1f, %.1f, %.1f", static_cast<double>(info.characterX),
                       static_cast<double>(info.characterY), static_cast<double>(info.characterZ));
         line += text;
+        if (info.riding) line += info.carStopped ? " | riding, car stopped" : " | riding, car moving";
     }
     std::snprintf(text, sizeof text, " | %s %.1f s | %d ms", info.paused ? "paused" : "running",
                   static_cast<double>(info.timeMs) / 1000.0, info.frameMs);

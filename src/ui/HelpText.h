@@ -85,6 +85,8 @@ struct StatusInfo {
     float characterX = 0.0f;
     float characterY = 0.0f;
     float characterZ = 0.0f;
+    bool riding = false;              // the character rides a car
+    bool carStopped = false;          // and that car stands at its floor
     bool paused = false;
     long long timeMs = 0;             // running time since start-up
     int frameMs = 0;                  // duration of the last frame
@@ -92,7 +94,9 @@ struct StatusInfo {
     std::string layerType;            // and its type name
 };
 // One line, short enough for the view beside the panel:
-// "Overview | storey 2 | cell 4, -3 | running 12.3 s | 16 ms | JunctionBoxes 7".
+// "Overview | storey 2 | cell 4, -3 | running 12.3 s | 16 ms | JunctionBoxes 7"; in first person
+// the character's position follows the cell, and while it rides "riding, car stopped" or
+// "riding, car moving".
 std::string statusLine(const StatusInfo& info);
 
 }  // namespace towerloom

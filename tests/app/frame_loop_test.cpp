@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/Application.h"
 #include "app/FrameClock.h"
 #include "app/FrameLoop.h"
 #include "app/fakes.h"
+#include "building/BuiltStorey.h"
+#include "entities/Vehicle.h"
+#include "layers/LayerTypes.h"
+#include "world/ViewModes.h"
 
 namespace towerloom {
 namespace {
@@ -76,6 +82,11 @@ protected:
         app.views = {&world, &viewer};
         viewer.onUpdate = [this] { source.advanceMs(workMs); };
     }
+    // A tick with something new to show (as after any input).
+    void busyTick() {
+        app.requestRedraw();
+        loop.tick(app);
+    }
 
     FakeClock source;
     Application app{source};
@@ -105,7 +116,7 @@ TEST_F(FrameLoopTest, TickWorkIsPaddedToSixteenMilliseconds) {
     for (const Case& c : cases) {
         sleeps.clear();
         workMs = c.work;
-        loop.tick(app);
+        busyTick();
         EXPECT_EQ(sleeps, c.sleeps) << "work " << c.work;
         EXPECT_EQ(app.lastFrameMs, c.lastFrameMs) << "work " << c.work;
     }
@@ -113,12 +124,12 @@ TEST_F(FrameLoopTest, TickWorkIsPaddedToSixteenMilliseconds) {
 
 TEST_F(FrameLoopTest, ElapsedTimeCoversEverythingSinceThePreviousReadingPlusThePaddedWork) {
     source.advanceMs(740);  // window, panel and scene reset between construction and the first tick
-    loop.tick(app);         // work 3, sleeps 13
+    busyTick();         // work 3, sleeps 13
     source.advanceMs(5);    // drawing the frame
-    loop.tick(app);
+    busyTick();
     workMs = 25;
-    loop.tick(app);  // sees the 13 ms sleep only; credits 16
-    loop.tick(app);  // no sleep happened; credits the 25 of work
+    busyTick();  // sees the 13 ms sleep only; credits 16
+    busyTick();  // no sleep happened; credits the 25 of work
 
     EXPECT_EQ(viewer.elapsed, (std::vector<int>{740, 13 + 5 + 16, 13 + 16, 0 + 25}));
     EXPECT_TRUE(world.calls.empty());
@@ -127,13 +138,13 @@ TEST_F(FrameLoopTest, ElapsedTimeCoversEverythingSinceThePreviousReadingPlusTheP
 TEST_F(FrameLoopTest, RunningTimeCountsBothReadingsAndStandsStillWhilePaused) {
     const std::int64_t start = app.clock.timeMs;
     source.advanceMs(100);
-    loop.tick(app);  // update sees start + 100; then 3 of work are counted
-    loop.tick(app);  // + 13 of sleep
+    busyTick();  // update sees start + 100; then 3 of work are counted
+    busyTick();  // + 13 of sleep
     EXPECT_EQ(viewer.times, (std::vector<std::int64_t>{start + 100, start + 116}));
 
     app.clock.paused = true;
-    loop.tick(app);
-    loop.tick(app);
+    busyTick();
+    busyTick();
     EXPECT_EQ(viewer.times[2], start + 119);  // the work of the previous tick still counted
     EXPECT_EQ(viewer.times[3], start + 119);
     EXPECT_EQ(viewer.elapsed[3], 13 + 16);  // updates go on receiving elapsed time
@@ -146,10 +157,157 @@ TEST_F(FrameLoopTest, RedisplayIsPostedAfterTheUpdateAndCountsAsTickWork) {
         order.push_back("redisplay");
         source.advanceMs(20);
     };
-    loop.tick(app);
+    busyTick();
     EXPECT_EQ(order, (std::vector<std::string>{"update", "redisplay"}));
     EXPECT_TRUE(sleeps.empty());
     EXPECT_EQ(app.lastFrameMs, 20);
+}
+
+// What makes an idle tick draw, one setting at a time on a fresh Application at rest.
+TEST(FrameDue, ATickDrawsOnlyWhenSomethingShownChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(Application&)> set;
+        bool due;
+    };
+    const auto worldActive = [](Application& app) { app.layers.addBaseLayer(kTypeJunctionBoxes); };
+    const auto addCar = [](Application& app) {
+        app.world.levelCache.lowerBuilt().addEntity(std::make_unique<Vehicle>());
+    };
+    const Case cases[] = {
+        {"nothing, time running, 2D view", [](Application&) {}, false},
+        {"nothing, time running, World", worldActive, false},
+        {"a frame asked for", [](Application& app) { app.requestRedraw(); }, true},
+        {"cars, time running", [&](Application& app) { worldActive(app); addCar(app); }, true},
+        {"cars, time paused",
+         [&](Application& app) {
+             worldActive(app);
+             addCar(app);
+             app.clock.paused = true;
+         },
+         false},
+        {"cars, but the 2D view is active", addCar, false},
+        {"status line, time running", [](Application& app) { app.overlays.status = true; }, true},
+        {"status line, time paused",
+         [](Application& app) {
+             app.overlays.status = true;
+             app.clock.paused = true;
+         },
+         false},
+        {"help box alone", [](Application& app) { app.overlays.help = true; }, false},
+        {"first person, w held",
+         [&](Application& app) {
+             worldActive(app);
+             app.world.viewMode = kCharacterView;
+             app.keyDown['w'] = 1;
+         },
+         true},
+        {"first person, p held (snaps to the floor)",
+         [&](Application& app) {
+             worldActive(app);
+             app.world.viewMode = kCharacterView;
+             app.keyDown['p'] = 1;
+         },
+         true},
+        {"first person, a key that does not walk",
+         [&](Application& app) {
+             worldActive(app);
+             app.world.viewMode = kCharacterView;
+             app.keyDown['x'] = 1;
+         },
+         false},
+        {"top-down, w held", [&](Application& app) {
+             worldActive(app);
+             app.keyDown['w'] = 1;
+         },
+         false},
+    };
+    FakeClock source;
+    for (const Case& c : cases) {
+        Application app(source);
+        RecordingView world;
+        RecordingView viewer;
+        app.views = {&world, &viewer};
+        app.redrawDue = false;
+        c.set(app);
+        EXPECT_EQ(frameDue(app), c.due) << c.name;
+    }
+}
+
+TEST_F(FrameLoopTest, AtRestATickSleepsWithoutReadingTheClockUpdatingOrRedisplaying) {
+    int redisplays = 0;
+    app.hooks.postRedisplay = [&] { ++redisplays; };
+    loop.tick(app);  // the first frame is due (start-up)
+    ASSERT_EQ(viewer.elapsed.size(), 1u);
+    ASSERT_EQ(redisplays, 1);
+    sleeps.clear();
+
+    const std::int64_t lastCount = app.clock.lastCount;
+    for (int k = 0; k < 100; ++k) loop.tick(app);
+    EXPECT_EQ(viewer.elapsed.size(), 1u);
+    EXPECT_EQ(redisplays, 1);
+    EXPECT_EQ(sleeps, std::vector<int>(100, kRestMs));
+    EXPECT_EQ(app.clock.lastCount, lastCount);
+    EXPECT_TRUE(loop.resting());
+}
+
+TEST_F(FrameLoopTest, AfterARestMovementResumesAsAfterOneFrameAndTheRunningTimeCountsTheRest) {
+    loop.tick(app);
+    const std::int64_t timeAfterFirst = viewer.times.back();
+    for (int k = 0; k < 50; ++k) loop.tick(app);  // 50 rests of 16 ms
+    source.advanceMs(1000);                         // and a second with no event at all
+
+    busyTick();  // input arrived
+    EXPECT_EQ(viewer.elapsed.back(), 16) << "a walker must not jump by the length of the rest";
+    EXPECT_EQ(viewer.times.back(), timeAfterFirst + 3 + 13 + 50 * kRestMs + 1000);
+    EXPECT_FALSE(loop.resting());
+    busyTick();
+    EXPECT_EQ(viewer.elapsed.back(), 13 + 16);  // then frames as ever
+}
+
+TEST_F(FrameLoopTest, TheMessageLineDrawsWhenShownAndOnceMoreWhenItsTimeIsUpEvenWhilePaused) {
+    int redisplays = 0;
+    app.hooks.postRedisplay = [&] {
+        ++redisplays;
+        app.frameShown();  // as the display callback does
+    };
+    app.clock.paused = true;
+    loop.tick(app);
+    loop.tick(app);
+    ASSERT_EQ(redisplays, 1);
+
+    app.showMessage("Saved /tmp/a.xml");
+    loop.tick(app);
+    EXPECT_EQ(redisplays, 2);
+    EXPECT_EQ(app.overlays.message, "Saved /tmp/a.xml");
+    source.advanceMs(kMessageMs - 40);  // the tick's own work and sleep took 16
+    loop.tick(app);
+    loop.tick(app);
+    EXPECT_EQ(redisplays, 2);
+    EXPECT_EQ(app.overlays.message, "Saved /tmp/a.xml");
+
+    source.advanceMs(40);
+    loop.tick(app);
+    EXPECT_EQ(app.overlays.message, "");
+    EXPECT_EQ(redisplays, 3);
+    loop.tick(app);
+    EXPECT_EQ(redisplays, 3);
+}
+
+TEST_F(FrameLoopTest, TheMessageLinesTimeStartsWithTheFirstFrameThatShowsIt) {
+    app.clock.paused = true;
+    loop.tick(app);
+    app.showMessage("Screenshot /d/screenshots/s.bmp");
+    source.advanceMs(2 * kMessageMs);  // a frame that took long to come
+    loop.tick(app);
+    EXPECT_EQ(app.overlays.message, "Screenshot /d/screenshots/s.bmp");
+    app.frameShown();  // now it is on screen
+    source.advanceMs(kMessageMs - 1);
+    loop.tick(app);
+    EXPECT_EQ(app.overlays.message, "Screenshot /d/screenshots/s.bmp");
+    source.advanceMs(kMessageMs);
+    loop.tick(app);
+    EXPECT_EQ(app.overlays.message, "");
 }
 
 }  // namespace

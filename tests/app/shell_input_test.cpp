@@ -172,6 +172,43 @@ TEST_F(ShellTest, CtrlZUndoesCtrlShiftZAndCtrlYRedoCtrlSSaves) {
     }
 }
 
+TEST_F(ShellTest, WhileADialogIsOpenPressesAndDragsAreIgnoredButReleasesStillCount) {
+    bool dialogOpen = false;
+    std::vector<std::string> calls;
+    shell.app.hooks.dialogOpen = [&] { return dialogOpen; };
+    shell.app.hooks.loadScene = [&] { calls.push_back("load"); };
+    shell.app.hooks.save = [&] { calls.push_back("save"); };
+    shell.app.hooks.screenshot = [&](int, int) { calls.push_back("shot"); };
+    shell.app.hooks.sceneEdited = [&] { calls.push_back("edited"); };
+
+    shell.keyDown('w');
+    shell.mouseButton(kButtonLeft, kButtonDown, 100, 100, 0);  // a drag begun before the dialog
+    dialogOpen = true;
+    shell.keyDown('l');
+    shell.keyDown(19, kModifierCtrl);
+    shell.keyDown('-');
+    shell.specialKey(kSpecialKeyF9);
+    shell.specialKey(kSpecialKeyF1);
+    shell.mouseMotion(90, 90);
+    shell.mouseButton(kButtonRight, kButtonDown, 50, 50, 0);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(shell.app.clock.paused);
+    EXPECT_FALSE(shell.app.overlays.help);
+    EXPECT_EQ(shell.app.keyDown['l'], 0);
+    EXPECT_TRUE(world.calls.empty());
+    EXPECT_TRUE(viewer.calls.empty());
+
+    shell.keyUp('w');  // releases still clear the held key and end the drag
+    EXPECT_EQ(shell.app.keyDown['w'], 0);
+    shell.mouseButton(kButtonLeft, kButtonUp, 90, 90, 0);
+    EXPECT_EQ(shell.dragMode, kDragNone);
+    EXPECT_EQ(calls, std::vector<std::string>{"edited"});
+
+    dialogOpen = false;  // answered: keys work again
+    shell.keyDown('l');
+    EXPECT_EQ(calls.back(), "load");
+}
+
 TEST_F(ShellTest, TheEndOfADragTellsThatTheSceneMayHaveChangedOnce) {
     int edits = 0;
     shell.app.hooks.sceneEdited = [&] { ++edits; };

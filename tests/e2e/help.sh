@@ -95,6 +95,12 @@ read -r shown hidden <<<"$(new_shots | tr '\n' ' ')"
 cmp -s "$folder/$shown" "$folder/$hidden" ||
     tl_fail "the F9 picture with the help and status line shown differs from the one without (see $both)"
 tl_pass "F9 writes the same BMP with the help and the status line shown as with both hidden"
+# F9 says what it wrote on a message line over the top of the view for a few seconds: the views
+# below are compared with pictures of their own, so let it go first (the picture is paused, so
+# the top of the view then shows what the file holds).
+convert "$folder/$hidden" -crop "$((VIEW_W - 4))x20+1+1" +repage "$TL_OUT/file-top.png"
+message_gone() { tl_area "$TL_OUT/screen-top.png" 1 1 $((VIEW_W - 4)) 20 && tl_same "$TL_OUT/file-top.png" "$TL_OUT/screen-top.png"; }
+tl_poll 15 message_gone || tl_fail "the message line after F9 did not go (see $(tl_screenshot message))"
 
 # ---- first person: the help, then the status line naming the view and its storey
 tl_key "$win" g

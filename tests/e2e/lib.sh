@@ -314,9 +314,13 @@ tl__dialog_settled() { # DIALOG
 tl_answer_file_dialog() { # PATH
     local dialog attempt
     dialog=$(tl_wait_window "$TL_DIALOG_TITLE" 30) || tl_fail "no file dialog titled \"$TL_DIALOG_TITLE\" appeared"
-    for attempt in 1 2 3; do
-        xdotool windowfocus --sync "$dialog" 2>/dev/null || return 0
-        tl__window_look "$dialog" "$TL_OUT/dialog-before.png" || return 0
+    for attempt in 1 2 3 4 5; do
+        # A chooser just shown may not take the focus yet: try again unless it has gone.
+        if ! xdotool windowfocus --sync "$dialog" 2>/dev/null || ! tl__window_look "$dialog" "$TL_OUT/dialog-before.png"; then
+            tl_no_window "$TL_DIALOG_TITLE" && return 0
+            sleep 0.5
+            continue
+        fi
         xdotool key --clearmodifiers ctrl+l
         tl_poll 10 tl__dialog_changed_from "$dialog" "$TL_OUT/dialog-before.png" || continue
         tl_poll 10 tl__dialog_settled "$dialog" || continue

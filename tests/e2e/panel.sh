@@ -196,6 +196,15 @@ trap 'status=$?; cleanup_shots; (exit "$status"); tl_exit_trap' EXIT
 tl_key "$win" minus F9
 new_file() { [ -n "$(comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort))" ]; }
 tl_poll 20 new_file || tl_fail "F9 wrote no file into $folder"
+# The window says "Screenshot ..." on a line over the view for a few seconds: compare once it has gone.
+# The file's top strip (it never holds the line) is the reference: the line darkens the strip.
+bmp_top=$(tl_brightness "$(convert "$folder/$(comm -13 <(echo "$before") <(ls "$folder" | sort) | head -1)" \
+    -crop "${VIEW_W}x20+0+0" +repage -format "%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]" info:)")
+top_brightness() { tl_brightness "$(tl_window_mean "$(tl_screenshot top)" 0 0 "$VIEW_W" 20)"; }
+message_shown() { [ $(($(top_brightness) * 4)) -lt $((bmp_top * 3)) ]; }
+message_gone() { [ $(($(top_brightness) * 10)) -ge $((bmp_top * 9)) ]; }
+tl_poll 10 message_shown || tl_fail "F9 showed no message line over the view (see $(tl_screenshot no-message))"
+tl_poll 15 message_gone || tl_fail "the message line over the view did not go (see $(tl_screenshot message))"
 tl_wait_area_settled 20 2 2 $((VIEW_W - 4)) $((VIEW_H - 4)) || tl_fail "the view did not stand still after \"-\""
 png=$(tl_screenshot after-f9)
 bmp="$folder/$(comm -13 <(echo "$before") <(ls "$folder" | sort) | head -1)"
@@ -212,6 +221,15 @@ w=$((448 - ox))
 h=$((600 - oy))
 convert "$bmp" -crop "${w}x$h+$ox+$oy" +repage "$TL_OUT/bmp.png"
 convert "$png" -crop "${w}x$h+$((TL_WIN_X + ox))+$((TL_WIN_Y + oy))" +repage "$TL_OUT/window.png"
+# The window marks the character's place over the top-down view (never in the file): leave the
+# mark's box out of both pictures.
+mark_box=$(convert "$TL_OUT/window.png" -fill black -fuzz 12% +opaque "rgb(255,217,26)" -fill white \
+    -opaque "rgb(255,217,26)" -format "%@" info:)
+if [[ "$mark_box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -lt 60 ]; then
+    box="rectangle $((BASH_REMATCH[3] - 4)),$((BASH_REMATCH[4] - 4)) $((BASH_REMATCH[3] + BASH_REMATCH[1] + 4)),$((BASH_REMATCH[4] + BASH_REMATCH[2] + 4))"
+    convert "$TL_OUT/window.png" -fill black -draw "$box" "$TL_OUT/window.png"
+    convert "$TL_OUT/bmp.png" -fill black -draw "$box" "$TL_OUT/bmp.png"
+fi
 differing=$(compare -metric AE -fuzz 2% "$TL_OUT/bmp.png" "$TL_OUT/window.png" null: 2>&1)
 [ "$differing" -le $((w * h / 1000)) ] 2>/dev/null ||
     tl_fail "$differing of $((w * h)) pixels of $(basename "$bmp") differ from the window"

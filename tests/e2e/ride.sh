@@ -4,8 +4,8 @@
 # of ten seconds, takes the character aboard and sets it down on the storey above, and the status
 # line's storey reads higher than before.
 #
-# The scene starts the character at the axis of a 3 x 3 shaft (0, 0, 0.1) looking along +x; the
-# car on that side runs in the column around (0.5, 0), 0.3 units square, its open side facing +x.
+# The example scene starts the character outside a shaft, looking at it; this test loads a copy
+# that starts it at the axis of a 3 x 3 shaft (0, 0, 0.1) looking along +x instead. The car on that side runs in the column around (0.5, 0), 0.3 units square, its open side facing +x.
 # Nothing stops a walker from the axis, so the walk is steered by the position the status line
 # prints, with time paused so that the cars stand still: short steps of "w" until the eye is in
 # the column, whatever the machine's load made of a key press. Once time runs again, whichever
@@ -22,8 +22,16 @@ VIEW_W=450
 VIEW_H=600
 STATUS_H=24  # the status line's strip at the bottom of the view, pixels
 exe_dir=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
-scene="$exe_dir/scenes/shaft_tower.xml"
-[ -f "$scene" ] || tl_fail "example scene $scene is missing (the build copies scenes/ beside the program)"
+example="$exe_dir/scenes/shaft_tower.xml"
+[ -f "$example" ] || tl_fail "example scene $example is missing (the build copies scenes/ beside the program)"
+# The example with the character at the shaft's axis, looking along +x.
+scene="$TL_OUT/shaft_tower.xml"
+awk '/<Character / { inside = 1; sub(/TurnAngle="[^"]*"/, "TurnAngle=\"0.000000\"") }
+     inside && /<Position / { sub(/x="[^"]*" y="[^"]*" z="[^"]*"/, "x=\"0.000000\" y=\"0.000000\" z=\"0.100000\"") }
+     inside && /<Lookat / { sub(/x="[^"]*" y="[^"]*" z="[^"]*"/, "x=\"1.000000\" y=\"0.000000\" z=\"0.100000\"") }
+     /<\/Character>/ { inside = 0 }
+     { print }' "$example" >"$scene"
+grep -q '<Position x="0.000000" y="0.000000" z="0.100000"/>' "$scene" || tl_fail "could not place the character at the shaft's axis in $scene"
 
 # Text in a rectangle of the window by OCR, one line per row; NEGATE for light text on dark.
 read_text() { # X Y W H [negate]

@@ -33,8 +33,7 @@ view_difference() { # PNG_A PNG_B
 }
 
 # True when the view has been redrawn by the program: its corner shows the 3D view's clear
-# colour, which a leftover of a closed dialog (the program does not draw while one is open)
-# does not.
+# colour, which a leftover of a closed dialog does not.
 BACKGROUND=""
 view_redrawn() { # PNG
     tl_close "$(tl_window_pixel "$1" 5 5)" "$BACKGROUND" 12 && view_drawn "$1"

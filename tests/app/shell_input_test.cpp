@@ -2,6 +2,8 @@
 // forwarding to the active view and the variable-adjust drag.
 #include <gtest/gtest.h>
 
+#include "layers/LayerFactory.h"
+
 #include <string>
 #include <vector>
 
@@ -341,6 +343,17 @@ TEST_F(VariableDragTest, EachStepIsClampedToTheVariablesRange) {
     shell.mouseButton(kButtonLeft, kButtonDown, 0, 0, kModifierShift);
     shell.mouseMotion(0, 300000);
     EXPECT_EQ(value(selected), v.min);
+}
+
+TEST_F(VariableDragTest, AFedVariableIsLeftToItsInputLayer) {
+    layer->variables[selected].attachInput(createInputLayer(kTypeNoise));
+    const float before = value(selected);
+    shell.mouseButton(kButtonLeft, kButtonDown, 100, 400, kModifierShift);
+    for (int y = 399; y > 380; --y) shell.mouseMotion(100, y);
+    shell.mouseButton(kButtonLeft, kButtonUp, 100, 380, 0);
+    EXPECT_EQ(value(selected), before);
+    EXPECT_TRUE(log.empty()) << "the field is not refreshed";
+    EXPECT_TRUE(world.calls.empty()) << "nor the view";
 }
 
 TEST_F(VariableDragTest, WithoutACurrentLayerNothingHappens) {

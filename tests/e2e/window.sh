@@ -83,6 +83,15 @@ png=$(tl_wait_picture 10 ctrl-zoomed view_moved "$zoomed") || tl_fail "a Ctrl+le
 tl_pass "right and Ctrl+left drags change the camera distance"
 
 # A Shift+left drag upwards raises the selected variable: the panel's "Value: " field changes.
+# The default scene's first variables are fed by input layers (a drag leaves those alone), so
+# "Node height", a constant, is chosen in "Select variable" first.
+tl_area "$TL_OUT/select-before.png" 470 198 190 14
+tl_area "$TL_OUT/below-select.png" 470 220 190 14
+tl_click "$win" 565 205
+tl_wait_area_changed 10 "$TL_OUT/below-select.png" 470 220 190 14 || tl_fail "the \"Select variable\" list did not open"
+tl_click "$win" 565 262
+tl_wait_area_changed 10 "$TL_OUT/select-before.png" 470 198 190 14 || tl_fail "could not choose \"Node height\""
+tl_wait_area_settled 10 470 198 190 40 || tl_fail "the panel did not settle after choosing \"Node height\""
 tl_area "$TL_OUT/value-before.png" 530 222 90 12
 tl_drag "$win" 1 200 200 200 150 shift
 tl_wait_area_changed 10 "$TL_OUT/value-before.png" 530 222 90 12 ||

@@ -135,7 +135,7 @@ NavInput gatherNavInput(const NavPiece& piece) {
         for (int j = 0; j < kGridSide; ++j) {
             const GridCell& cell = grid.cell(i, j);
             if (cell.kind == Empty || cell.kind == Covered) continue;
-            const NeighbourFacts facts = neighbourFacts(grid, i, j);
+            const NeighbourFacts facts = piece.facts != nullptr ? (*piece.facts)[i][j] : neighbourFacts(grid, i, j);
             for (int part = 0; part < kCellParts; ++part) {
                 sorter.setCeilings(cell.kind == Node && part == kNodeCeilingPart);
                 if (cell.kind == Node) {

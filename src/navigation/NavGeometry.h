@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "building/CellPieces.h"
 #include "entities/Vector3d.h"
 #include "navigation/NavSpace.h"
 
@@ -33,6 +34,10 @@ struct NavPiece {
     const BuiltStorey* above = nullptr;  // the storey one up built over the same cells, or null: no rides
     int storey = 0;
     NavCells cells;                      // the tile's rectangle of world cells
+    // The neighbour facts of the layout's cells when they were cut from a region (cutPiece):
+    // the walls a cell draws depend on its neighbours across the cut's border, which the
+    // layout itself does not hold. Null: the layout is a whole window and knows them.
+    const NeighbourFactsTable* facts = nullptr;
 };
 
 struct NavRide {

@@ -68,6 +68,7 @@ struct ExportOptions {
     std::optional<int> size;  // 3D window size; none: the scene's
     bool collision = false;
     bool cars = false;
+    bool navmesh = false;  // add the navigation mesh of what is exported as the node "navmesh"
     std::string tile;     // "I/N"; needs region
     std::string region;   // "X0,Y0,X1,Y1": bake every window of the region, one file per window and storey
     std::string layout = "region";  // "region": pieces cut from each storey's region layout; "windows": each piece its own window

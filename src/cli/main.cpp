@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     exportCommand->add_option("--size", exportOptions.size, "3D window size in cells (default: the scene's)");
     exportCommand->add_flag("--collision", exportOptions.collision, "Add the collision shapes as the node \"collision\"");
     exportCommand->add_flag("--cars", exportOptions.cars, "Add the elevator cars at time 0 as the node \"cars\"");
+    exportCommand->add_flag("--navmesh", exportOptions.navmesh, "Add the navigation mesh of the exported storeys as the node \"navmesh\"");
     exportCommand->add_option("--region", exportOptions.region,
                               "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey");
     exportCommand->add_option("--tile", exportOptions.tile, "Bake only share I of N of the region's files (I/N)");

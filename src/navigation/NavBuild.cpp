@@ -137,7 +137,7 @@ NavBuildResult buildRegionNavMesh(const LayerManager& layers, const NavRegionReq
         const int storey = static_cast<int>(s);
         const bool hasAbove = s < request.lastStorey;
         if (hasAbove) above->generate(&layers, covered, storey + 1);
-        // Pieces in the bake's order: rows along y, each along x.
+        // Pieces in the bake's order: columns along x, then rows along y.
         for (int y = covered.y0; y < covered.y1; y += request.pieceSize) {
             for (int x = covered.x0; x < covered.x1; x += request.pieceSize) {
                 const CellRegion piece{x, y, std::min(x + request.pieceSize, covered.x1),

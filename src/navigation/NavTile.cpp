@@ -3,9 +3,12 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include "navigation/RecastMemory.h"
 
 namespace towerloom {
 
@@ -23,6 +26,21 @@ const int kBorderVoxels = kRadiusVoxels + 3;
 constexpr float kCeilingLift = 2.5f * kNavCellHeight;
 constexpr float kMaxContourError = 0.9f;  // voxels: edges stay well within the walker's radius
 constexpr int kMergeRegionArea = 400;     // voxels; no minimum: a car's small floor stays
+
+// Adds the time since the last lap to a stage's figure.
+class StageClock {
+public:
+    explicit StageClock(NavTileTimings& timings) : timings_(timings), last_(std::chrono::steady_clock::now()) {}
+    void lap(double NavTileTimings::*stage) {
+        const auto now = std::chrono::steady_clock::now();
+        timings_.*stage += std::chrono::duration<double, std::milli>(now - last_).count();
+        last_ = now;
+    }
+
+private:
+    NavTileTimings& timings_;
+    std::chrono::steady_clock::time_point last_;
+};
 
 struct HeightfieldDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -52,7 +70,10 @@ NavTile buildNavTile(const NavPiece& piece, const NavTileGrid& grid, int layer) 
     return buildNavTile(gatherNavInput(piece), piece.cells, piece.storey, grid, layer);
 }
 
-NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, const NavTileGrid& grid, int layer) {
+NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, const NavTileGrid& grid, int layer,
+                     NavTileTimings* timings) {
+    NavTileTimings unused;
+    StageClock clock(timings != nullptr ? *timings : unused);
     NavTile tile;
     tile.storey = storey;
     tile.cells = cells;
@@ -84,6 +105,7 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     cfg.width = static_cast<int>(std::lround((maxX - minX) / kNavCellSize)) + 2 * kBorderVoxels;
     cfg.height = static_cast<int>(std::lround((maxZ - minZ) / kNavCellSize)) + 2 * kBorderVoxels;
 
+    keepRecastMemory();
     rcContext ctx(false);
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
@@ -103,19 +125,26 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     if (!rasterize(input.floors, RC_WALKABLE_AREA) || !rasterize(input.obstacles, RC_NULL_AREA) ||
         !rasterize(ceilings, RC_NULL_AREA))
         return tile;
+    clock.lap(&NavTileTimings::rasterize);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    clock.lap(&NavTileTimings::filter);
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
     if (!compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact))
         return tile;
     solid.reset();
+    clock.lap(&NavTileTimings::compact);
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact)) return tile;
+    clock.lap(&NavTileTimings::erode);
     if (!rcBuildRegionsMonotone(&ctx, *compact, cfg.borderSize, 0, kMergeRegionArea)) return tile;
+    clock.lap(&NavTileTimings::regions);
 
     std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
     if (!contours || !rcBuildContours(&ctx, *compact, kMaxContourError, 0, *contours)) return tile;
+    clock.lap(&NavTileTimings::contours);
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> polys(rcAllocPolyMesh());
     if (!polys || !rcBuildPolyMesh(&ctx, *contours, kVertsPerPoly, *polys)) return tile;
+    clock.lap(&NavTileTimings::polymesh);
     if (polys->npolys == 0) return tile;
     for (int k = 0; k < polys->npolys; ++k) {
         polys->areas[k] = kNavAreaFloor;
@@ -176,6 +205,7 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     if (!dtCreateNavMeshData(&params, &data, &size)) return tile;
     tile.data.assign(data, data + size);
     dtFree(data);
+    clock.lap(&NavTileTimings::detour);
     tile.polygons = polys->npolys;
     tile.rides = params.offMeshConCount;
     return tile;

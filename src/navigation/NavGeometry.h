@@ -48,6 +48,10 @@ struct NavRide {
 // Triangles are 9 floats each (three mesh-space corners).
 struct NavInput {
     std::vector<float> floors;
+    // Floors that are rectangles along the axes (most are: rooms, arms, rings, car floors), 4
+    // floats each: mesh-space min x, min z, max x, max z, at floorY. A tile fills their voxels
+    // directly instead of clipping triangles against every voxel.
+    std::vector<float> floorRects;
     std::vector<float> lowCeilings;
     std::vector<float> obstacles;
     std::vector<NavRide> rides;

@@ -3,7 +3,8 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -27,19 +28,25 @@ constexpr float kCeilingLift = 2.5f * kNavCellHeight;
 constexpr float kMaxContourError = 0.9f;  // voxels: edges stay well within the walker's radius
 constexpr int kMergeRegionArea = 400;     // voxels; no minimum: a car's small floor stays
 
-// Adds the time since the last lap to a stage's figure.
+// Adds the thread's processor time since the last lap to a stage's figure (processor time, so
+// that other programs sharing the machine do not count).
 class StageClock {
 public:
-    explicit StageClock(NavTileTimings& timings) : timings_(timings), last_(std::chrono::steady_clock::now()) {}
+    explicit StageClock(NavTileTimings& timings) : timings_(timings), last_(now()) {}
     void lap(double NavTileTimings::*stage) {
-        const auto now = std::chrono::steady_clock::now();
-        timings_.*stage += std::chrono::duration<double, std::milli>(now - last_).count();
-        last_ = now;
+        const double at = now();
+        timings_.*stage += at - last_;
+        last_ = at;
     }
 
 private:
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
     NavTileTimings& timings_;
-    std::chrono::steady_clock::time_point last_;
+    double last_;
 };
 
 struct HeightfieldDeleter {
@@ -54,6 +61,30 @@ struct ContourDeleter {
 struct PolyMeshDeleter {
     void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
 };
+
+// Fills the voxels of the floor rectangles as rasterizing their triangles would: a walkable span
+// at the floor's height in every column the rectangle overlaps, without clipping the triangles
+// against each voxel (that took most of a tile's rasterizing).
+bool fillFloorRectangles(rcContext& ctx, const NavInput& input, rcHeightfield& solid) {
+    const float ics = 1.0f / solid.cs, ich = 1.0f / solid.ch;
+    const float height = input.floorY - solid.bmin[1];
+    if (height < 0.0f || height > solid.bmax[1] - solid.bmin[1]) return true;
+    const auto bottom = static_cast<unsigned short>(rcClamp(static_cast<int>(std::floor(height * ich)), 0, RC_SPAN_MAX_HEIGHT));
+    const auto top = static_cast<unsigned short>(
+        rcClamp(static_cast<int>(std::ceil(height * ich)), static_cast<int>(bottom) + 1, RC_SPAN_MAX_HEIGHT));
+    for (size_t k = 0; k + 3 < input.floorRects.size(); k += 4) {
+        const float* r = &input.floorRects[k];
+        // Columns whose extent the rectangle overlaps by more than nothing.
+        const int x0 = std::max(0, static_cast<int>(std::floor((r[0] - solid.bmin[0]) * ics)));
+        const int x1 = std::min(solid.width - 1, static_cast<int>(std::ceil((r[2] - solid.bmin[0]) * ics)) - 1);
+        const int z0 = std::max(0, static_cast<int>(std::floor((r[1] - solid.bmin[2]) * ics)));
+        const int z1 = std::min(solid.height - 1, static_cast<int>(std::ceil((r[3] - solid.bmin[2]) * ics)) - 1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                if (!rcAddSpan(&ctx, solid, x, z, bottom, top, RC_WALKABLE_AREA, 0)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -83,7 +114,7 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     const float minZ = -(static_cast<float>(cells.y1) - 0.5f), maxZ = -(static_cast<float>(cells.y0) - 0.5f);
     tile.tileX = static_cast<int>(std::lround((minX - grid.originX) / grid.tileWidth));
     tile.tileY = static_cast<int>(std::lround((minZ - grid.originZ) / grid.tileDepth));
-    if (input.floors.empty() || cells.width() <= 0 || cells.depth() <= 0) return tile;
+    if ((input.floors.empty() && input.floorRects.empty()) || cells.width() <= 0 || cells.depth() <= 0) return tile;
 
     rcConfig cfg{};
     cfg.cs = kNavCellSize;
@@ -122,7 +153,8 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     std::vector<float> ceilings = input.lowCeilings;
     for (size_t k = 1; k < ceilings.size(); k += 3)
         ceilings[k] = std::fmax(ceilings[k], input.floorY + kCeilingLift);
-    if (!rasterize(input.floors, RC_WALKABLE_AREA) || !rasterize(input.obstacles, RC_NULL_AREA) ||
+    if (!fillFloorRectangles(ctx, input, *solid) || !rasterize(input.floors, RC_WALKABLE_AREA) ||
+        !rasterize(input.obstacles, RC_NULL_AREA) ||
         !rasterize(ceilings, RC_NULL_AREA))
         return tile;
     clock.lap(&NavTileTimings::rasterize);

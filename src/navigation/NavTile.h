@@ -34,7 +34,7 @@ struct NavTile {
     int rides = 0;     // off-mesh connections stored in the tile
 };
 
-// Milliseconds each stage of one tile's build took (benchmarks ask for them).
+// Milliseconds of processor time each stage of one tile's build took (benchmarks ask for them).
 struct NavTileTimings {
     double rasterize = 0.0;  // floors, walls and low ceilings into the voxel grid
     double filter = 0.0;     // spans without the walker's headroom

@@ -223,6 +223,14 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     // Polygon heights are span tops, half a voxel over the floor: lowered onto it, so the mesh
     // lies on the exported floors.
     params.bmin[1] -= 0.5f * kNavCellHeight;
+    // The tile reaches a storey down (its vertices raised as much, so they stay where they are):
+    // Detour looks for a ride's end in the tiles stacked over it with the search box clamped to
+    // each tile's bounds, so the end of a ride from storey s, a storey below the tile of s + 2,
+    // was clamped onto that tile's floor and joined it too; from a bottom that far down the
+    // clamped box no longer meets the floor.
+    const int lift = static_cast<int>(std::lround(kStoreyRise / kNavCellHeight));
+    for (int k = 0; k < polys->nverts; ++k) polys->verts[k * 3 + 1] = static_cast<unsigned short>(polys->verts[k * 3 + 1] + lift);
+    params.bmin[1] -= static_cast<float>(lift) * kNavCellHeight;
     params.walkableHeight = kNavAgentHeight;
     params.walkableRadius = kNavAgentRadius;
     // Not a climb (the walker climbs nothing): the vertical reach Detour searches a ride's end

@@ -3,6 +3,7 @@
 // across that storey on the assembled mesh.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "bench_scene.h"
@@ -57,6 +58,30 @@ void BM_NavTile28(benchmark::State& state) {
     state.counters["polygons"] = polygons;
 }
 BENCHMARK(BM_NavTile28)->Unit(benchmark::kMillisecond);
+
+// The same tile from its gathered input, with the milliseconds of each stage as counters.
+void BM_NavTileStages28(benchmark::State& state) {
+    const Storey28 storey;
+    const NavTileGrid grid = tileGridFor(storey.piece.cells);
+    const NavInput input = gatherNavInput(storey.piece);
+    NavTileTimings total;
+    long runs = 0;
+    for (auto _ : state) {
+        NavTile tile = buildNavTile(input, storey.piece.cells, 0, grid, 0, &total);
+        ++runs;
+        benchmark::DoNotOptimize(tile.data.data());
+    }
+    const auto each = [&](double ms) { return ms / static_cast<double>(std::max(1L, runs)); };
+    state.counters["rasterize"] = each(total.rasterize);
+    state.counters["filter"] = each(total.filter);
+    state.counters["compact"] = each(total.compact);
+    state.counters["erode"] = each(total.erode);
+    state.counters["regions"] = each(total.regions);
+    state.counters["contours"] = each(total.contours);
+    state.counters["polymesh"] = each(total.polymesh);
+    state.counters["detour"] = each(total.detour);
+}
+BENCHMARK(BM_NavTileStages28)->Unit(benchmark::kMillisecond);
 
 void BM_NavGather28(benchmark::State& state) {
     const Storey28 storey;

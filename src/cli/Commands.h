@@ -68,6 +68,7 @@ struct ExportOptions {
     std::optional<int> size;  // 3D window size; none: the scene's
     bool collision = false;
     bool cars = false;
+    bool navmesh = false;  // add the navigation mesh of what is exported as the node "navmesh"
     std::string tile;     // "I/N"; needs region
     std::string region;   // "X0,Y0,X1,Y1": bake every window of the region, one file per window and storey
     std::string layout = "region";  // "region": pieces cut from each storey's region layout; "windows": each piece its own window
@@ -95,7 +96,8 @@ struct NavOptions {
     std::string scene;
     std::string storeys;       // "A..B" or "A"; empty: the character's storey
     std::string focus;         // "X,Y"; empty: the character's cell
-    std::optional<int> size;   // 3D window size; none: the scene's
+    std::optional<int> size;   // 3D window size (a region's piece size); none: the scene's
+    std::string region;        // "X0,Y0,X1,Y1": one tile per bake piece of the region instead of a window
     std::string from;          // "X,Y,Z" world (an eye point); empty: the character's position
     std::string to;            // "X,Y,Z" world; empty: no path
     std::string png;           // the storeys' maps with the reachable cells over them

@@ -7,6 +7,7 @@
 #include "cli/ExportOutput.h"
 #include "cli/Commands.h"
 #include "export/BakePlan.h"
+#include "export/NavmeshExport.h"
 #include "export/StoreyExport.h"
 #include "layers/RegionLayout.h"
 #include "layers/StoreyWindow.h"
@@ -100,7 +101,9 @@ int runExport(const ExportOptions& options) {
         request.focusX = static_cast<float>(focus.x);
         request.focusY = static_cast<float>(focus.y);
         Progress bar("exporting", storeyCount, "storeys", "storeys");
-        const ExportScene out = exportStoreys(scene.manager, request, [&bar](long done, long) { bar.step(done); });
+        ExportScene out = exportStoreys(scene.manager, request, [&bar](long done, long) { bar.step(done); });
+        std::string navError;
+        if (options.navmesh && !addWindowNavmesh(out, scene.manager, request, navError)) return fail(navError);
         return writeScene(out, format, options.out) ? kExitOk : kExitFailure;
     }
 
@@ -126,22 +129,33 @@ int runExport(const ExportOptions& options) {
             request.firstStorey = request.lastStorey = piece.storey;
             request.focusX = static_cast<float>(piece.focusX);
             request.focusY = static_cast<float>(piece.focusY);
-            if (!write(piece, exportStoreys(scene.manager, request))) return kExitFailure;
+            ExportScene out = exportStoreys(scene.manager, request);
+            std::string navError;
+            if (options.navmesh && !addWindowNavmesh(out, scene.manager, request, navError)) return fail(navError);
+            if (!write(piece, out)) return kExitFailure;
         }
         return kExitOk;
     }
     // Storeys are the inner index: each storey's layout is made once for the share's pieces of it.
     RegionLayout layout;
+    RegionLayout above;  // --navmesh: the storey above, where the cars set riders down
     for (long long s = 0; s < storeyCount; ++s) {
         long long index = share.begin + ((s - share.begin % storeyCount) + storeyCount) % storeyCount;
         if (index >= share.end) continue;
         const int storey = static_cast<int>(storeys.first + s);
         layout.generate(&scene.manager, plan.covered(), storey);
+        const bool rides = options.navmesh && storey < storeys.last;
+        if (rides) above.generate(&scene.manager, plan.covered(), storey + 1);
         for (; index < share.end; index += storeyCount) {
             const BakePiece piece = plan.piece(index);
             const PieceCells cells{piece.cells.x0 - plan.covered().x0, piece.cells.y0 - plan.covered().y0,
                                    windowSize, windowSize};
-            if (!write(piece, exportRegionPiece(scene.manager, layout, cells, storey, request))) return kExitFailure;
+            ExportScene out = exportRegionPiece(scene.manager, layout, cells, storey, request);
+            std::string navError;
+            if (options.navmesh &&
+                !addRegionPieceNavmesh(out, scene.manager, layout, rides ? &above : nullptr, cells, storey, navError))
+                return fail(navError);
+            if (!write(piece, out)) return kExitFailure;
         }
     }
     return kExitOk;

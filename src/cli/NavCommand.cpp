@@ -1,4 +1,4 @@
-// towerloom-cli nav: the navigation mesh of a window of storeys, what is reachable from a point
+// towerloom-cli nav: the navigation mesh of a window of storeys (or of a region's bake pieces), what is reachable from a point
 // and the shortest path to another, as figures, a picture over the storeys' maps and the
 // tile-set file engines embedding Detour load.
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
 #include "cli/Commands.h"
+#include "export/BakePlan.h"
 #include "export/GridMap.h"
 #include "layers/LevelGrid.h"
 #include "layers/StoreyWindow.h"
@@ -20,6 +21,7 @@ namespace towerloom {
 namespace {
 
 constexpr long kMaxNavStoreys = 1024;  // Detour's 32-bit identities leave room for this many tiles
+constexpr long long kMaxNavTiles = 4096;  // and for this many of a region's tiles of a few hundred polygons
 constexpr int kMapGap = 8;             // pixels between the storeys' maps in the picture
 constexpr size_t kMaxIslandsListed = 20;
 
@@ -87,32 +89,38 @@ void printPath(const NavPath& path, const Vector3d& to) {
     std::printf("\n");
 }
 
+// One storey's map as the picture shows it: its pixels and where its cells lie.
+struct StoreyMap {
+    MapPicture picture;
+    int cellX0 = 0, cellY0 = 0;  // world cell at the picture's lower left
+    int cellPixels = kMapCellPixels;
+};
+
 // The storeys' maps side by side, first storey on the left; cells with reached floor tinted
 // green, floor that is not reached red.
-std::string reachPicture(const LayerManager& layers, const NavBuildRequest& request, const NavMesh& mesh,
-                         const NavReach& reach) {
-    const int size = normaliseWindowSize(request.windowSize);
-    const int count = request.lastStorey - request.firstStorey + 1;
-    const int side = size * kMapCellPixels;
+template <typename MapOf>
+std::string reachPicture(int firstStorey, int lastStorey, MapOf mapOf, const NavMesh& mesh, const NavReach& reach) {
+    const int count = lastStorey - firstStorey + 1;
+    std::vector<StoreyMap> maps;
+    for (int k = 0; k < count; ++k) maps.push_back(mapOf(firstStorey + k));
+    const int side = maps[0].picture.width, rows = maps[0].picture.height;
     const int width = count * side + (count - 1) * kMapGap;
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * side * 3, 255);
-    auto grid = std::make_unique<LevelGrid>();
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * rows * 3, 255);
     for (int k = 0; k < count; ++k) {
-        const int storey = request.firstStorey + k;
-        const GridMapping mapping = windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
-        generateStorey(*grid, &layers, mapping, storey);
-        const MapPicture map = gridMapPicture(*grid, mapping);
+        const int storey = firstStorey + k;
+        const StoreyMap& map = maps[static_cast<size_t>(k)];
+        const int cellPixels = map.cellPixels;
         const std::set<NavCell> floor = floorCells(mesh, storey);
-        for (int row = 0; row < side; ++row) {
+        // The tint leaves each cell's edge and the link bars visible where cells are large enough.
+        const int inset = cellPixels >= kMapCellPixels ? 2 : 0;
+        for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < side; ++column) {
-                const unsigned char* from = &map.rgb[(static_cast<size_t>(row) * side + column) * 3];
+                const unsigned char* from = &map.picture.rgb[(static_cast<size_t>(row) * side + column) * 3];
                 unsigned char* to = &rgb[(static_cast<size_t>(row) * width + k * (side + kMapGap) + column) * 3];
-                const int inset = 2;  // the tint leaves each cell's edge and the link bars visible
-                const int i = column / kMapCellPixels, j = (side - 1 - row) / kMapCellPixels;
-                const int cx = column % kMapCellPixels, cy = (side - 1 - row) % kMapCellPixels;
-                const NavCell cell{storey, static_cast<int>(std::lround(mapping.min_x)) + i,
-                                   static_cast<int>(std::lround(mapping.min_y)) + j};
-                const bool inner = cx >= inset && cx < kMapCellPixels - inset && cy >= inset && cy < kMapCellPixels - inset;
+                const int i = column / cellPixels, j = (rows - 1 - row) / cellPixels;
+                const int cx = column % cellPixels, cy = (rows - 1 - row) % cellPixels;
+                const NavCell cell{storey, map.cellX0 + i, map.cellY0 + j};
+                const bool inner = cx >= inset && cx < cellPixels - inset && cy >= inset && cy < cellPixels - inset;
                 int tint = -1;
                 if (inner && reach.cells.count(cell) != 0) tint = 1;
                 else if (inner && floor.count(cell) != 0) tint = 0;
@@ -124,7 +132,7 @@ std::string reachPicture(const LayerManager& layers, const NavBuildRequest& requ
             }
         }
     }
-    return encodePng(width, side, 3, rgb);
+    return encodePng(width, rows, 3, rgb);
 }
 
 }  // namespace
@@ -157,9 +165,28 @@ int runNav(const NavOptions& options) {
     if (!options.to.empty() && !parsePoint(options.to, to))
         return fail("--to must be X,Y,Z with three numbers, not \"" + options.to + "\"");
 
-    // Region bakes (--region, --tile) will build their pieces' tiles here the same way: one
-    // NavPiece per piece over the region's layout, on the region's tile grid (NavBuild.h).
-    const NavBuildResult built = buildWindowNavMesh(scene.manager, request);
+    const bool region = !options.region.empty();
+    NavBuildResult built;
+    NavRegionRequest regionRequest;
+    if (region) {
+        if (!options.focus.empty()) return fail("--focus and --region exclude each other: a region has no focus");
+        CellRegion cells;
+        std::string error;
+        if (!parseRegion(options.region, cells, error)) return fail(error);
+        const int pieceSize = normaliseWindowSize(request.windowSize);
+        const BakePlan plan(cells, {request.firstStorey, request.lastStorey}, pieceSize);
+        if (plan.tooLarge() || plan.covered().cellCount() > kMaxRegionCells || plan.pieceCount() > kMaxNavTiles)
+            return fail("--region and --storeys make " + std::to_string(plan.pieceCount()) +
+                        " tiles; one navigation mesh holds at most " + std::to_string(kMaxNavTiles) +
+                        ": give a smaller region, fewer storeys or a larger --size");
+        regionRequest.firstStorey = request.firstStorey;
+        regionRequest.lastStorey = request.lastStorey;
+        regionRequest.covered = plan.covered();
+        regionRequest.pieceSize = pieceSize;
+        built = buildRegionNavMesh(scene.manager, regionRequest);
+    } else {
+        built = buildWindowNavMesh(scene.manager, request);
+    }
     if (!built.mesh) return fail(built.error);
     const NavMesh& mesh = *built.mesh;
     std::printf("navmesh: storeys %d..%d, cells (%d, %d) to (%d, %d), %d tiles, %d polygons, %d rides\n",
@@ -179,7 +206,25 @@ int runNav(const NavOptions& options) {
     if (!options.to.empty()) printPath(pathBetween(mesh, start, end), end.eye);
 
     if (!options.png.empty()) {
-        const std::string bytes = reachPicture(scene.manager, request, mesh, reach);
+        std::string bytes;
+        if (region) {
+            auto layout = std::make_unique<RegionLayout>();
+            bytes = reachPicture(request.firstStorey, request.lastStorey, [&](int storey) {
+                layout->generate(&scene.manager, regionRequest.covered, storey);
+                return StoreyMap{regionMapPicture(*layout), regionRequest.covered.x0, regionRequest.covered.y0,
+                                 regionMapCellPixels(*layout)};
+            }, mesh, reach);
+        } else {
+            const int size = normaliseWindowSize(request.windowSize);
+            auto grid = std::make_unique<LevelGrid>();
+            bytes = reachPicture(request.firstStorey, request.lastStorey, [&](int storey) {
+                const GridMapping mapping =
+                    windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
+                generateStorey(*grid, &scene.manager, mapping, storey);
+                return StoreyMap{gridMapPicture(*grid, mapping), static_cast<int>(std::lround(mapping.min_x)),
+                                 static_cast<int>(std::lround(mapping.min_y)), kMapCellPixels};
+            }, mesh, reach);
+        }
         if (bytes.empty()) return fail("could not encode the picture");
         if (!writeOutput(options.png, bytes)) return kExitFailure;
     }

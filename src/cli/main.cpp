@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     exportCommand->add_option("--size", exportOptions.size, "3D window size in cells (default: the scene's)");
     exportCommand->add_flag("--collision", exportOptions.collision, "Add the collision shapes as the node \"collision\"");
     exportCommand->add_flag("--cars", exportOptions.cars, "Add the elevator cars at time 0 as the node \"cars\"");
+    exportCommand->add_flag("--navmesh", exportOptions.navmesh, "Add the navigation mesh of the exported storeys as the node \"navmesh\"");
     exportCommand->add_option("--region", exportOptions.region,
                               "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey");
     exportCommand->add_option("--tile", exportOptions.tile, "Bake only share I of N of the region's files (I/N)");
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     navCommand->add_option("SCENE", nav.scene, "Scene file (.xml)")->required();
     navCommand->add_option("--storeys", nav.storeys, "Storeys A..B, or one storey A (default: the character's)");
     navCommand->add_option("--focus", nav.focus, "Focus cell X,Y (default: the character's cell)");
-    navCommand->add_option("--size", nav.size, "3D window size in cells (default: the scene's)");
+    navCommand->add_option("--size", nav.size, "3D window size in cells, or a region's piece size (default: the scene's)");
+    navCommand->add_option("--region", nav.region, "Cells X0,Y0,X1,Y1: one tile per piece as a region bake cuts them, instead of a window");
     navCommand->add_option("--from", nav.from, "Start X,Y,Z in world coordinates, an eye 0.1 over the floor (default: the character)");
     navCommand->add_option("--to", nav.to, "Print the shortest path to X,Y,Z (world coordinates)");
     navCommand->add_option("--png", nav.png, "Draw the storeys' maps with the reachable cells as a PNG");

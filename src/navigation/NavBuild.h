@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "layers/RegionLayout.h"
 #include "navigation/NavMesh.h"
 
 namespace towerloom {
@@ -32,8 +33,32 @@ struct NavBuildResult {
 // empty mesh (not an error). Deterministic.
 NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequest& request);
 
-// Region bakes build their pieces the same way: a piece is a NavPiece over the region's layout
-// (its cells and the storey above for the rides), buildNavTile on the region's NavTileGrid with
-// layer = storey - the region's first storey, then NavMesh::assemble of all pieces' tiles.
+// ---- Regions: the pieces of a region bake, one tile per piece and storey ----
+//
+// A region bake cuts its pieces from one layout per storey (layers/RegionLayout.h), so tiles of
+// neighbouring pieces see the same walls at their common border and Detour joins them there.
+
+// The tile grid of a region whose pieces are `pieceSize` cells square from the lower corner of
+// `covered` (the cells the pieces cover together): tile (0, 0) is the piece at the region's
+// lowest x and highest y, so every piece has tile coordinates >= 0.
+NavTileGrid regionTileGrid(const CellRegion& covered, int pieceSize);
+
+// The tile of the piece `cells` (world cells inside layout.region()) of `storey`, built from the
+// region layout: the piece's own cells and a ring around them, whose walls and floors shape the
+// tile's border, each cut with its neighbour facts taken from the whole region and built as the
+// bake builds it. `above` is the same region one storey up (null: no rides).
+NavTile buildRegionNavTile(const LayerManager& layers, const RegionLayout& layout, const RegionLayout* above,
+                           int storey, const CellRegion& cells, const NavTileGrid& grid, int layer);
+
+struct NavRegionRequest {
+    int firstStorey = 0;  // inclusive
+    int lastStorey = 0;   // inclusive, >= firstStorey
+    CellRegion covered;   // the cells the pieces cover together (a whole number of pieces each way)
+    int pieceSize = 16;   // cells along each side of a piece
+};
+
+// The mesh of every piece of `covered` on every storey of the request. `result.cells` is the
+// covered region. Deterministic.
+NavBuildResult buildRegionNavMesh(const LayerManager& layers, const NavRegionRequest& request);
 
 }  // namespace towerloom

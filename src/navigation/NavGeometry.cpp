@@ -21,6 +21,7 @@ constexpr int kNodeCeilingPart = 1;
 constexpr int kNodeFloorPart = 2;
 constexpr float kFlatTolerance = 0.001f;  // corners this close in height lie on one level
 constexpr float kTwinTolerance = 0.001f;  // a car this close to one above is its twin
+constexpr float kAxisTolerance = 1e-5f;   // an edge this close to an axis runs along it (turned frames round)
 
 void appendTriangle(std::vector<float>& out, const Vector3d& a, const Vector3d& b, const Vector3d& c) {
     for (const Vector3d* p : {&a, &b, &c}) {
@@ -30,6 +31,12 @@ void appendTriangle(std::vector<float>& out, const Vector3d& a, const Vector3d& 
 }
 
 bool finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// World rectangle [x0, x1] x [y0, y1] on the floor, as mesh-space x and z bounds (z = -y).
+void addFloorRectangle(NavInput& out, float x0, float y0, float x1, float y1) {
+    if (!(x1 > x0) || !(y1 > y0)) return;  // no extent seen from above
+    out.floorRects.insert(out.floorRects.end(), {x0, -y1, x1, -y0});
+}
 
 // Sorts every surface the cell pieces describe into floors at the storey's height and low
 // ceilings; all else (walls are taken from the recorded shapes instead) is dropped. Facing does
@@ -46,6 +53,7 @@ public:
                   int) override {
         // As drawn: the parallelogram c0 + s (c1 - c0) + t (c3 - c0); c2 only matters to recording.
         if (isDegenerateQuad(c0, c1, c2, c3, matrix().top())) return;
+        if (!ceilings_ && floorRectangle(c0, c1, c3)) return;
         const Vector3d far = add(c1, subtract(c3, c0));
         surface(c0, c1, far);
         surface(c0, far, c3);
@@ -62,6 +70,25 @@ public:
     }
 
 private:
+    // A floor quad at the storey's height whose sides run along the axes goes to the rectangles.
+    bool floorRectangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p3) {
+        const float* m = matrix().top();
+        const Vector3d a = transformPoint(m, p0), b = transformPoint(m, p1), d = transformPoint(m, p3);
+        if (!finite(a) || !finite(b) || !finite(d)) return false;
+        if (std::fabs(a.z - floorZ_) > kFlatTolerance || std::fabs(b.z - floorZ_) > kFlatTolerance ||
+            std::fabs(d.z - floorZ_) > kFlatTolerance)
+            return false;
+        const Vector3d u = subtract(b, a), v = subtract(d, a);
+        const auto along = [](const Vector3d& e) { return std::fabs(e.x) < kAxisTolerance || std::fabs(e.y) < kAxisTolerance; };
+        if (!along(u) || !along(v)) return false;
+        const Vector3d far = add(b, v);
+        addFloorRectangle(out_, std::fmin(std::fmin(a.x, b.x), std::fmin(d.x, far.x)),
+                          std::fmin(std::fmin(a.y, b.y), std::fmin(d.y, far.y)),
+                          std::fmax(std::fmax(a.x, b.x), std::fmax(d.x, far.x)),
+                          std::fmax(std::fmax(a.y, b.y), std::fmax(d.y, far.y)));
+        return true;
+    }
+
     SolidTriangleFn solid() {
         return [this](const Vector3d (&c)[3], const Vector3d (&)[3]) { surface(c[0], c[1], c[2]); };
     }
@@ -135,7 +162,7 @@ NavInput gatherNavInput(const NavPiece& piece) {
         for (int j = 0; j < kGridSide; ++j) {
             const GridCell& cell = grid.cell(i, j);
             if (cell.kind == Empty || cell.kind == Covered) continue;
-            const NeighbourFacts facts = neighbourFacts(grid, i, j);
+            const NeighbourFacts facts = piece.facts != nullptr ? (*piece.facts)[i][j] : neighbourFacts(grid, i, j);
             for (int part = 0; part < kCellParts; ++part) {
                 sorter.setCeilings(cell.kind == Node && part == kNodeCeilingPart);
                 if (cell.kind == Node) {
@@ -168,12 +195,7 @@ NavInput gatherNavInput(const NavPiece& piece) {
         // Its floor, which is not turned with the body (as the car draws it).
         const float a = resting->size.x / 2.0f, b = resting->size.y / 2.0f;
         const Vector3d at = resting->position;
-        const Vector3d p0{at.x - a, at.y - b, floorZ}, p1{at.x + a, at.y - b, floorZ};
-        const Vector3d p2{at.x + a, at.y + b, floorZ}, p3{at.x - a, at.y + b, floorZ};
-        if (std::fabs(at.z - floorZ) <= kFlatTolerance) {
-            appendTriangle(input.floors, p0, p1, p2);
-            appendTriangle(input.floors, p0, p2, p3);
-        }
+        if (std::fabs(at.z - floorZ) <= kFlatTolerance) addFloorRectangle(input, at.x - a, at.y - b, at.x + a, at.y + b);
         if (piece.above != nullptr && hasTwinAbove(*car, *piece.above))
             input.rides.push_back({{at.x, at.y, floorZ}, {at.x, at.y, floorZ + kStoreyRise}});
     }

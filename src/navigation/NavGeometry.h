@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "building/CellPieces.h"
 #include "entities/Vector3d.h"
 #include "navigation/NavSpace.h"
 
@@ -33,6 +34,10 @@ struct NavPiece {
     const BuiltStorey* above = nullptr;  // the storey one up built over the same cells, or null: no rides
     int storey = 0;
     NavCells cells;                      // the tile's rectangle of world cells
+    // The neighbour facts of the layout's cells when they were cut from a region (cutPiece):
+    // the walls a cell draws depend on its neighbours across the cut's border, which the
+    // layout itself does not hold. Null: the layout is a whole window and knows them.
+    const NeighbourFactsTable* facts = nullptr;
 };
 
 struct NavRide {
@@ -43,6 +48,10 @@ struct NavRide {
 // Triangles are 9 floats each (three mesh-space corners).
 struct NavInput {
     std::vector<float> floors;
+    // Floors that are rectangles along the axes (most are: rooms, arms, rings, car floors), 4
+    // floats each: mesh-space min x, min z, max x, max z, at floorY. A tile fills their voxels
+    // directly instead of clipping triangles against every voxel.
+    std::vector<float> floorRects;
     std::vector<float> lowCeilings;
     std::vector<float> obstacles;
     std::vector<NavRide> rides;

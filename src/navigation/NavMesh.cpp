@@ -11,6 +11,7 @@
 
 #include "layers/GridMapping.h"
 #include "layers/LevelGrid.h"
+#include "layers/RegionLayout.h"
 
 namespace towerloom {
 
@@ -79,6 +80,22 @@ std::vector<long> featuresOf(const LevelGrid& layout, const GridMapping& mapping
             if (cell->kind == Empty) continue;
             const GridIndex centre = layout.positionOf(*cell);
             const GridPoint p = mapping.cellCenter(centre.i, centre.j);
+            out[static_cast<size_t>((y - cells.y0) * cells.width() + (x - cells.x0))] = featureKey(p.x, p.y);
+        }
+    }
+    return out;
+}
+
+std::vector<long> featuresOf(const RegionLayout& layout, const NavCells& cells) {
+    std::vector<long> out(static_cast<size_t>(std::max(0, cells.width()) * std::max(0, cells.depth())), -1);
+    const CellRegion& region = layout.region();
+    for (int y = cells.y0; y < cells.y1; ++y) {
+        for (int x = cells.x0; x < cells.x1; ++x) {
+            const int i = x - region.x0, j = y - region.y0;
+            if (!layout.contains(i, j) || layout.cell(i, j).kind == Empty) continue;
+            const GridIndex centre = layout.centreOf(i, j);
+            if (!layout.contains(centre.i, centre.j)) continue;
+            const GridPoint p = layout.centrePoint(i, j);
             out[static_cast<size_t>((y - cells.y0) * cells.width() + (x - cells.x0))] = featureKey(p.x, p.y);
         }
     }

@@ -19,6 +19,7 @@ struct dtMeshTile;
 namespace towerloom {
 
 class LevelGrid;
+class RegionLayout;
 struct GridMapping;
 
 constexpr int kNavSetMagic = 0x4D534554;  // 'MSET'
@@ -36,6 +37,8 @@ struct NavTileInfo {
 
 // The feature identities of `cells` in a layout laid out by `mapping` (cells outside it are empty).
 std::vector<long> featuresOf(const LevelGrid& layout, const GridMapping& mapping, const NavCells& cells);
+// The same for `cells` of a region layout (cells outside its region are empty).
+std::vector<long> featuresOf(const RegionLayout& layout, const NavCells& cells);
 
 class NavMesh {
 public:

@@ -19,8 +19,11 @@ constexpr float kNavAgentHeight = 0.2f;
 constexpr float kNavEyeHeight = 0.1f;
 
 // The voxel grid: cars and doors leave the walker passages of 0.1 to 0.15, so the cells must be
-// a fraction of that; heights need only tell a floor from a lintel 0.2 over it.
-constexpr float kNavCellSize = 0.025f;
+// a fraction of that; heights need only tell a floor from a lintel 0.2 over it. At 1/30 m the
+// walker's radius is exactly 3 cells and a car's doorway keeps 3 cells of passage (at 1/24 it
+// keeps one or none and the cars drop out of the mesh); a metre is a whole number of cells, so
+// every car and cell edge meets the grid the same way in every tile.
+constexpr float kNavCellSize = 1.0f / 30.0f;
 constexpr float kNavCellHeight = 0.01f;
 // How far above and below the storey's floor a tile looks: walls higher than the walker do not
 // matter to it, and nothing under the floor does.

@@ -3,9 +3,13 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include "navigation/RecastMemory.h"
 
 namespace towerloom {
 
@@ -24,6 +28,27 @@ constexpr float kCeilingLift = 2.5f * kNavCellHeight;
 constexpr float kMaxContourError = 0.9f;  // voxels: edges stay well within the walker's radius
 constexpr int kMergeRegionArea = 400;     // voxels; no minimum: a car's small floor stays
 
+// Adds the thread's processor time since the last lap to a stage's figure (processor time, so
+// that other programs sharing the machine do not count).
+class StageClock {
+public:
+    explicit StageClock(NavTileTimings& timings) : timings_(timings), last_(now()) {}
+    void lap(double NavTileTimings::*stage) {
+        const double at = now();
+        timings_.*stage += at - last_;
+        last_ = at;
+    }
+
+private:
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+    NavTileTimings& timings_;
+    double last_;
+};
+
 struct HeightfieldDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
 };
@@ -36,6 +61,30 @@ struct ContourDeleter {
 struct PolyMeshDeleter {
     void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
 };
+
+// Fills the voxels of the floor rectangles as rasterizing their triangles would: a walkable span
+// at the floor's height in every column the rectangle overlaps, without clipping the triangles
+// against each voxel (that took most of a tile's rasterizing).
+bool fillFloorRectangles(rcContext& ctx, const NavInput& input, rcHeightfield& solid) {
+    const float ics = 1.0f / solid.cs, ich = 1.0f / solid.ch;
+    const float height = input.floorY - solid.bmin[1];
+    if (height < 0.0f || height > solid.bmax[1] - solid.bmin[1]) return true;
+    const auto bottom = static_cast<unsigned short>(rcClamp(static_cast<int>(std::floor(height * ich)), 0, RC_SPAN_MAX_HEIGHT));
+    const auto top = static_cast<unsigned short>(
+        rcClamp(static_cast<int>(std::ceil(height * ich)), static_cast<int>(bottom) + 1, RC_SPAN_MAX_HEIGHT));
+    for (size_t k = 0; k + 3 < input.floorRects.size(); k += 4) {
+        const float* r = &input.floorRects[k];
+        // Columns whose extent the rectangle overlaps by more than nothing.
+        const int x0 = std::max(0, static_cast<int>(std::floor((r[0] - solid.bmin[0]) * ics)));
+        const int x1 = std::min(solid.width - 1, static_cast<int>(std::ceil((r[2] - solid.bmin[0]) * ics)) - 1);
+        const int z0 = std::max(0, static_cast<int>(std::floor((r[1] - solid.bmin[2]) * ics)));
+        const int z1 = std::min(solid.height - 1, static_cast<int>(std::ceil((r[3] - solid.bmin[2]) * ics)) - 1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                if (!rcAddSpan(&ctx, solid, x, z, bottom, top, RC_WALKABLE_AREA, 0)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -52,7 +101,10 @@ NavTile buildNavTile(const NavPiece& piece, const NavTileGrid& grid, int layer) 
     return buildNavTile(gatherNavInput(piece), piece.cells, piece.storey, grid, layer);
 }
 
-NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, const NavTileGrid& grid, int layer) {
+NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, const NavTileGrid& grid, int layer,
+                     NavTileTimings* timings) {
+    NavTileTimings unused;
+    StageClock clock(timings != nullptr ? *timings : unused);
     NavTile tile;
     tile.storey = storey;
     tile.cells = cells;
@@ -62,7 +114,7 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     const float minZ = -(static_cast<float>(cells.y1) - 0.5f), maxZ = -(static_cast<float>(cells.y0) - 0.5f);
     tile.tileX = static_cast<int>(std::lround((minX - grid.originX) / grid.tileWidth));
     tile.tileY = static_cast<int>(std::lround((minZ - grid.originZ) / grid.tileDepth));
-    if (input.floors.empty() || cells.width() <= 0 || cells.depth() <= 0) return tile;
+    if ((input.floors.empty() && input.floorRects.empty()) || cells.width() <= 0 || cells.depth() <= 0) return tile;
 
     rcConfig cfg{};
     cfg.cs = kNavCellSize;
@@ -84,6 +136,7 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     cfg.width = static_cast<int>(std::lround((maxX - minX) / kNavCellSize)) + 2 * kBorderVoxels;
     cfg.height = static_cast<int>(std::lround((maxZ - minZ) / kNavCellSize)) + 2 * kBorderVoxels;
 
+    keepRecastMemory();
     rcContext ctx(false);
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
@@ -100,22 +153,30 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     std::vector<float> ceilings = input.lowCeilings;
     for (size_t k = 1; k < ceilings.size(); k += 3)
         ceilings[k] = std::fmax(ceilings[k], input.floorY + kCeilingLift);
-    if (!rasterize(input.floors, RC_WALKABLE_AREA) || !rasterize(input.obstacles, RC_NULL_AREA) ||
+    if (!fillFloorRectangles(ctx, input, *solid) || !rasterize(input.floors, RC_WALKABLE_AREA) ||
+        !rasterize(input.obstacles, RC_NULL_AREA) ||
         !rasterize(ceilings, RC_NULL_AREA))
         return tile;
+    clock.lap(&NavTileTimings::rasterize);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    clock.lap(&NavTileTimings::filter);
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
     if (!compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact))
         return tile;
     solid.reset();
+    clock.lap(&NavTileTimings::compact);
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact)) return tile;
+    clock.lap(&NavTileTimings::erode);
     if (!rcBuildRegionsMonotone(&ctx, *compact, cfg.borderSize, 0, kMergeRegionArea)) return tile;
+    clock.lap(&NavTileTimings::regions);
 
     std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
     if (!contours || !rcBuildContours(&ctx, *compact, kMaxContourError, 0, *contours)) return tile;
+    clock.lap(&NavTileTimings::contours);
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> polys(rcAllocPolyMesh());
     if (!polys || !rcBuildPolyMesh(&ctx, *contours, kVertsPerPoly, *polys)) return tile;
+    clock.lap(&NavTileTimings::polymesh);
     if (polys->npolys == 0) return tile;
     for (int k = 0; k < polys->npolys; ++k) {
         polys->areas[k] = kNavAreaFloor;
@@ -162,6 +223,14 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     // Polygon heights are span tops, half a voxel over the floor: lowered onto it, so the mesh
     // lies on the exported floors.
     params.bmin[1] -= 0.5f * kNavCellHeight;
+    // The tile reaches a storey down (its vertices raised as much, so they stay where they are):
+    // Detour looks for a ride's end in the tiles stacked over it with the search box clamped to
+    // each tile's bounds, so the end of a ride from storey s, a storey below the tile of s + 2,
+    // was clamped onto that tile's floor and joined it too; from a bottom that far down the
+    // clamped box no longer meets the floor.
+    const int lift = static_cast<int>(std::lround(kStoreyRise / kNavCellHeight));
+    for (int k = 0; k < polys->nverts; ++k) polys->verts[k * 3 + 1] = static_cast<unsigned short>(polys->verts[k * 3 + 1] + lift);
+    params.bmin[1] -= static_cast<float>(lift) * kNavCellHeight;
     params.walkableHeight = kNavAgentHeight;
     params.walkableRadius = kNavAgentRadius;
     // Not a climb (the walker climbs nothing): the vertical reach Detour searches a ride's end
@@ -176,6 +245,7 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     if (!dtCreateNavMeshData(&params, &data, &size)) return tile;
     tile.data.assign(data, data + size);
     dtFree(data);
+    clock.lap(&NavTileTimings::detour);
     tile.polygons = polys->npolys;
     tile.rides = params.offMeshConCount;
     return tile;

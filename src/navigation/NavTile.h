@@ -1,5 +1,5 @@
 // NavTile: one Detour tile built from one storey piece with Recast. The walker's measures are
-// NavSpace's: voxels of 0.025 x 0.01, the floor eroded by the walker's radius, passages lower
+// NavSpace's: voxels of 1/30 x 0.01, the floor eroded by the walker's radius, passages lower
 // than its height closed, no climbing; a car ride is a one-way off-mesh connection stored in the
 // tile where the car boards, with the ride's area and flag so that paths pay its time.
 //
@@ -34,11 +34,24 @@ struct NavTile {
     int rides = 0;     // off-mesh connections stored in the tile
 };
 
+// Milliseconds of processor time each stage of one tile's build took (benchmarks ask for them).
+struct NavTileTimings {
+    double rasterize = 0.0;  // floors, walls and low ceilings into the voxel grid
+    double filter = 0.0;     // spans without the walker's headroom
+    double compact = 0.0;    // the open spans
+    double erode = 0.0;      // the walker's radius off every edge
+    double regions = 0.0;
+    double contours = 0.0;
+    double polymesh = 0.0;
+    double detour = 0.0;     // the tile's bytes
+};
+
 // Builds the tile of `piece` in `grid`, as layer `layer` of its place (storeys stacked over one
 // place need distinct layers: the caller numbers them, e.g. storey - first storey). A piece
 // without walkable floor gives a tile with no data, never an error.
 NavTile buildNavTile(const NavPiece& piece, const NavTileGrid& grid, int layer);
 // The same from input already gathered (tests and benchmarks time the two steps apart).
-NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, const NavTileGrid& grid, int layer);
+NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, const NavTileGrid& grid, int layer,
+                     NavTileTimings* timings = nullptr);
 
 }  // namespace towerloom

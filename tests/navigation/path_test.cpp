@@ -63,6 +63,28 @@ TEST(Paths, ReachableEndsGiveTheShortestWalkAndRidesOthersAreUnreachable) {
     }
 }
 
+// Storeys stacked over one place are layers of one tile place: a ride's end must join the floor
+// one storey up only, never the floor of a storey further up over the same place.
+TEST(Paths, StackedRidesClimbOneStoreyEach) {
+    NavStoreys s(3);
+    s.shaft(6, 3);
+    s.node(0, 8, 3, 0.5f);
+    s.node(1, 8, 3, 0.5f);
+    s.node(2, 8, 3, 0.5f);
+    s.finish();
+    const auto mesh = s.mesh();
+    for (const int top : {1, 2}) {
+        SCOPED_TRACE(top);
+        const NavPath path = pathBetween(*mesh, locate(*mesh, eyeAt(0, 8, 3)), locate(*mesh, eyeAt(top, 8, 3)));
+        ASSERT_TRUE(path.reachable);
+        EXPECT_EQ(path.rides, top);
+        for (size_t k = 0; k + 1 < path.corners.size(); ++k) {
+            const float rise = path.corners[k + 1].z - path.corners[k].z;
+            EXPECT_TRUE(rise == 0.0f || std::fabs(rise - kStoreyRise) < 1e-4f) << "corner " << k << " rises " << rise;
+        }
+    }
+}
+
 TEST(Paths, PointsOffTheFloorOrNotFiniteAreRefusedWithTheReason) {
     const NavStoreys storeys = layout();
     const auto mesh = storeys.mesh();

@@ -1,0 +1,160 @@
+// Navigation meshes of region bakes: one tile per piece cut from the storey's region layout.
+// Tiles of neighbouring pieces meet at their borders, so a walk follows a link across a border
+// and what is reachable over the whole region is the layout's flood fill, however it is cut.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "navigation/NavBuild.h"
+#include "navigation/NavQuery.h"
+#include "navigation/nav_fixtures.h"
+#include "persistence/SceneWorkflows.h"
+#include "persistence/scene_fake_host.h"
+#include "platform/DialogsScripted.h"
+
+namespace towerloom::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path examplesFolder() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes"; }
+
+struct LoadedScene {
+    FakeHost host;
+    ScriptedDialogs dialogs;
+};
+
+std::unique_ptr<LoadedScene> load(const std::string& file) {
+    auto scene = std::make_unique<LoadedScene>();
+    SceneWorkflows workflows(scene->host, scene->dialogs, std::string());
+    EXPECT_EQ(workflows.loadScene((examplesFolder() / file).string()), kLoadOk);
+    return scene;
+}
+
+// The region is a 24 x 24 window's cells: its region layout is that window's layout cell for
+// cell, so the window's flood fill is the region's oracle. Pieces of 8 cut it 3 x 3.
+constexpr int kWindow = 24;
+constexpr int kPiece = 8;
+
+struct RegionCase {
+    std::string file;
+    int lastStorey;
+};
+
+class RegionNav : public ::testing::TestWithParam<RegionCase> {};
+
+const GridCell& centreOf(const LevelGrid& grid, int i, int j) {
+    const GridCell* c = &grid.cell(i, j);
+    while (c->owner != nullptr) c = c->owner;
+    return *c;
+}
+
+TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFill) {
+    const RegionCase& c = GetParam();
+    const auto scene = load(c.file);
+    const NavStoreys storeys = NavStoreys::generated(scene->host.manager, 0, c.lastStorey, 0.0f, 0.0f, kWindow);
+    const NavCells cells = storeys.cells();
+    NavRegionRequest request;
+    request.firstStorey = 0;
+    request.lastStorey = c.lastStorey;
+    request.covered = {cells.x0, cells.y0, cells.x1, cells.y1};
+    request.pieceSize = kPiece;
+    const NavBuildResult built = buildRegionNavMesh(scene->host.manager, request);
+    ASSERT_TRUE(built.mesh) << built.error;
+    const NavMesh& mesh = *built.mesh;
+    EXPECT_GT(built.tiles, 9 * c.lastStorey);
+
+    for (int s = 0; s <= c.lastStorey; ++s) {
+        std::set<NavCell> expected;
+        for (const NavCell& cell : storeys.walkableCells())
+            if (cell.storey == s) expected.insert(cell);
+        EXPECT_EQ(describe(floorCells(mesh, s)), describe(expected)) << "floor of storey " << s;
+    }
+
+    // One start per group the oracle joins.
+    std::set<NavCell> covered;
+    for (const NavCell& cell : storeys.walkableCells()) {
+        if (covered.count(cell) != 0) continue;
+        const std::set<NavCell> expected = storeys.floodFill(cell.storey, cell.x, cell.y);
+        covered.insert(expected.begin(), expected.end());
+        const GridIndex at = storeys.mapping().cellAt(static_cast<float>(cell.x), static_cast<float>(cell.y));
+        const GridCell& centre = centreOf(storeys.layout(cell.storey), at.i, at.j);
+        // A shaft's centre is its opening: start on its floor ring instead.
+        const float dx = centre.kind == Shaft ? 1.2f : 0.0f;
+        const NavSpot spot = locate(mesh, eyeAt(cell.storey, centre.center_x + dx, centre.center_y));
+        ASSERT_TRUE(spot.found) << spot.error << " at " << cell.x << "," << cell.y;
+        EXPECT_EQ(describe(reachFrom(mesh, spot).cells), describe(expected))
+            << "from " << cell.x << "," << cell.y << " storey " << cell.storey;
+    }
+
+    // Junctions linked to each other across a piece border: the path between their centres
+    // crosses it, and its cells lie on both sides.
+    int crossings = 0;
+    for (int s = 0; s <= c.lastStorey; ++s) {
+        const LevelGrid& grid = storeys.layout(s);
+        for (int i = 0; i < kWindow; ++i) {
+            for (int j = 0; j < kWindow; ++j) {
+                for (const int d : {0, 1}) {  // +y, +x
+                    const int ni = i + kDirections[d].di, nj = j + kDirections[d].dj;
+                    if (ni >= kWindow || nj >= kWindow || (i / kPiece == ni / kPiece && j / kPiece == nj / kPiece))
+                        continue;
+                    const GridCell& a = grid.cell(i, j);
+                    const GridCell& b = grid.cell(ni, nj);
+                    if (a.kind != Node || b.kind != Node || (a.links == 0 && b.links == 0)) continue;
+                    if (std::fmin(a.node_height(), b.node_height()) < kNavAgentHeight) continue;
+                    if ((a.links != 0 && !hasLink(a.links, d)) || (b.links != 0 && !hasLink(b.links, oppositeDirection(d))))
+                        continue;
+                    const NavCell from{s, cells.x0 + i, cells.y0 + j}, to{s, cells.x0 + ni, cells.y0 + nj};
+                    SCOPED_TRACE("storey " + std::to_string(s) + " cell " + std::to_string(from.x) + "," +
+                                 std::to_string(from.y) + " towards " + std::to_string(d));
+                    const NavSpot a0 = locate(mesh, eyeAt(s, static_cast<float>(from.x), static_cast<float>(from.y)));
+                    const NavSpot b0 = locate(mesh, eyeAt(s, static_cast<float>(to.x), static_cast<float>(to.y)));
+                    ASSERT_TRUE(a0.found && b0.found) << a0.error << b0.error;
+                    const NavPath path = pathBetween(mesh, a0, b0);
+                    ASSERT_TRUE(path.reachable);
+                    EXPECT_LT(path.length, 1.5);  // straight through the door, not round by another way
+                    EXPECT_EQ(path.cells.front(), from);
+                    EXPECT_EQ(path.cells.back(), to);
+                    ++crossings;
+                }
+            }
+        }
+    }
+    EXPECT_GT(crossings, 3) << "the region must link cells across piece borders";
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, RegionNav,
+                         ::testing::Values(RegionCase{"junction_maze.xml", 0}, RegionCase{"shaft_tower.xml", 1}),
+                         [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
+
+// However the region is cut, its floor falls into the same reachable groups.
+TEST(RegionNavCuts, PieceSizeDoesNotChangeWhatIsReachable) {
+    const auto scene = load("junction_maze.xml");
+    NavRegionRequest request;
+    request.covered = {-12, -12, 12, 12};
+    std::vector<std::set<std::string>> partitions;
+    for (const int size : {4, 12, 24}) {
+        request.pieceSize = size;
+        const NavBuildResult built = buildRegionNavMesh(scene->host.manager, request);
+        ASSERT_TRUE(built.mesh) << built.error;
+        EXPECT_LE(built.tiles, (24 / size) * (24 / size));
+        std::set<std::string> groups;
+        std::set<NavCell> seen;
+        for (const NavCell& cell : floorCells(*built.mesh, 0)) {
+            if (seen.count(cell) != 0) continue;
+            const NavSpot spot = locate(*built.mesh, eyeAt(0, static_cast<float>(cell.x), static_cast<float>(cell.y)));
+            if (!spot.found) continue;  // the cell's centre is off its floor (a shaft's opening)
+            const std::set<NavCell> reach = reachFrom(*built.mesh, spot).cells;
+            seen.insert(reach.begin(), reach.end());
+            groups.insert(describe(reach));
+        }
+        partitions.push_back(groups);
+    }
+    EXPECT_GT(partitions[0].size(), 3u);
+    EXPECT_EQ(partitions[0], partitions[1]);
+    EXPECT_EQ(partitions[0], partitions[2]);
+}
+
+}  // namespace
+}  // namespace towerloom::testing

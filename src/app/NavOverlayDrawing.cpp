@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/Application.h"
+#include "world/ViewModes.h"
 
 namespace towerloom {
 
@@ -14,7 +15,7 @@ bool navStoreyShown(int storey, float storeyPosition) {
     return storeyPosition != lower && static_cast<float>(storey) == lower + 1.0f;
 }
 
-void drawNavTints(const std::vector<NavFloorPolygon>& polygons, float storeyPosition) {
+void drawNavTints(const std::vector<NavFloorPolygon>& polygons, float storeyPosition, bool throughStructure) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -24,7 +25,7 @@ void drawNavTints(const std::vector<NavFloorPolygon>& polygons, float storeyPosi
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDepthFunc(throughStructure ? GL_ALWAYS : GL_LEQUAL);
     glDepthMask(GL_FALSE);  // the tints must not hide one another, nor anything drawn later
     // Pulled towards the eye so that the floor under a tint never wins the depth test.
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -47,7 +48,7 @@ void drawNavOverlay(Application& app) {
     const NavOverlayResult* result = app.navOverlay.result();
     if (!app.navOverlay.shown() || result == nullptr || app.activeView() != app.views[0]) return;
     if (app.width <= 0 || app.height <= 0) return;
-    drawNavTints(result->polygons, app.world.levelCache.mapping().storey);
+    drawNavTints(result->polygons, app.world.levelCache.mapping().storey, app.world.viewMode == kTopDownView);
 }
 
 }  // namespace towerloom

@@ -26,9 +26,11 @@ constexpr float kNavTintLift = 0.004f;
 bool navStoreyShown(int storey, float storeyPosition);
 
 // The tints of `polygons` on the storeys shown at `storeyPosition`, in the current GL context
-// with the current matrices (those of the view's frame): depth-tested against what the frame
-// drew, writing no depth, lights, textures and fog off. Leaves the GL state as it found it.
-void drawNavTints(const std::vector<NavFloorPolygon>& polygons, float storeyPosition);
+// with the current matrices (those of the view's frame), writing no depth, lights, textures and
+// fog off. Depth-tested against what the frame drew (first person: a wall hides the floor behind
+// it), or, `throughStructure`, drawn through it: the overview looks at the roofs, which hide
+// every floor. Leaves the GL state as it found it.
+void drawNavTints(const std::vector<NavFloorPolygon>& polygons, float storeyPosition, bool throughStructure);
 
 // The overlay of the application, when it is shown, the World is the active view and a result
 // has arrived.

@@ -1,9 +1,17 @@
 #include "app/NavOverlay.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <utility>
 
 namespace towerloom {
+
+namespace {
+constexpr int kWorkerNice = 5;
+}
 
 NavOverlayWorker::NavOverlayWorker(NavOverlayBuild build) : build_(std::move(build)) {}
 
@@ -43,6 +51,9 @@ std::optional<NavOverlayResult> NavOverlayWorker::take() {
 }
 
 void NavOverlayWorker::run() {
+    // Below the frame thread: on a machine with few cores the frames keep their pace and the
+    // reach arrives a little later instead. (Linux gives each thread its own nice value.)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || waiting_.has_value(); });

@@ -9,6 +9,8 @@
 
 #include "app/AppHooks.h"
 #include "app/FrameClock.h"
+#include "app/NavOverlay.h"
+#include "app/NavOverlayBuild.h"
 #include "app/Overlays.h"
 #include "layers/LayerManager.h"
 #include "layers/ViewPort.h"
@@ -60,6 +62,7 @@ public:
     std::array<ViewPort*, 2> views{};  // [0] &world (not owned), [1] the Viewer2d (owned below)
     AppHooks hooks;
     Overlays overlays;    // help box and status line over the view; off at start, never saved
+    NavOverlay navOverlay{makeNavOverlayBuild()};  // F4: reachable floor tinted; off at start, never saved
     bool redrawDue = true;  // something shown changed since the last frame (a frame is due)
     std::string notice;   // one line shown at the foot of the panel (e.g. why a dialog could not open); empty: none
 

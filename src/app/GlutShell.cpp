@@ -7,6 +7,8 @@
 
 #include "app/FrameDrawing.h"
 #include "app/FrameLoop.h"
+#include "app/NavOverlayBuild.h"
+#include "app/NavOverlayDrawing.h"
 #include "app/OverlayDrawing.h"
 #include "app/Input.h"
 #include "app/Overlays.h"
@@ -25,7 +27,7 @@ static_assert(kButtonLeft == GLUT_LEFT_BUTTON && kButtonMiddle == GLUT_MIDDLE_BU
 static_assert(kButtonDown == GLUT_DOWN && kButtonUp == GLUT_UP);
 static_assert(kModifierShift == GLUT_ACTIVE_SHIFT && kModifierCtrl == GLUT_ACTIVE_CTRL &&
               kModifierAlt == GLUT_ACTIVE_ALT);
-static_assert(kSpecialKeyF1 == GLUT_KEY_F1 && kSpecialKeyF3 == GLUT_KEY_F3 && kSpecialKeyF9 == GLUT_KEY_F9);
+static_assert(kSpecialKeyF1 == GLUT_KEY_F1 && kSpecialKeyF3 == GLUT_KEY_F3 && kSpecialKeyF4 == GLUT_KEY_F4 && kSpecialKeyF9 == GLUT_KEY_F9);
 
 namespace {
 
@@ -39,7 +41,10 @@ Shell& shell() { return *theShell(); }
 
 void onDisplay() {
     drawViewFrame(shell().app);
-    drawOverlays(shell().app);  // here only: F9 draws the frame alone, without them
+    // Here only: F9 draws the frame alone, without any overlay. The reach is drawn into the
+    // scene's depth, so it comes first, while the frame's matrices are current.
+    drawNavOverlay(shell().app);
+    drawOverlays(shell().app);
     glutSwapBuffers();
     shell().app.frameShown();
 }
@@ -57,6 +62,7 @@ void onIdle() {
     if (app.modal()) app.keyDown.fill(0);
     panel_window::onIdle();
     glutSetWindow(app.window);
+    pollNavOverlay(app);  // a finished reach asks for a frame; the tick below draws it
     frameLoop().tick(app);
 }
 

@@ -27,6 +27,7 @@ constexpr int kModifierCtrl = 2;
 constexpr int kModifierAlt = 4;
 constexpr int kSpecialKeyF1 = 1;
 constexpr int kSpecialKeyF3 = 3;
+constexpr int kSpecialKeyF4 = 4;
 constexpr int kSpecialKeyF9 = 9;
 constexpr unsigned char kKeyEscape = 27;
 

@@ -80,6 +80,11 @@ StatusInfo statusOf(Application& app) {
         info.storey = characterStorey(character.Position.z, info.riding);
         if (const Vehicle* car = riddenCar(app.world)) info.carStopped = car->atRest;
     }
+    if (app.navOverlay.shown()) {
+        const NavOverlayResult* reach = app.navOverlay.result();
+        info.reach = reachStatus(reach != nullptr, reach != nullptr && reach->startFound, reach ? reach->reachedCells : 0,
+                                 reach ? reach->islands : 0, app.navOverlay.building());
+    }
     info.paused = app.clock.paused;
     info.timeMs = app.clock.timeMs - app.overlays.timeOriginMs;
     info.frameMs = app.lastFrameMs;

@@ -62,6 +62,11 @@ void Shell::specialKey(int key) {
         if (app.hooks.screenshot) app.hooks.screenshot(app.width, app.height);
         return;
     }
+    if (key == kSpecialKeyF4) {
+        app.navOverlay.toggle();  // the next idle tick asks for the reach; showing it waits for it
+        if (app.hooks.postRedisplay) app.hooks.postRedisplay();
+        return;
+    }
     bool* overlay = key == kSpecialKeyF1 ? &app.overlays.help : key == kSpecialKeyF3 ? &app.overlays.status : nullptr;
     if (overlay == nullptr) return;
     *overlay = !*overlay;

@@ -23,7 +23,8 @@ struct Shell {
     // Clears the held entry of `key`.
     void keyUp(unsigned char key);
     // F9: screenshot of the view area (app.width x app.height); F1 toggles the help overlay, F3
-    // the status line (Escape, in keyDown, hides the help); other keys do nothing.
+    // the status line, F4 the reachability overlay (Escape, in keyDown, hides the help); other
+    // keys do nothing.
     void specialKey(int key);
     // Any release ends the drag (and a drag tells sceneEdited); a press records the pointer and
     // picks the drag mode (`modifiers`: GLUT's modifier bits at the moment of the press).

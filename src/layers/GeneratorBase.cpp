@@ -8,9 +8,14 @@ namespace towerloom {
 
 namespace {
 int lastLayerId = 0;  // process-wide; ids are never reused so panel lists and part tables stay unambiguous
+thread_local ThreadLayerIds* threadIds = nullptr;
 }
 
-GeneratorBase::GeneratorBase(int type) : id(++lastLayerId), type(type) {}
+ThreadLayerIds::ThreadLayerIds() : outer_(threadIds) { threadIds = this; }
+
+ThreadLayerIds::~ThreadLayerIds() { threadIds = outer_; }
+
+GeneratorBase::GeneratorBase(int type) : id(threadIds != nullptr ? threadIds->take() : ++lastLayerId), type(type) {}
 
 GeneratorBase::~GeneratorBase() = default;
 

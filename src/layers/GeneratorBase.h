@@ -14,7 +14,9 @@ constexpr int kMaxVariables = 10;
 
 class GeneratorBase : public Serializable {
 public:
-    explicit GeneratorBase(int type);  // takes the next id of the process-wide counter (first layer: 1)
+    // Takes the next id of the process-wide counter (first layer: 1), or of the thread's
+    // ThreadLayerIds while one lives on the constructing thread.
+    explicit GeneratorBase(int type);
     ~GeneratorBase() override;         // destroys the variables and every input layer below this one
     GeneratorBase(const GeneratorBase&) = delete;
     GeneratorBase& operator=(const GeneratorBase&) = delete;
@@ -46,6 +48,24 @@ protected:
     void declare(int index, const char* name, float min, float max, float value);
     // Appends the Variables child with one Variable per declared variable.
     void writeVariables(XmlElement& element) const;
+};
+
+// While one lives on a thread, layers made on that thread take their ids from it (1, 2, ...)
+// instead of the process-wide counter. A copy of the scene made on a worker thread (to build
+// from it off the frame) then neither races the GLUT thread for the counter nor leaves gaps in
+// the numbering the panel shows. Scopes nest; each belongs to the thread that made it.
+class ThreadLayerIds {
+public:
+    ThreadLayerIds();
+    ~ThreadLayerIds();
+    ThreadLayerIds(const ThreadLayerIds&) = delete;
+    ThreadLayerIds& operator=(const ThreadLayerIds&) = delete;
+
+    int take() { return ++last_; }
+
+private:
+    int last_ = 0;
+    ThreadLayerIds* outer_;
 };
 
 }  // namespace towerloom

@@ -43,6 +43,7 @@ const std::vector<KeyHelp> kInputLayer = {
 const std::vector<KeyHelp> kGlobal = {
     {"F1", "show / hide this help"},
     {"F3", "show / hide the status line"},
+    {"F4", "show / hide the floor you can reach (green) and the floor sealed off from you (pink)"},
     {"F9", "save a screenshot (BMP) of the view"},
     {"Ctrl + Z", "undo"},
     {"Ctrl + Shift + Z, Ctrl + Y", "redo"},
@@ -182,11 +183,20 @@ std::string statusLine(const StatusInfo& info) {
         line += text;
         if (info.riding) line += info.carStopped ? " | riding, car stopped" : " | riding, car moving";
     }
+    if (!info.reach.empty()) line += " | " + info.reach;
     std::snprintf(text, sizeof text, " | %s %.1f s | %d ms", info.paused ? "paused" : "running",
                   static_cast<double>(info.timeMs) / 1000.0, info.frameMs);
     line += text;
     line += info.layer.empty() ? std::string(" | no layer") : " | " + info.layerType + " " + info.layer;
     return line;
+}
+
+std::string reachStatus(bool haveResult, bool startFound, int cells, int sealed, bool building) {
+    if (!haveResult) return "reach: building";
+    std::string text = startFound ? "reach " + std::to_string(cells) + " cells, " + std::to_string(sealed) + " sealed"
+                                  : std::string("reach: no floor here");
+    if (building) text += " ...";
+    return text;
 }
 
 std::string layerName(const GeneratorBase& layer) {

@@ -87,6 +87,7 @@ struct StatusInfo {
     float characterZ = 0.0f;
     bool riding = false;              // the character rides a car
     bool carStopped = false;          // and that car stands at its floor
+    std::string reach;                // what the F4 overlay shows ("" while it is hidden), see reachStatus
     bool paused = false;
     long long timeMs = 0;             // running time since start-up
     int frameMs = 0;                  // duration of the last frame
@@ -95,8 +96,13 @@ struct StatusInfo {
 };
 // One line, short enough for the view beside the panel:
 // "Overview | storey 2 | cell 4, -3 | running 12.3 s | 16 ms | JunctionBoxes 7"; in first person
-// the character's position follows the cell, and while it rides "riding, car stopped" or
-// "riding, car moving".
+// the character's position follows the cell, while it rides "riding, car stopped" or
+// "riding, car moving", and while F4 shows the reach its figures (reachStatus).
 std::string statusLine(const StatusInfo& info);
+
+// The F4 overlay's part of the status line: "reach: building" until a first result is in,
+// "reach: no floor here" when the start stands on no floor, "reach 212 cells, 3 sealed" (pieces
+// of floor not reached), followed by " ..." while a newer result is being built.
+std::string reachStatus(bool haveResult, bool startFound, int cells, int sealed, bool building);
 
 }  // namespace towerloom

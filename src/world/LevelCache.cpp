@@ -187,6 +187,7 @@ bool LevelCache::update(bool force, const CacheFocus& focus) {
         lowerContent_.compiled = upperContent_.compiled = false;
     }
     if (!regenerate(force, focus)) return false;
+    ++rebuilds_;
 
     const float p = mapping_.storey;
     const float base = std::floor(p);

@@ -131,6 +131,9 @@ public:
     const GlResources& resources() const { return resources_; }
     GlResources& resources() { return resources_; }  // the World adds its marker texture here
     std::int64_t lastEntityTime() const { return entityTime_; }
+    // How many times update has rebuilt the storeys: whatever is derived from the storeys shown
+    // (the reachability overlay) compares it to know it is out of date.
+    std::uint64_t rebuilds() const { return rebuilds_; }
 
 private:
     // Which storey and window a grid was last filled for, so a grid kept by a storey move that
@@ -165,6 +168,7 @@ private:
     const LayerManager* layers_ = nullptr;
     VehicleObservers* observers_ = nullptr;
     std::int64_t entityTime_ = 0;  // running time the cars were last advanced to
+    std::uint64_t rebuilds_ = 0;
 };
 
 }  // namespace towerloom

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "layers/BaseGenerators.h"
 #include "layers/InputLayers.h"
@@ -52,6 +54,25 @@ TEST(LayerFactory, IdsCountUpAcrossAllTypesAndRefusalsUseNone) {
     first.reset();
     auto fourth = createInputLayer(kTypeNoise);
     EXPECT_EQ(fourth->id, third->id + 1);
+}
+
+// Layers made on a worker (a copy of the scene built off the frame) number themselves from the
+// worker's own scope and leave the process-wide numbering the panel shows without a gap.
+TEST(LayerFactory, LayersMadeUnderAThreadsOwnIdsLeaveTheProcessCounterAlone) {
+    auto before = createBaseLayer(kTypeBoxes);
+    std::vector<int> workerIds;
+    std::thread worker([&workerIds] {
+        ThreadLayerIds ids;
+        for (int k = 0; k < 3; ++k) workerIds.push_back(createBaseLayer(kTypeJunctionBoxes)->id);
+        {
+            ThreadLayerIds inner;  // nested scopes number afresh, then hand back to the outer one
+            workerIds.push_back(createInputLayer(kTypeNoise)->id);
+        }
+        workerIds.push_back(createInputLayer(kTypeNoise)->id);
+    });
+    worker.join();
+    EXPECT_EQ(workerIds, (std::vector<int>{1, 2, 3, 1, 4}));
+    EXPECT_EQ(createBaseLayer(kTypeBoxes)->id, before->id + 1);
 }
 
 struct Declaration {

@@ -81,6 +81,28 @@ TEST(HelpText, StatusLineFromPlainValues) {
     walking.layer.clear();
     EXPECT_EQ(statusLine(walking),
               "First person | storey -2 | cell 4, -3 | at 1.5, -0.3, 10.0 | paused 12.3 s | 16 ms | no layer");
+
+    // F4's figures come before the clock, which is cut first when the view is narrow.
+    walking.reach = "reach 12 cells, 1 sealed";
+    EXPECT_EQ(statusLine(walking), "First person | storey -2 | cell 4, -3 | at 1.5, -0.3, 10.0 | reach 12 cells, 1 sealed"
+                                   " | paused 12.3 s | 16 ms | no layer");
+}
+
+TEST(HelpText, ReachStatusSaysWhatTheOverlayShows) {
+    struct Case {
+        bool haveResult, startFound;
+        int cells, sealed;
+        bool building;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, false, 0, 0, true, "reach: building"},
+        {true, true, 212, 3, false, "reach 212 cells, 3 sealed"},
+        {true, true, 212, 0, true, "reach 212 cells, 0 sealed ..."},
+        {true, false, 0, 5, false, "reach: no floor here"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reachStatus(c.haveResult, c.startFound, c.cells, c.sealed, c.building), c.text) << c.text;
 }
 
 TEST(HelpText, TheReadmeListsTheSameKeysAsTheOverlay) {

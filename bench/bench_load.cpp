@@ -96,6 +96,7 @@ struct Program {
     void loadAndDraw(const std::string& path) {
         dialogs.openAnswers.push_back(path);
         editor.load();
+        app.flushRefresh();  // the end of the event
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ViewPort* view = app.activeView();
         view->beginFrame();

@@ -114,7 +114,7 @@ void Shell::adjustVariable(int dy) {
     const int index = app.hooks.selectedVariable ? app.hooks.selectedVariable() : 0;
     current->changeVariable(index, variableAdjustAmount(dy));
     if (app.hooks.refreshValueField) app.hooks.refreshValueField();
-    app.activeView()->refresh(true);
+    app.requestRefresh(true);
 }
 
 }  // namespace towerloom

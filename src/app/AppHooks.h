@@ -8,7 +8,8 @@ namespace towerloom {
 
 struct AppHooks {
     // Draws the control panel's widgets inside the panel's ImGui window, once per panel frame.
-    // Runs on the GLUT thread with the shared GL context current; may edit layers and refresh views.
+    // Runs on the GLUT thread with the shared GL context current; may edit layers and ask for a
+    // view refresh (Application::requestRefresh), which runs once the panel is drawn.
     std::function<void()> drawPanel;
     // Start-up, once the main window, its GL context and the panel subwindow exist (main window
     // current) and before the views are sized: build the control panel.

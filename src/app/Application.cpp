@@ -34,7 +34,13 @@ void Application::resize(int viewWidth, int viewHeight) {
 
 void Application::toggleViewMode() {
     world.viewMode = toggledViewMode(world.viewMode);
-    activeView()->refresh(true);
+    requestRefresh(true);
+}
+
+bool Application::flushRefresh() {
+    if (!refreshes_.run(*activeView())) return false;
+    requestRedraw();  // at rest the window draws only what it is told changed
+    return true;
 }
 
 void Application::showMessage(std::string text) {

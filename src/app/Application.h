@@ -12,6 +12,7 @@
 #include "app/NavOverlay.h"
 #include "app/NavOverlayBuild.h"
 #include "app/Overlays.h"
+#include "app/RefreshRequests.h"
 #include "layers/LayerManager.h"
 #include "layers/ViewPort.h"
 #include "world/World.h"
@@ -39,8 +40,15 @@ public:
     ViewPort* activeView();
     // setSize on both views (World first), then stores the size of the view area in pixels.
     void resize(int viewWidth, int viewHeight);
-    // World view mode: top-down (0) <-> character (1), then refresh(true) on the active view.
+    // World view mode: top-down (0) <-> character (1), then asks for refresh(true) of the active view.
     void toggleViewMode();
+    // Asks for refresh(force) of the view that is active when the event being handled ends:
+    // requests made during one event become one refresh (see RefreshRequests).
+    void requestRefresh(bool force) { refreshes_.request(force); }
+    // The end of an event, and the moment before the scene is read out: the one refresh asked for
+    // since the last flush runs on the view active now, and a frame is due. False when none was asked for.
+    bool flushRefresh();
+    bool refreshPending() const { return refreshes_.pending(); }
     // Something the views or overlays show has changed: the next idle tick draws a frame.
     void requestRedraw() { redrawDue = true; }
     // Shows `text` on the message line and asks for a frame; it stays kMessageMs from the first
@@ -68,6 +76,7 @@ public:
 
 private:
     std::unique_ptr<Viewer2d> viewer2d_;
+    RefreshRequests refreshes_;
 };
 
 }  // namespace towerloom

@@ -43,6 +43,8 @@ bool frameDue(Application& app) {
 FrameLoop::FrameLoop(std::function<void(int ms)> sleepMs) : sleepMs_(std::move(sleepMs)) {}
 
 void FrameLoop::tick(Application& app) {
+    // Events run their refresh when they end; one asked for outside any event is not lost.
+    app.flushRefresh();
     expireMessage(app);
     if (!frameDue(app)) {
         resting_ = true;

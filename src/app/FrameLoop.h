@@ -21,7 +21,8 @@ public:
     // `sleepMs` blocks for the given milliseconds (the real one is sleepMilliseconds).
     explicit FrameLoop(std::function<void(int ms)> sleepMs);
 
-    // One idle tick. First a message line whose time is up is taken away (a frame is then due).
+    // One idle tick. First a refresh still asked for runs (a frame is then due), and a message
+    // line whose time is up is taken away (a frame is then due).
     // At rest (no frameDue): sleeps kRestMs, no reading, no update, no redisplay.
     // Otherwise: d1 = clock.advance() (0 after a rest: the rest is not frame time, so nothing
     // jumps; the running time still counts it); redrawDue cleared; update(low 32 bits of d1 +

@@ -55,6 +55,7 @@ void onIdle() {
     // a scene: do it in the main window.
     glutSetWindow(app.window);
     if (app.hooks.pollDialogs && app.hooks.pollDialogs()) {
+        app.flushRefresh();  // a dialog's answer is an event of its own
         app.requestRedraw();
         panel_window::requestFrames();
     }
@@ -75,9 +76,12 @@ void onReshape(int windowWidth, int windowHeight) {
     s.app.requestRedraw();
 }
 
-// Input over the view: the view and the panel may show something new.
+// The end of an input event over the view: the one refresh it asked for runs, and the view and
+// the panel may show something new.
 void inputArrived() {
-    shell().app.requestRedraw();
+    Application& app = shell().app;
+    app.flushRefresh();
+    app.requestRedraw();
     panel_window::requestFrames();
 }
 
@@ -150,6 +154,7 @@ int runShell(Shell& s) {
     app.resize(layout.viewWidth, layout.viewHeight);
 
     if (app.hooks.resetScene) app.hooks.resetScene();
+    app.flushRefresh();  // building the panel and the first scene is one event
     panel_window::requestFrames();
 
     glutMainLoop();

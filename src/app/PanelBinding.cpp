@@ -26,7 +26,7 @@ int ApplicationPanelHost::renderMode() const { return app_.world.renderMode; }
 
 void ApplicationPanelHost::setRenderMode(int mode) { app_.world.renderMode = mode; }
 
-void ApplicationPanelHost::refreshActiveView() { app_.activeView()->refresh(true); }
+void ApplicationPanelHost::requestViewRefresh() { app_.requestRefresh(true); }
 
 void ApplicationPanelHost::withAnswer(DialogKind kind, std::function<void()> then) {
     if (dialogs_ == nullptr) {

@@ -27,7 +27,7 @@ public:
     void setViewMode(int mode) override;
     int renderMode() const override;
     void setRenderMode(int mode) override;
-    void refreshActiveView() override;
+    void requestViewRefresh() override;
     void loadScene() override;
     void saveScene() override;
     void resetToDefaults() override;

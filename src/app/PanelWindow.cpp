@@ -64,7 +64,12 @@ void display() {
                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("##panel", nullptr, kFlags);
-    if (gShell != nullptr && gShell->app.hooks.drawPanel) gShell->app.hooks.drawPanel();
+    if (gShell != nullptr && gShell->app.hooks.drawPanel) {
+        gShell->app.hooks.drawPanel();
+        // A widget's action is the panel's event: the one refresh it asked for runs now, in the
+        // views' context, which the panel shares.
+        gShell->app.flushRefresh();
+    }
     if (gShell != nullptr && !gShell->app.notice.empty()) {
         ImGui::Separator();
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.7f, 0.0f, 0.0f, 1.0f));
@@ -133,7 +138,10 @@ void keyboard(unsigned char key, int x, int y) {
     if (modal()) return;
     ImGui_ImplGLUT_KeyboardFunc(key, x, y);
     requestFrames();
-    if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->keyDown(key, glutGetModifiers());
+    if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) {
+        gShell->keyDown(key, glutGetModifiers());
+        gShell->app.flushRefresh();
+    }
 }
 
 void keyboardUp(unsigned char key, int x, int y) {
@@ -146,7 +154,10 @@ void special(int key, int x, int y) {
     if (modal()) return;
     ImGui_ImplGLUT_SpecialFunc(key, x, y);
     requestFrames();
-    if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) gShell->specialKey(key);
+    if (gShell != nullptr && !ImGui::GetIO().WantCaptureKeyboard) {
+        gShell->specialKey(key);
+        gShell->app.flushRefresh();
+    }
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ void ApplicationSceneHost::sceneChanged() {
     LayerManager& layers = app_.layers;
     layers.current = layers.base_count > 0 ? layers.base_layers[layers.base_count - 1].get() : nullptr;
     layers.rebuildParts();
-    app_.activeView()->refresh(true);
+    app_.requestRefresh(true);
 }
+
+void ApplicationSceneHost::settleViews() { app_.flushRefresh(); }
 
 }  // namespace towerloom

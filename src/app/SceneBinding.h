@@ -22,9 +22,11 @@ public:
     LayerManager& layers() override;
     // Window size 14 (both values) unless the first already is; both cameras to their start; top-down view.
     void setDefaultWorldSettings() override;
-    // The panel's list rebuild; without a panel, the last base layer becomes current and the
-    // active view is refreshed with force.
+    // The panel's list rebuild; without a panel, the last base layer becomes current and a forced
+    // refresh of the active view is asked for.
     void sceneChanged() override;
+    // Runs the refresh asked for so far (Application::flushRefresh).
+    void settleViews() override;
 
 private:
     Application& app_;

@@ -122,7 +122,7 @@ void Shell::adjustVariable(int dy) {
     if (index >= 0 && index < current->variable_count && current->variables[index].input) return;
     current->changeVariable(index, variableAdjustAmount(dy));
     if (app.hooks.refreshValueField) app.hooks.refreshValueField();
-    app.activeView()->refresh(true);
+    app.requestRefresh(true);
 }
 
 }  // namespace towerloom

@@ -35,7 +35,7 @@ struct Shell {
     // size, then a redisplay. Ignored while the view area has no width or height.
     void forwardDrag(DragMode mode, int dx, int dy);
     // Adds dy / 100 to the panel's selected variable of the current layer (if any), refreshes the
-    // panel's value field and forces a refresh of the active view.
+    // panel's value field and asks for a forced refresh of the active view.
     void adjustVariable(int dy);
 
     DragMode dragMode = DragMode::None;  // what the drag in progress does

@@ -29,7 +29,8 @@ public:
 };
 
 constexpr int kMaxCharacterObservers = 4;
-// The character-observer list (the World's in the program: the World, then the top-down camera).
+// The character-observer list (the World's: the top-down camera, told of each move once the World
+// has taken it in).
 class CharacterObservers : public ObserverList<CharacterObserver, kMaxCharacterObservers> {};
 
 }  // namespace towerloom

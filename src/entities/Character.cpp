@@ -20,11 +20,22 @@ float snappedEyeHeight(float z) {
     return kStoreyHeight * storeys + kEyeAboveFloor;
 }
 
+// The storey whose floor lies at or below an eye at height z.
+float storeyBelow(float z) { return std::floor(z / kStoreyHeight); }
+
 }  // namespace
 
-Character::Character(CharacterObservers* observers) : observers_(observers) {
+CharacterMove& CharacterMove::operator|=(const CharacterMove& other) {
+    moved = moved || other.moved;
+    storeyChanged = storeyChanged || other.storeyChanged;
+    boarded = boarded || other.boarded;
+    setDown = setDown || other.setDown;
+    return *this;
+}
+
+Character::Character() {
     reset();
-    lastNotified = Position;
+    lastReported = Position;
     boardingRadius = kBoardingRadius;
 }
 
@@ -42,7 +53,7 @@ void Character::aim() {
     Lookat = add(Position, direction);
 }
 
-void Character::move(int forward, int strafe, int rise, bool snap, int elapsedMs, const ShapeQuery& world) {
+CharacterMove Character::move(int forward, int strafe, int rise, bool snap, int elapsedMs, const ShapeQuery& world) {
     forgetVanishedRide(world);
 
     const float t = TurnAngle;
@@ -56,10 +67,10 @@ void Character::move(int forward, int strafe, int rise, bool snap, int elapsedMs
     const bool moving = length(v) > kMinMotion;
     if (moving) collideMove(world, Position, v);
     if (snap) Position.z = snappedEyeHeight(Position.z);
-    if (moving || snap) {
-        notifyMoved();
-        aim();
-    }
+    if (!moving && !snap) return {};
+    const CharacterMove result = reportMove();
+    aim();
+    return result;
 }
 
 void Character::look(float dTurn, float dUp) {
@@ -70,10 +81,12 @@ void Character::look(float dTurn, float dUp) {
     aim();
 }
 
-void Character::notifyMoved() {
-    lastNotified = Position;
-    const Vector3d p = Position;
-    if (observers_ != nullptr) observers_->forEach([p](CharacterObserver& o) { o.characterMoved(p); });
+CharacterMove Character::reportMove() {
+    CharacterMove result;
+    result.moved = true;
+    result.storeyChanged = storeyBelow(Position.z) != storeyBelow(lastReported.z);
+    lastReported = Position;
+    return result;
 }
 
 void Character::drawMarker(GeometrySink& sink, float z) const {
@@ -98,30 +111,38 @@ void Character::leave() {
     rideHeight_.reset();
 }
 
-void Character::vehicleStopped(Vehicle* car) {
-    if (car == nullptr || !riding() || car->identity() != rideIdentity_) return;
+CharacterMove Character::carStopped(const Vehicle& car) {
+    if (!riding() || car.identity() != rideIdentity_) return {};
     leave();
     Position.z = std::floor(Position.z) + kEyeAboveFloor;
-    notifyMoved();
+    CharacterMove result = reportMove();
+    result.setDown = true;
+    return result;
 }
 
-void Character::vehicleDeparted(Vehicle* car) {
-    if (car != nullptr && car->containsPoint(lastNotified, boardingRadius)) board(*car);
+CharacterMove Character::carDeparted(const Vehicle& car) {
+    if (!car.containsPoint(lastReported, boardingRadius)) return {};
+    CharacterMove result;
+    result.boarded = rideIdentity_ != car.identity();
+    board(car);
+    return result;
 }
 
-void Character::vehicleMoved(Vehicle* car) {
-    if (car == nullptr) return;
-    if (!riding() || car->identity() != rideIdentity_) {
-        if (car->atRest || !car->containsPoint(lastNotified, boardingRadius)) return;
-        board(*car);
+CharacterMove Character::carMoved(const Vehicle& car) {
+    CharacterMove result;
+    if (!riding() || car.identity() != rideIdentity_) {
+        if (car.atRest || !car.containsPoint(lastReported, boardingRadius)) return result;
+        board(car);
+        result.boarded = true;
     }
-    float h = car->position.z;
+    float h = car.position.z;
     // The car wrapped from the top of its cycle to the bottom: keep climbing into the storey above.
     if (rideHeight_.has_value() && *rideHeight_ > h) h += kStoreyHeight;
     Position.z = h + kEyeAboveFloor;
-    notifyMoved();
+    result |= reportMove();
     rideHeight_ = h;
     aim();
+    return result;
 }
 
 void Character::forgetVanishedRide(const ShapeQuery& world) {

@@ -1,6 +1,6 @@
 // Vehicle: an elevator car. It climbs one storey per 10 000 ms of running time, resting at its
 // home floor in the middle of each cycle, records its walls as collision shapes every time it
-// moves and tells its observers when it stops, departs and moves (the rider follows it).
+// moves and tells its observers when it stops, departs and moves (the World has its rider answer).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,8 @@ public:
 };
 
 constexpr int kMaxVehicleObservers = 4;
-// The vehicle-observer list (the World's in the program; the Character is its only entry).
+// The vehicle-observer list (the World's: the World is its only entry; it collects what the cars
+// did and lets the character answer once all cars have moved).
 class VehicleObservers : public ObserverList<VehicleObserver, kMaxVehicleObservers> {};
 
 constexpr std::int64_t kVehicleCycleMs = 10000;  // one storey climbed per cycle

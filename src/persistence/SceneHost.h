@@ -22,6 +22,10 @@ public:
     // rebuild the panel's base-layer list (which makes the last base layer current) and refresh
     // the active view with force.
     virtual void sceneChanged() = 0;
+    // Before the scene is read out (an undo snapshot, a save): runs the view refreshes asked for so
+    // far, because a refresh may still change what is stored (the level cache normalises the
+    // World's window size), and a snapshot must see the scene as the views use it. Default: nothing.
+    virtual void settleViews() {}
 };
 
 }  // namespace towerloom

@@ -51,6 +51,7 @@ bool assignLayerIds(LayerManager& layers, const std::vector<int>& ids) {
 }
 
 SceneSnapshot takeSceneSnapshot(SceneHost& host) {
+    host.settleViews();
     tinyxml2::XMLDocument doc;
     buildSceneDocument(doc, host.world(), host.layers());
     if (XmlElement* root = doc.FirstChildElement(kSceneRootName)) {

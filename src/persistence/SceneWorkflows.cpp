@@ -67,6 +67,7 @@ SaveResult SceneWorkflows::saveScene() {
 }
 
 SaveResult SceneWorkflows::saveSceneTo(const std::string& path) {
+    host_.settleViews();
     tinyxml2::XMLDocument doc;
     buildSceneDocument(doc, host_.world(), host_.layers());
     const std::string target = withXmlExtension(path);

@@ -21,9 +21,10 @@ public:
     virtual int renderMode() const = 0;        // World: 0 solid, 1 wireframe
     virtual void setRenderMode(int mode) = 0;
 
-    // refresh(true) on the view that is active now (the World while a base layer is current,
-    // else the 2D viewer).
-    virtual void refreshActiveView() = 0;
+    // Asks for refresh(true) of the view that is active when the event being handled ends (the
+    // World while a base layer is current, else the 2D viewer). The panel never refreshes a view
+    // itself: the requests of one event become one refresh.
+    virtual void requestViewRefresh() = 0;
 
     // Scene workflows; a load or reset that changes the layers calls the panel's
     // refreshBaseLayerList() back itself.

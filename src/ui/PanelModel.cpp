@@ -70,6 +70,7 @@ void PanelModel::buildControlPanel() {
     layers.selectBaseLayer(baseLayers_.value);
     layers.rebuildParts();
     refreshLayerControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::refreshBaseLayerList() {
@@ -86,6 +87,7 @@ void PanelModel::refreshBaseLayerList() {
     }
     layers.rebuildParts();
     refreshLayerControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::rebuildVariableList(const GeneratorBase& layer) {
@@ -115,7 +117,6 @@ void PanelModel::refreshLayerControls() {
             setEnabled(w, false);
         }
     }
-    host_.refreshActiveView();
 }
 
 std::string PanelModel::disabledReason(PanelWidget widget) const {
@@ -210,7 +211,6 @@ void PanelModel::refreshVariableControls() {
             setEnabled(PanelWidget::WindowSize, false);
         }
     }
-    host_.refreshActiveView();
 }
 
 void PanelModel::refreshValueField() {
@@ -234,6 +234,7 @@ void PanelModel::onBaseLayerSelected(int layerId) {
     baseLayers_.value = layerId;
     host_.layers().selectBaseLayer(layerId);
     refreshLayerControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onBaseLayerTypeSelected(int type) { baseLayerTypes_.value = type; }
@@ -254,11 +255,13 @@ void PanelModel::onInverseChanged(bool checked) {
         if (auto* input = dynamic_cast<SubGenerator*>(layer)) input->inverse = checked;
     }
     refreshLayerControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onVariableSelected(int index) {
     variables_.value = index;
     refreshVariableControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onInputLayerTypeSelected(int type) { inputLayerTypes_.value = type; }
@@ -266,21 +269,25 @@ void PanelModel::onInputLayerTypeSelected(int type) { inputLayerTypes_.value = t
 void PanelModel::onAssignInput() {
     host_.layers().assignInput(variables_.value, inputLayerTypes_.value);
     refreshLayerControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onRemoveInput() {
     if (current() != nullptr) host_.layers().removeInput(variables_.value);
     refreshLayerControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onEditInput() {
     if (current() != nullptr) host_.layers().editInput(variables_.value);
     refreshLayerControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onGoToParent() {
     host_.layers().goToParent();
     refreshLayerControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onWindowSizeChanged(int value) {
@@ -289,17 +296,18 @@ void PanelModel::onWindowSizeChanged(int value) {
         host_.setWindowSize(windowSize_);
     }
     refreshLayerControls();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onToggleViewMode() {
     host_.setViewMode(toggledViewMode(host_.viewMode()));
-    host_.refreshActiveView();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onRenderModeChanged(int mode) {
     renderMode_ = mode;
     host_.setRenderMode(mode);
-    host_.refreshActiveView();
+    host_.requestViewRefresh();
 }
 
 void PanelModel::onLoad() { host_.loadScene(); }
@@ -337,7 +345,7 @@ bool PanelModel::onValueEntered(const std::string& text) {
     }
     layer->setVariable(variables_.value, value);
     refreshValueField();
-    host_.refreshActiveView();
+    host_.requestViewRefresh();
     return true;
 }
 

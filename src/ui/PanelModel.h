@@ -48,20 +48,22 @@ public:
     explicit PanelModel(PanelHost& host);  // host must outlive the model; nothing is built yet
 
     // Fills the type lists, selects the base layer named by "Base Layers: " (none at start-up),
-    // rebuilds the part list and refreshes the layer controls.
+    // rebuilds the part list, refreshes the layer controls and asks for a refresh of the active view.
     void buildControlPanel();
     // Rebuilds "Base Layers: " from the manager, selects its last item and makes that layer
-    // current (none when empty), rebuilds the parts, then refreshLayerControls().
+    // current (none when empty), rebuilds the parts, then refreshLayerControls() and asks for a
+    // refresh of the active view.
     void refreshBaseLayerList();
-    // Layer buttons and the variable list of the current layer, then refresh of the active view.
+    // Layer buttons and the variable list of the current layer, read from the layers and the host.
     void refreshLayerControls();
-    // Input-layer buttons, "Inverse", the spinner and the render mode, then refresh of the active view.
+    // Input-layer buttons, "Inverse", the spinner and the render mode, read from the layers and the host.
     void refreshVariableControls();
     // "Value: " shows the selected variable's value as "%g", or "fed by Noise 2" while an input
     // layer feeds it ("" when no variable is selected).
     void refreshValueField();
 
-    // ---- widget actions (each ends with a refresh of the active view unless said otherwise) ----
+    // ---- widget actions (each ends by asking the host once for a refresh of the active view
+    // unless said otherwise; the requests of one event become one refresh) ----
     void onBaseLayerSelected(int layerId);    // that base layer becomes current; layer controls refreshed
     void onBaseLayerTypeSelected(int type);   // remembers the type "Add new layer" creates; nothing else
     void onAddLayer();                        // adds one of that type (refused at four, when it is off); list rebuilt

@@ -10,6 +10,14 @@
 
 namespace towerloom {
 
+namespace {
+
+// A rebuild makes new cars, and their first update may carry the character on: each round
+// follows the last move with a refresh, and the character settles within two in practice.
+constexpr int kFollowRounds = 4;
+
+}  // namespace
+
 WalkKeys walkKeysFrom(const HeldKeys& keys) {
     auto held = [&keys](char key) { return keys[static_cast<unsigned char>(key)] != 0; };
     WalkKeys walk;
@@ -22,10 +30,8 @@ WalkKeys walkKeysFrom(const HeldKeys& keys) {
 
 World::World() : World(nullptr) {}
 
-World::World(std::unique_ptr<StoreyCompiler> compiler)
-    : character(&characterObservers), levelCache(std::move(compiler)) {
-    vehicleObservers.add(&character);
-    characterObservers.add(this);
+World::World(std::unique_ptr<StoreyCompiler> compiler) : levelCache(std::move(compiler)) {
+    vehicleObservers.add(this);
     characterObservers.add(&topDownCamera);
     levelCache.setVehicleObservers(&vehicleObservers);
 }
@@ -116,41 +122,62 @@ void World::update(int elapsedMs, std::int64_t timeMs, const HeldKeys& keys) {
 }
 
 void World::advanceEntities(std::int64_t timeMs) {
-    ++carsMoving_;
+    carReports_.clear();
     levelCache.updateEntities(timeMs);
-    --carsMoving_;
-    runPendingRefresh();
-}
-
-void World::runPendingRefresh() {
-    // A refresh may rebuild the storeys, whose new cars may report again; a few rounds settle it.
-    for (int round = 0; round < 4 && refreshPending_ && carsMoving_ == 0; ++round) {
-        refreshPending_ = false;
-        refreshFor(false, pendingFocus_);
-    }
+    followCharacter(answerCars());
 }
 
 void World::walk(const WalkKeys& keys, int elapsedMs) {
-    character.move(keys.forward, keys.strafe, keys.rise, keys.snap, elapsedMs, collisionWorld());
+    if (character.move(keys.forward, keys.strafe, keys.rise, keys.snap, elapsedMs, collisionWorld()).moved) {
+        characterMoved();
+    }
 }
 
-void World::refresh(bool force) {
-    refreshFor(force, cacheFocus());
-    runPendingRefresh();
+void World::characterMoved() { followCharacter(refreshFor(false, takeInMove())); }
+
+CacheFocus World::takeInMove() {
+    const CacheFocus focus = cacheFocus();
+    const Vector3d p = character.Position;
+    characterObservers.forEach([p](CharacterObserver& o) { o.characterMoved(p); });
+    return focus;
 }
 
-void World::refreshFor(bool force, const CacheFocus& focus) {
+std::optional<CacheFocus> World::answerCars() {
+    std::vector<CarReport> reports;
+    reports.swap(carReports_);
+    std::optional<CacheFocus> focus;
+    for (const CarReport& report : reports) {
+        const Vehicle& car = *report.car;
+        CharacterMove move;
+        switch (report.event) {
+        case CarEvent::Stopped: move = character.carStopped(car); break;
+        case CarEvent::Departed: move = character.carDeparted(car); break;
+        case CarEvent::Moved: move = character.carMoved(car); break;
+        }
+        if (move.moved) focus = takeInMove();
+    }
+    return focus;
+}
+
+void World::followCharacter(std::optional<CacheFocus> focus) {
+    for (int round = 0; round < kFollowRounds && focus.has_value(); ++round) focus = refreshFor(false, *focus);
+}
+
+void World::refresh(bool force) { followCharacter(refreshFor(force, cacheFocus())); }
+
+std::optional<CacheFocus> World::refreshFor(bool force, const CacheFocus& focus) {
     levelCache.setLayers(layers_);
     // The mesh builder draws relative to GL's model-view: lists must be compiled under the identity.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glPushMatrix();
-    ++carsMoving_;  // the cache advances the new cars after a rebuild
-    const bool rebuilt = levelCache.update(force, focus);
-    --carsMoving_;
+    carReports_.clear();
+    const bool rebuilt = levelCache.update(force, focus);  // advances the new cars after a rebuild
     glPopMatrix();
+    const std::optional<CacheFocus> moved = answerCars();
     // A rebuild deletes the storeys' cars; a ride on one of them ends there.
     if (rebuilt) character.forgetVanishedRide(collisionWorld());
+    return moved;
 }
 
 void World::render() {
@@ -184,14 +211,16 @@ void World::dragSecondary(float dx, float dy) {
     if (viewMode == kTopDownView) topDownCamera.zoom(dy);
 }
 
-void World::characterMoved(Vector3d) {
-    if (carsMoving_ > 0) {
-        // Rebuilding now would delete the car that is reporting this move.
-        pendingFocus_ = cacheFocus();
-        refreshPending_ = true;
-        return;
-    }
-    refresh(false);
+void World::vehicleStopped(Vehicle* car) {
+    if (car != nullptr) carReports_.push_back({car, CarEvent::Stopped});
+}
+
+void World::vehicleDeparted(Vehicle* car) {
+    if (car != nullptr) carReports_.push_back({car, CarEvent::Departed});
+}
+
+void World::vehicleMoved(Vehicle* car) {
+    if (car != nullptr) carReports_.push_back({car, CarEvent::Moved});
 }
 
 void World::readXml(const XmlElement& element) {

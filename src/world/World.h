@@ -1,12 +1,18 @@
 // World: the 3D view of the generated structure. Owns the overview camera, the walking
-// character, the cache of the two storeys around the viewer and the two observer lists through
-// which the character and the cars report; sets up projection, camera and lights each frame,
-// draws the storeys (and the character's marker in the overview), advances cars and character
-// every tick and forwards drags to the camera or the character.
+// character, the cache of the two storeys around the viewer and the two observer lists: the cars
+// report to the World, the World tells the camera where the character went. Sets up projection,
+// camera and lights each frame, draws the storeys (and the character's marker in the overview),
+// advances cars and character every tick and forwards drags to the camera or the character.
+//
+// Movement returns what happened: the cars' reports are collected while they move and answered
+// by the character once all have moved; a move of the character then moves the camera and the
+// cache, whose rebuilt storeys bring new cars, whose first update the character answers in turn.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "building/StoreyCollision.h"
 #include "entities/Camera.h"
@@ -36,7 +42,7 @@ struct WalkKeys {
 };
 WalkKeys walkKeysFrom(const HeldKeys& keys);
 
-class World : public ViewPort, public Serializable, public CharacterObserver {
+class World : public ViewPort, public Serializable, public VehicleObserver {
 public:
     // No GL call: the cache's GL objects appear with the first refresh. `compiler` null: real GL lists.
     World();
@@ -62,10 +68,15 @@ public:
     void dragPrimary(float dx, float dy) override;    // overview: pan the camera; first person: look(4 dx, dy)
     void dragSecondary(float dx, float dy) override;  // overview only: zoom by dy
 
-    // refresh(false): the cache follows the character. While cars are being advanced the refresh
-    // waits until they all are (a rebuild would destroy the car that is reporting), and then uses
-    // the focus of the moment of the move.
-    void characterMoved(Vector3d position) override;
+    // The character moved (a step, or a placement by hand: Character::reportMove): the cache
+    // focus of this moment is taken, then the camera follows, then the cache refreshes for that
+    // focus (refresh(false)) and the cars it rebuilds are answered.
+    void characterMoved();
+
+    // A car's report, kept until all cars have moved (see answerCars).
+    void vehicleStopped(Vehicle* car) override;
+    void vehicleDeparted(Vehicle* car) override;
+    void vehicleMoved(Vehicle* car) override;
 
     // Children Camera, Character if present; then VisualMode, RenderMode, WindowSizeX, WindowSizeY if present.
     void readXml(const XmlElement& element) override;
@@ -84,8 +95,8 @@ public:
     // The perspective aspect ratio the next frame uses (width / height, the last valid one).
     float aspect() const;
 
-    VehicleObservers vehicleObservers;      // told by every car: the character
-    CharacterObservers characterObservers;  // told by the character: this World, then the camera
+    VehicleObservers vehicleObservers;      // told by every car: this World
+    CharacterObservers characterObservers;  // told by this World of every move of the character: the camera
     int viewMode = kTopDownView;            // saved as VisualMode; other values select no camera
     int renderMode = kSolidRender;          // saved as RenderMode; other values keep the polygon mode
     TopDownCamera topDownCamera;
@@ -94,16 +105,29 @@ public:
     std::int64_t runningTime = 0;  // ms, from the last update; the cars are advanced to it
 
 private:
+    enum class CarEvent { Stopped, Departed, Moved };
+    struct CarReport {
+        Vehicle* car;  // alive until the reports are answered: no storey is rebuilt in between
+        CarEvent event;
+    };
+
     void setupLights();
     void drawMarker();
-    void refreshFor(bool force, const CacheFocus& focus);
-    void runPendingRefresh();
+    // The focus of this moment, taken before the camera hears of the move (in the overview the
+    // camera's look-at point is the focus), then the camera follows.
+    CacheFocus takeInMove();
+    // The character answers the collected reports in the order the cars gave them. Returns the
+    // focus of the moment of its last move, or nothing when it did not move.
+    std::optional<CacheFocus> answerCars();
+    // The cache's update(force, focus); the cars it rebuilt are answered, then a ride whose car is
+    // gone ends. Returns the focus of the character's last move meanwhile, if it moved.
+    std::optional<CacheFocus> refreshFor(bool force, const CacheFocus& focus);
+    // Refreshes for the focus of each move until the character stays put (at most kFollowRounds).
+    void followCharacter(std::optional<CacheFocus> focus);
 
     const LayerManager* layers_ = nullptr;
     mutable float lastAspect_ = 1.0f;  // aspect of the last view with a usable size
-    int carsMoving_ = 0;               // > 0 while cars are being advanced (refreshes wait)
-    bool refreshPending_ = false;      // a move arrived while cars were moving
-    CacheFocus pendingFocus_;          // the focus at that move
+    std::vector<CarReport> carReports_;  // what the cars did since the last answer, in order
 };
 
 }  // namespace towerloom

@@ -93,9 +93,11 @@ TEST(Application, ViewModeToggleAlternatesAndForcesARebuildOfTheActiveViewEachTi
     app.world.viewMode = 0;
 
     app.toggleViewMode();
+    app.flushRefresh();
     EXPECT_EQ(app.world.viewMode, 1);
     app.layers.addBaseLayer(kTypeBoxes);  // now the World is active
     app.toggleViewMode();
+    app.flushRefresh();
     EXPECT_EQ(app.world.viewMode, 0);
 
     const std::vector<test::ViewCall> forced{{"refresh", 1.0f}};

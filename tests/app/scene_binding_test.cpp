@@ -52,6 +52,7 @@ TEST(ApplicationSceneHost, NewSceneGoesToThePanelWhenThereIsOne) {
     int rebuilds = 0;
     ApplicationSceneHost host(app, [&] { ++rebuilds; });
     host.sceneChanged();
+    app.flushRefresh();
     EXPECT_EQ(rebuilds, 1);
     EXPECT_TRUE(world.calls.empty());
     EXPECT_TRUE(viewer.calls.empty());
@@ -71,10 +72,12 @@ TEST(ApplicationSceneHost, WithoutAPanelTheLastBaseLayerBecomesCurrentAndItsView
 
     host.sceneChanged();
     EXPECT_EQ(app.layers.current, app.layers.base_layers[1].get());
+    host.settleViews();  // what a snapshot or a save runs first
     EXPECT_EQ(world.calls, (std::vector<ViewCall>{{"refresh", 1.0f}}));
 
     app.layers.removeAllBaseLayers();
     host.sceneChanged();
+    app.flushRefresh();
     EXPECT_EQ(app.layers.current, nullptr);
     EXPECT_EQ(viewer.calls, (std::vector<ViewCall>{{"refresh", 1.0f}}));
 }

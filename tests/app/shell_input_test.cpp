@@ -95,8 +95,10 @@ TEST_F(ShellTest, MinusTogglesPauseAndIsHeldLikeAnyKey) {
 TEST_F(ShellTest, GTwiceReturnsToTheFirstViewModeForcingARebuildEachTime) {
     const int first = shell.app.world.viewMode;
     shell.keyDown('g');
+    shell.app.flushRefresh();  // the end of the key event, as the GLUT callback ends it
     EXPECT_NE(shell.app.world.viewMode, first);
     shell.keyDown('g');
+    shell.app.flushRefresh();
     EXPECT_EQ(shell.app.world.viewMode, first);
     EXPECT_EQ(viewer.calls, (std::vector<ViewCall>{{"refresh", 1.0f}, {"refresh", 1.0f}}));
 }
@@ -308,6 +310,7 @@ protected:
         for (int i = 0; i < steps; ++i) {
             y -= pixelsPerStep;
             shell.mouseMotion(100, y);
+            shell.app.flushRefresh();  // each motion is an event of its own
             log.push_back(world.calls.back().what);
         }
         shell.mouseButton(kButtonLeft, kButtonUp, 100, y, 0);

@@ -7,7 +7,6 @@
 
 #include "entities/Character.h"
 #include "entities/CountingSink.h"
-#include "entities/TopDownCamera.h"
 
 namespace towerloom {
 namespace {
@@ -42,22 +41,9 @@ struct CarStorey : ShapeQuery {
     }
 };
 
-class Recorder : public CharacterObserver {
-public:
-    void characterMoved(Vector3d p) override { seen.push_back(p); }
-    std::vector<Vector3d> seen;
-};
-
 class CharacterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        observers.add(&world);
-        observers.add(&camera);
-    }
-    Recorder world;
-    TopDownCamera camera;
-    CharacterObservers observers;
-    Character walker{&observers};
+    Character walker;
 };
 
 TEST_F(CharacterTest, StartsStandingOnTheGroundFloorLookingAlongX) {
@@ -65,7 +51,7 @@ TEST_F(CharacterTest, StartsStandingOnTheGroundFloorLookingAlongX) {
     expectNear(walker.Lookat, {1, 0, 0.1f}, "look-at");
     EXPECT_EQ(walker.TurnAngle, 0.0f);
     EXPECT_EQ(walker.UpAngle, 1.5707963f);
-    EXPECT_EQ(walker.lastNotified, walker.Position);
+    EXPECT_EQ(walker.lastReported, walker.Position);
     EXPECT_EQ(walker.boardingRadius, 0.1f);
     EXPECT_FALSE(walker.riding());
 }
@@ -87,30 +73,54 @@ TEST_F(CharacterTest, KeysTurnIntoMotionOfElapsedOver1100Units) {
     };
     for (const Case& c : cases) {
         Character character;
-        character.move(c.forward, c.strafe, c.rise, false, c.elapsedMs, kNothing);
+        const CharacterMove move = character.move(c.forward, c.strafe, c.rise, false, c.elapsedMs, kNothing);
         expectNear(subtract(character.Position, {0, 0, 0.1f}), c.step, c.what);
         expectNear(subtract(character.Lookat, character.Position), {1, 0, 0}, c.what);
-        EXPECT_EQ(character.lastNotified, character.Position) << c.what;
+        EXPECT_TRUE(move.moved) << c.what;
+        EXPECT_EQ(character.lastReported, character.Position) << c.what;
     }
 }
 
-TEST_F(CharacterTest, WalkingFollowsTheHeadingAndTellsObserversInOrder) {
+TEST_F(CharacterTest, WalkingFollowsTheHeading) {
     walker.look(static_cast<float>(M_PI / 2), 0);
-    walker.move(1, 0, 0, false, 1100, kNothing);
+    EXPECT_TRUE(walker.move(1, 0, 0, false, 1100, kNothing).moved);
     expectNear(walker.Position, {0, 1, 0.1f}, "turned towards +y");
-    ASSERT_EQ(world.seen.size(), 1u);
-    EXPECT_EQ(world.seen[0], walker.Position);
-    EXPECT_EQ(camera.Lookat, walker.Position) << "the top-down camera follows";
+    EXPECT_EQ(walker.lastReported, walker.Position);
 }
 
-TEST_F(CharacterTest, NoKeysOrNoTimeChangesNothingAndTellsNobody) {
-    walker.move(0, 0, 0, false, 500, kNothing);
-    walker.move(1, 1, 1, false, 0, kNothing);
-    walker.move(0, 0, 1, true, 0, kNothing);  // rise is ignored while snapping... but snapping itself moves
-    EXPECT_EQ(world.seen.size(), 1u) << "only the snap notifies";
+TEST_F(CharacterTest, NoKeysOrNoTimeIsNoMove) {
+    EXPECT_FALSE(walker.move(0, 0, 0, false, 500, kNothing).moved);
+    EXPECT_FALSE(walker.move(1, 1, 1, false, 0, kNothing).moved);
+    // Rise is ignored while snapping, but the snap itself is a move, even onto the same floor.
+    EXPECT_TRUE(walker.move(0, 0, 1, true, 0, kNothing).moved);
     walker.look(0.5f, 0.1f);
-    EXPECT_EQ(world.seen.size(), 1u) << "a pure turn is not a move";
-    EXPECT_EQ(walker.lastNotified, (Vector3d{0, 0, 0.1f}));
+    EXPECT_EQ(walker.lastReported, (Vector3d{0, 0, 0.1f})) << "a pure turn is not a move";
+}
+
+// The storey a step ends above: the floor at or below the eye (storey n's floor is z = 2n).
+TEST_F(CharacterTest, AStepSaysWhetherItCrossedAStoreyFloor) {
+    struct Case {
+        const char* what;
+        float fromZ;
+        int rise;
+        int elapsedMs;
+        bool storeyChanged;
+    };
+    const Case cases[] = {
+        {"up within storey 0", 0.1f, 1, 1100, false},
+        {"up through the floor of storey 1", 1.5f, 1, 1100, true},
+        {"down through the floor of storey 0", 0.1f, -1, 550, true},
+        {"down to just above the floor", 2.6f, -1, 550, false},
+    };
+    for (const Case& c : cases) {
+        Character character;
+        character.Position.z = c.fromZ;
+        character.reportMove();
+        const CharacterMove move = character.move(0, 0, c.rise, false, c.elapsedMs, kNothing);
+        EXPECT_TRUE(move.moved) << c.what;
+        EXPECT_EQ(move.storeyChanged, c.storeyChanged) << c.what << ": z " << character.Position.z;
+        EXPECT_FALSE(move.boarded || move.setDown) << c.what;
+    }
 }
 
 TEST_F(CharacterTest, SnapPutsTheEyeOnTheNearestStoreyFloor) {
@@ -123,7 +133,7 @@ TEST_F(CharacterTest, SnapPutsTheEyeOnTheNearestStoreyFloor) {
         character.Position.z = c.z;
         character.move(0, 0, 1, true, 100, kNothing);
         EXPECT_EQ(character.Position.z, c.snapped) << c.z;
-        EXPECT_EQ(character.lastNotified.z, c.snapped) << c.z;
+        EXPECT_EQ(character.lastReported.z, c.snapped) << c.z;
     }
     Character walking;  // "p" with "w" walks horizontally, then snaps
     walking.Position.z = 2.7f;
@@ -146,13 +156,12 @@ TEST_F(CharacterTest, LookClampsTheUpAngleButNotTheTurn) {
 TEST_F(CharacterTest, ResetForgetsTheRideWithoutTellingAnyone) {
     Vehicle car;
     car.setup({5, 0, 0}, kCarSize, 0);
-    walker.Position = {5, 0, 0.1f};  // not yet told to anyone
-    walker.vehicleDeparted(&car);
-    ASSERT_FALSE(walker.riding()) << "lastNotified lies outside the car";
-    walker.notifyMoved();
-    walker.vehicleDeparted(&car);
+    walker.Position = {5, 0, 0.1f};  // not yet reported
+    walker.carDeparted(car);
+    ASSERT_FALSE(walker.riding()) << "lastReported lies outside the car";
+    walker.reportMove();
+    EXPECT_TRUE(walker.carDeparted(car).boarded);
     ASSERT_TRUE(walker.riding());
-    const std::size_t told = world.seen.size();
     walker.Position = {5, 5, 5};
     walker.look(1, 0.3f);
     walker.reset();
@@ -161,7 +170,7 @@ TEST_F(CharacterTest, ResetForgetsTheRideWithoutTellingAnyone) {
     EXPECT_EQ(walker.Position, (Vector3d{0, 0, 0.1f}));
     EXPECT_EQ(walker.TurnAngle, 0.0f);
     expectNear(walker.Lookat, {1, 0, 0.1f}, "aimed");
-    EXPECT_EQ(world.seen.size(), told);
+    EXPECT_EQ(walker.lastReported, (Vector3d{5, 0, 0.1f})) << "a reset is reported by whoever resets";
 }
 
 TEST_F(CharacterTest, MarkerIsAFlattenedConeAtTheGivenHeight) {
@@ -215,21 +224,39 @@ TEST_F(CharacterXml, ReadRecomputesTheLookAtAndKeepsAnUnclampedUpAngle) {
 
 // ---- riding ----
 
+// Has the character answer every report of a car as it comes (each car moves once per update,
+// so this is the order the World answers them in once all cars have moved) and keeps the moves.
+class Rider : public VehicleObserver {
+public:
+    explicit Rider(Character& walker) : walker_(walker) {}
+    void vehicleStopped(Vehicle* car) override { keep(walker_.carStopped(*car)); }
+    void vehicleDeparted(Vehicle* car) override { keep(walker_.carDeparted(*car)); }
+    void vehicleMoved(Vehicle* car) override { keep(walker_.carMoved(*car)); }
+
+    std::vector<Vector3d> seen;  // the position after every move
+    int boardings = 0;
+    int setDowns = 0;
+
+private:
+    void keep(const CharacterMove& move) {
+        if (move.moved) seen.push_back(walker_.Position);
+        boardings += move.boarded ? 1 : 0;
+        setDowns += move.setDown ? 1 : 0;
+    }
+    Character& walker_;
+};
+
 class Ride : public ::testing::Test {
 protected:
-    void SetUp() override {
-        riders.add(&walker);
-        characterObservers.add(&heard);
-    }
+    void SetUp() override { riders.add(&heard); }
     // A car of this test's shaft at (4, 6) with its home floor at storey s.
     std::unique_ptr<Vehicle> car(int storey) {
         auto v = std::make_unique<Vehicle>(&riders);
         v->setup({4, 6, 2.0f * storey}, kCarSize, 90);
         return v;
     }
-    Recorder heard;
-    CharacterObservers characterObservers;
-    Character walker{&characterObservers};
+    Character walker;
+    Rider heard{walker};
     VehicleObservers riders;
 };
 
@@ -246,16 +273,18 @@ TEST_F(Ride, StoppedOrMovedByACarNotRiddenChangesNothing) {
 TEST_F(Ride, AWrapKeepsTheRiderClimbing) {
     auto lift = car(0);
     walker.Position = {4, 6, 0.1f};
-    walker.notifyMoved();
+    walker.reportMove();
     lift->position.z = 0.0f;
-    walker.vehicleDeparted(lift.get());
+    walker.carDeparted(*lift);
     ASSERT_TRUE(walker.riding());
 
     lift->position.z = 0.99f;
-    walker.vehicleMoved(lift.get());
+    EXPECT_FALSE(walker.carMoved(*lift).storeyChanged);
     EXPECT_FLOAT_EQ(walker.Position.z, 1.09f);
     lift->position.z = -0.99f;  // back to the bottom of the next cycle
-    walker.vehicleMoved(lift.get());
+    const CharacterMove wrapped = walker.carMoved(*lift);
+    EXPECT_TRUE(wrapped.moved);
+    EXPECT_FALSE(wrapped.boarded) << "the same ride goes on";
     EXPECT_FLOAT_EQ(walker.Position.z, 1.01f + 0.1f);
     EXPECT_FLOAT_EQ(*walker.rideHeight(), 1.01f);
     EXPECT_EQ(walker.Position.x, 4.0f) << "a car carries only the height";
@@ -269,7 +298,7 @@ TEST_F(Ride, FromOneStoreyToTheNextThroughTheWrap) {
     ASSERT_TRUE(upper->addEntity(car(2)));
 
     walker.Position = {4, 6, 2.1f};  // standing in the storey-1 car's place
-    walker.notifyMoved();
+    walker.reportMove();
     float highest = walker.Position.z;
     bool boarded = false;
     // Both cars rest at 15 000 ms; the storey-2 car would take the rider on at its departure.
@@ -284,15 +313,17 @@ TEST_F(Ride, FromOneStoreyToTheNextThroughTheWrap) {
     EXPECT_TRUE(boarded);
     EXPECT_FALSE(walker.riding()) << "set down when the car stopped";
     EXPECT_EQ(walker.Position.z, 4.1f);
-    EXPECT_EQ(walker.lastNotified, walker.Position);
+    EXPECT_EQ(walker.lastReported, walker.Position);
     EXPECT_EQ(heard.seen.back(), walker.Position);
+    EXPECT_EQ(heard.setDowns, 1);
+    EXPECT_GE(heard.boardings, 1);
 }
 
 TEST_F(Ride, ACarDestroyedMidRideIsForgotten) {
     auto grid = std::make_unique<CarStorey>();
     ASSERT_TRUE(grid->addEntity(car(0)));
     walker.Position = {4, 6, 0.1f};
-    walker.notifyMoved();
+    walker.reportMove();
     grid->updateEntities(5000);
     grid->updateEntities(6500);  // departed: riding
     ASSERT_TRUE(walker.riding());
@@ -303,7 +334,7 @@ TEST_F(Ride, ACarDestroyedMidRideIsForgotten) {
     // A new car, quite possibly at the old one's address, is not the ridden car.
     auto replacement = car(0);
     replacement->setup({40, 60, 0}, kCarSize, 0);
-    walker.vehicleStopped(replacement.get());
+    EXPECT_FALSE(walker.carStopped(*replacement).moved);
     EXPECT_EQ(walker.Position.z, z);
 
     // The next step finds the ride's car in none of the storeys and lets go of it.
@@ -315,7 +346,7 @@ TEST_F(Ride, ACarDestroyedMidRideIsForgotten) {
 TEST_F(Ride, BoardingAnotherCarStartsAFreshRide) {
     auto first = car(0);
     walker.Position = {4, 6, 0.1f};
-    walker.notifyMoved();
+    walker.reportMove();
     first->update(6500);
     ASSERT_TRUE(walker.riding());
     ASSERT_TRUE(walker.rideHeight().has_value());

@@ -23,11 +23,10 @@ TEST(WorldStart, CamerasModesAndObserverLists) {
     EXPECT_EQ(world.renderMode, kSolidRender);
     EXPECT_EQ(world.topDownCamera.Position, (Vector3d{2.0f, 5.0f, 6.0f}));
     EXPECT_EQ(world.topDownCamera.Lookat, (Vector3d{0.0f, 0.0f, 0.0f}));
-    ASSERT_EQ(world.characterObservers.size(), 2);
-    EXPECT_EQ(world.characterObservers[0], static_cast<CharacterObserver*>(&world));
-    EXPECT_EQ(world.characterObservers[1], static_cast<CharacterObserver*>(&world.topDownCamera));
+    ASSERT_EQ(world.characterObservers.size(), 1);
+    EXPECT_EQ(world.characterObservers[0], static_cast<CharacterObserver*>(&world.topDownCamera));
     ASSERT_EQ(world.vehicleObservers.size(), 1);
-    EXPECT_EQ(world.vehicleObservers[0], static_cast<VehicleObserver*>(&world.character));
+    EXPECT_EQ(world.vehicleObservers[0], static_cast<VehicleObserver*>(&world));
     EXPECT_EQ(world.levelCache.WindowSizeX, 8);
 }
 
@@ -120,7 +119,8 @@ TEST_F(WorldWithScene, OverviewCacheFollowsTheCameraOnlyAfterTheMoveIsRefreshed)
     // The World hears of a move before the camera follows, so that refresh still uses the old
     // look-at point; the window moves with the camera at the next refresh.
     world.character.Position = {20.0f, 0.0f, 0.1f};
-    world.character.notifyMoved();
+    world.character.reportMove();
+    world.characterMoved();
     EXPECT_EQ(world.topDownCamera.Lookat.x, 20.0f);
     EXPECT_EQ(world.levelCache.mapping().min_x, -6.0f) << "window still around the old look-at point";
     world.refresh(false);

@@ -32,7 +32,8 @@ TEST(WorldRide, CarCarriesTheCharacterOneStoreyUpAndTheCacheFollows) {
     ASSERT_EQ(car->baseZ, 0.0f);
     // Stand on the car's floor while it rests at storey 0 (the middle of a cycle).
     world.character.Position = {car->position.x, car->position.y, 0.1f};
-    world.character.notifyMoved();
+    world.character.reportMove();
+    world.characterMoved();
 
     float previous = world.character.Position.z;
     bool fell = false;

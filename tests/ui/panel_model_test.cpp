@@ -51,7 +51,7 @@ public:
     void setViewMode(int m) override { mode = m; }
     int renderMode() const override { return render; }
     void setRenderMode(int m) override { render = m; }
-    void refreshActiveView() override { refreshes.push_back(activeView()); }
+    void requestViewRefresh() override { refreshes.push_back(activeView()); }
     void loadScene() override { workflows.loadFromUser(); }
     void saveScene() override { workflows.saveScene(); }
     void resetToDefaults() override { workflows.resetToDefaults(); }
@@ -63,7 +63,7 @@ public:
     }
     void sceneChanged() override {
         panel->refreshBaseLayerList();
-        refreshActiveView();
+        requestViewRefresh();
     }
 
     // The shell's rule: the World while a base layer is current, else the 2D viewer.
@@ -545,6 +545,37 @@ TEST_F(StartedPanel, ViewAndRenderModes) {
     host.render = 0;
     panel.onVariableSelected(1);
     EXPECT_EQ(panel.renderMode(), 0);
+}
+
+// The panel only reads the model into its controls: every action asks the host once for a view
+// refresh (the application runs one when the event ends); bringing the controls up to date, none.
+TEST_F(StartedPanel, EachActionAsksForOneRefreshAndReadingTheModelForNone) {
+    struct Case { const char* what; std::function<void()> action; std::size_t requests; };
+    const Case cases[] = {
+        {"layer controls read", [&] { panel.refreshLayerControls(); }, 0},
+        {"variable controls read", [&] { panel.refreshVariableControls(); }, 0},
+        {"a base layer type chosen", [&] { panel.onBaseLayerTypeSelected(kTypeBoxes); }, 0},
+        {"variable 1 selected", [&] { panel.onVariableSelected(1); }, 1},
+        {"its input edited", [&] { panel.onEditInput(); }, 1},
+        {"Inverse ticked", [&] { panel.onInverseChanged(true); }, 1},
+        {"back to the parent", [&] { panel.onGoToParent(); }, 1},
+        {"the first variable's input removed", [&] { panel.onRemoveInput(); }, 1},
+        {"another input assigned", [&] { panel.onAssignInput(); }, 1},
+        {"back up again", [&] { panel.onGoToParent(); }, 1},
+        {"window size", [&] { panel.onWindowSizeChanged(20); }, 1},
+        {"a Boxes layer added", [&] { panel.onAddLayer(); }, 1},
+        {"the first layer selected", [&] { panel.onBaseLayerSelected(panel.baseLayers().items[0].id); }, 1},
+        {"and removed", [&] { panel.onRemoveLayer(); }, 1},
+        {"a number entered", [&] { EXPECT_TRUE(panel.onValueEntered("0.5")); }, 1},
+        {"text that does not scan", [&] { EXPECT_FALSE(panel.onValueEntered("abc")); }, 0},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = host.refreshes.size();
+        c.action();
+        EXPECT_EQ(host.refreshes.size() - before, c.requests) << c.what;
+    }
+    EXPECT_EQ(host.manager.base_count, 1);
+    EXPECT_EQ(current()->type, kTypeBoxes);
 }
 
 TEST_F(StartedPanel, SaveLoadAndReloadDefaultsRebuildTheList) {

@@ -50,7 +50,7 @@ public:
     void setViewMode(int) override {}
     int renderMode() const override { return 0; }
     void setRenderMode(int) override {}
-    void refreshActiveView() override {}
+    void requestViewRefresh() override {}
     void loadScene() override { editor.load(); }
     void saveScene() override { editor.saveAs(); }
     void resetToDefaults() override { editor.resetToDefaults(); }

@@ -36,7 +36,7 @@ public:
     void setViewMode(int) override {}
     int renderMode() const override { return 0; }
     void setRenderMode(int) override {}
-    void refreshActiveView() override {}
+    void requestViewRefresh() override {}
     void loadScene() override {}
     void saveScene() override {}
     void resetToDefaults() override {}

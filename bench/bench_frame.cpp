@@ -21,6 +21,8 @@
 #include "world/LevelCache.h"
 #include "world/World.h"
 
+#include "bench_window.h"
+
 namespace towerloom {
 namespace {
 
@@ -30,14 +32,7 @@ constexpr int kViewH = 600;
 bool ensureContext() {
     static bool ready = false;
     if (ready) return true;
-    if (std::getenv("DISPLAY") == nullptr) return false;
-    int argc = 1;
-    char name[] = "bench_frame";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(kViewW, kViewH);
-    glutCreateWindow("bench_frame");
+    if (!openBenchWindow("bench_frame", kViewW, kViewH)) return false;
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glShadeModel(GL_SMOOTH);

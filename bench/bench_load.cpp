@@ -21,6 +21,8 @@
 #include "ui/PanelModel.h"
 #include "ui/PanelSelection.h"
 
+#include "bench_window.h"
+
 namespace towerloom {
 namespace {
 
@@ -30,14 +32,7 @@ constexpr int kViewH = 600;
 bool ensureContext() {
     static bool ready = false;
     if (ready) return true;
-    if (std::getenv("DISPLAY") == nullptr) return false;
-    int argc = 1;
-    char name[] = "bench_load";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(kViewW, kViewH);
-    glutCreateWindow("bench_load");
+    if (!openBenchWindow("bench_load", kViewW, kViewH)) return false;
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);

@@ -26,6 +26,8 @@
 #include "layers/GeneratorBase.h"
 #include "platform/Clock.h"
 
+#include "bench_window.h"
+
 namespace towerloom {
 namespace {
 
@@ -35,14 +37,7 @@ constexpr int kViewH = 600;
 bool ensureContext() {
     static bool ready = false;
     if (ready) return true;
-    if (std::getenv("DISPLAY") == nullptr) return false;
-    int argc = 1;
-    char name[] = "bench_nav_overlay";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(kViewW, kViewH);
-    glutCreateWindow("bench_nav_overlay");
+    if (!openBenchWindow("bench_nav_overlay", kViewW, kViewH)) return false;
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

@@ -23,7 +23,7 @@ WalkKeys walkKeysFrom(const HeldKeys& keys) {
 World::World() : World(nullptr) {}
 
 World::World(std::unique_ptr<StoreyCompiler> compiler)
-    : character(&characterObservers), levelCache(std::move(compiler)) {
+    : WorldSettings(&characterObservers), levelCache(std::move(compiler)) {
     vehicleObservers.add(&character);
     characterObservers.add(this);
     characterObservers.add(&topDownCamera);
@@ -39,7 +39,8 @@ float World::aspect() const {
 
 CacheFocus World::cacheFocus() const {
     const Vector3d& f = viewMode == kCharacterView ? character.Position : topDownCamera.Lookat;
-    return CacheFocus{focusCoordinate(f.x), focusCoordinate(f.y), storeyPosition(character.Position.z)};
+    return CacheFocus{focusCoordinate(f.x), focusCoordinate(f.y), storeyPosition(character.Position.z),
+                      usedWindowSizeX(), usedWindowSizeY()};
 }
 
 CollisionWorld World::collisionWorld() const {
@@ -135,6 +136,7 @@ void World::walk(const WalkKeys& keys, int elapsedMs) {
 }
 
 void World::refresh(bool force) {
+    normaliseWindowSizes();
     refreshFor(force, cacheFocus());
     runPendingRefresh();
 }
@@ -192,24 +194,6 @@ void World::characterMoved(Vector3d) {
         return;
     }
     refresh(false);
-}
-
-void World::readXml(const XmlElement& element) {
-    if (const XmlElement* camera = findChild(element, "Camera")) topDownCamera.readXml(*camera);
-    if (const XmlElement* walker = findChild(element, "Character")) character.readXml(*walker);
-    readInt(element, "VisualMode", viewMode);
-    readInt(element, "RenderMode", renderMode);
-    readInt(element, "WindowSizeX", levelCache.WindowSizeX);
-    readInt(element, "WindowSizeY", levelCache.WindowSizeY);
-}
-
-void World::writeXml(XmlElement& element) const {
-    writeChildElement(element, "Camera", topDownCamera);
-    writeChildElement(element, "Character", character);
-    writeInt(element, "VisualMode", viewMode);
-    writeInt(element, "RenderMode", renderMode);
-    writeInt(element, "WindowSizeX", levelCache.WindowSizeX);
-    writeInt(element, "WindowSizeY", levelCache.WindowSizeY);
 }
 
 }  // namespace towerloom

@@ -71,7 +71,7 @@ void BM_RenderFrameOffscreen(benchmark::State& state) {
     fillAllLayerTypes(layers);
     World world;
     world.setLayers(&layers);
-    world.levelCache.WindowSizeX = world.levelCache.WindowSizeY = 28;
+    world.windowSizeX = world.windowSizeY = 28;
     world.setSize(kWidth, kHeight);
     world.refresh(true);
     for (auto _ : state) {

@@ -68,7 +68,7 @@ struct Scene {
         layers.current = layers.base_layers[0].get();
         layers.rebuildParts();
         world.setLayers(&layers);
-        world.levelCache.WindowSizeX = world.levelCache.WindowSizeY = 28;
+        world.windowSizeX = world.windowSizeY = 28;
         world.setSize(kViewW, kViewH);
     }
 

@@ -90,7 +90,7 @@ std::shared_ptr<const NavOverlayScene> navOverlayScene(const World& world, const
     const GridMapping& shown = world.levelCache.mapping();
     const float storey = std::floor(shown.storey);
     NavBuildRequest& request = scene->request;
-    request.windowSize = shown.cells_x > 0 ? shown.cells_x : world.levelCache.WindowSizeX;
+    request.windowSize = shown.cells_x > 0 ? shown.cells_x : world.usedWindowSizeX();
     request.focusX = shown.min_x + 0.5f * static_cast<float>(shown.cells_x);
     request.focusY = shown.min_y + 0.5f * static_cast<float>(shown.cells_y);
     request.firstStorey = std::isfinite(storey) && std::fabs(storey) < 1.0e6f ? static_cast<int>(storey) : 0;

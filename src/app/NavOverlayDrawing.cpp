@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/Application.h"
-#include "world/ViewModes.h"
+#include "persistence/ViewModes.h"
 
 namespace towerloom {
 

@@ -11,7 +11,7 @@
 
 #include "app/Application.h"
 #include "app/Overlays.h"
-#include "world/ViewModes.h"
+#include "persistence/ViewModes.h"
 
 namespace towerloom {
 

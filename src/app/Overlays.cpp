@@ -10,7 +10,7 @@
 #include "layers/GeneratorBase.h"
 #include "layers/LayerTypes.h"
 #include "layers/StoreyWindow.h"
-#include "world/ViewModes.h"
+#include "persistence/ViewModes.h"
 
 namespace towerloom {
 

@@ -11,11 +11,11 @@ namespace towerloom {
 
 LayerManager& ApplicationPanelHost::layers() { return app_.layers; }
 
-int ApplicationPanelHost::windowSize() const { return app_.world.levelCache.WindowSizeX; }
+int ApplicationPanelHost::windowSize() const { return app_.world.windowSizeX; }
 
 void ApplicationPanelHost::setWindowSize(int size) {
-    app_.world.levelCache.WindowSizeX = size;
-    app_.world.levelCache.WindowSizeY = size;
+    app_.world.windowSizeX = size;
+    app_.world.windowSizeY = size;
 }
 
 int ApplicationPanelHost::viewMode() const { return app_.world.viewMode; }
@@ -77,7 +77,7 @@ void ApplicationPanelHost::exportScene() {
     const CacheFocus focus = world.cacheFocus();
     // The storeys shown when the button was pressed, whatever moves while the dialog is open.
     const StoreyExportRequest request =
-        shownStoreys(focus.x, focus.y, focus.storey, world.levelCache.WindowSizeX, world.runningTime);
+        shownStoreys(focus.x, focus.y, focus.storey, focus.cellsX, world.runningTime);
     dialogs_->ask(DialogKind::Export, [this, request] {
         ExportReport report;
         if (exportToGltf(*dialogs_, app_.layers, request, &report) == ExportResult::Exported) {

@@ -13,16 +13,7 @@ Serializable& ApplicationSceneHost::world() { return app_.world; }
 
 LayerManager& ApplicationSceneHost::layers() { return app_.layers; }
 
-void ApplicationSceneHost::setDefaultWorldSettings() {
-    LevelCache& cache = app_.world.levelCache;
-    if (cache.WindowSizeX != kDefaultSceneWindowSize) {
-        cache.WindowSizeX = kDefaultSceneWindowSize;
-        cache.WindowSizeY = kDefaultSceneWindowSize;
-    }
-    app_.world.topDownCamera.reset();
-    app_.world.character.reset();
-    app_.world.viewMode = kTopDownView;
-}
+void ApplicationSceneHost::setDefaultWorldSettings() { app_.world.applyDefaultScene(); }
 
 void ApplicationSceneHost::sceneChanged() {
     if (rebuildPanelList_) {

@@ -10,8 +10,6 @@ namespace towerloom {
 
 class Application;
 
-constexpr int kDefaultSceneWindowSize = 14;  // 3D window size of a default scene, cells
-
 class ApplicationSceneHost : public SceneHost {
 public:
     // `rebuildPanelList`: the panel's base-layer list rebuild (makes the last base layer current
@@ -20,7 +18,7 @@ public:
 
     Serializable& world() override;
     LayerManager& layers() override;
-    // Window size 14 (both values) unless the first already is; both cameras to their start; top-down view.
+    // The World's WorldSettings::applyDefaultScene.
     void setDefaultWorldSettings() override;
     // The panel's list rebuild; without a panel, the last base layer becomes current and a forced
     // refresh of the active view is asked for.

@@ -35,12 +35,7 @@ bool CliScene::load(const std::string& path, std::string& error) {
     return true;
 }
 
-void CliScene::setDefaultWorldSettings() {
-    settings.windowSizeX = settings.windowSizeY = 14;
-    settings.camera.reset();
-    settings.character.reset();
-    settings.viewMode = 0;
-}
+void CliScene::setDefaultWorldSettings() { settings.applyDefaultScene(); }
 
 void CliScene::sceneChanged() {
     manager.current = manager.base_count > 0 ? manager.base_layers[manager.base_count - 1].get() : nullptr;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "export/SceneSettings.h"
 #include "layers/LayerManager.h"
 #include "persistence/SceneHost.h"
+#include "persistence/WorldSettings.h"
 #include "platform/Dialogs.h"
 
 namespace towerloom {
@@ -32,7 +32,7 @@ public:
     // True when a base layer has this id.
     bool isBaseLayer(int id) const;
 
-    SceneSettings settings;
+    WorldSettings settings;
     LayerManager manager;
     std::vector<std::string> warnings;  // version messages of a scene that loaded anyway
     int majorVersion = 0;               // as the file states it (1.81 when it states none)

@@ -128,15 +128,15 @@ bool parseRegion(const std::string& text, CellRegion& region, std::string& error
 int runInfo(const InfoOptions& options) {
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
-    const SceneSettings& s = scene.settings;
+    const WorldSettings& s = scene.settings;
     std::printf("scene %s\n", options.scene.c_str());
     std::printf("version %d.%d\n", scene.majorVersion, scene.minorVersion);
     std::printf("3D window size %d x %d (generated as %d x %d)\n", s.windowSizeX, s.windowSizeY,
-                normaliseWindowSize(s.windowSizeX), normaliseWindowSize(s.windowSizeY));
+                s.usedWindowSizeX(), s.usedWindowSizeY());
     const Vector3d& p = s.character.Position;
     std::printf("character at %s, %s, %s (storey %d)\n", number(p.x).c_str(), number(p.y).c_str(),
                 number(p.z).c_str(), characterStorey(scene));
-    std::printf("view %s, %s\n", s.viewMode == 0 ? "top-down" : "first person", s.renderMode == 0 ? "solid" : "wireframe");
+    std::printf("view %s, %s\n", s.viewMode == kTopDownView ? "top-down" : "first person", s.renderMode == kSolidRender ? "solid" : "wireframe");
     std::printf("layers (%d):\n", scene.manager.base_count);
     for (int k = 0; k < scene.manager.base_count; ++k) printLayer(*scene.manager.base_layers[k], 0);
     return kExitOk;
@@ -181,8 +181,8 @@ int runMap(const MapOptions& options) {
     const int storey = options.storey.value_or(characterStorey(scene));
     if (!options.region.empty()) return runRegionMap(options, scene, storey);
     const CellPoint focus = options.focus.value_or(characterCell(scene));
-    const int sx = normaliseWindowSize(scene.settings.windowSizeX);
-    const int sy = normaliseWindowSize(scene.settings.windowSizeY);
+    const int sx = scene.settings.usedWindowSizeX();
+    const int sy = scene.settings.usedWindowSizeY();
     const GridMapping mapping =
         windowAround(static_cast<float>(focus.x), static_cast<float>(focus.y), sx, sy, static_cast<float>(storey));
     auto grid = std::make_unique<LevelGrid>();

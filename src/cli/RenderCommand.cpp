@@ -6,7 +6,7 @@
 #include "render/OffscreenContext.h"
 #include "tools/PngFile.h"
 #include "world/GlFrame.h"
-#include "world/ViewModes.h"
+#include "persistence/ViewModes.h"
 #include "world/World.h"
 
 namespace towerloom {

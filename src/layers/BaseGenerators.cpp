@@ -6,14 +6,14 @@
 namespace towerloom {
 
 namespace {
-// Thresholds at which fed variables switch on.
-constexpr float kBoxWidthThreshold = 0.3f;
-constexpr float kBoxHeightThreshold = 0.0f;
-constexpr float kConnectivityThreshold = 0.5f;
-constexpr float kNodeExistsThreshold = 0.3f;
-constexpr float kNodeHeightThreshold = 0.0f;
-constexpr float kBevelThreshold = 0.1f;
-constexpr float kDistributionThreshold = 0.3f;
+// Where a fed variable of each type switches on: its row of the type's table.
+constexpr float kBoxWidthThreshold = kBoxesVariables[Boxes::kBoxWidth].threshold;
+constexpr float kBoxHeightThreshold = kBoxesVariables[Boxes::kBoxHeight].threshold;
+constexpr float kConnectivityThreshold = kJunctionBoxesVariables[JunctionBoxes::kConnectivity].threshold;
+constexpr float kNodeExistsThreshold = kJunctionBoxesVariables[JunctionBoxes::kNodeExists].threshold;
+constexpr float kNodeHeightThreshold = kJunctionBoxesVariables[JunctionBoxes::kNodeHeight].threshold;
+constexpr float kBevelThreshold = kJunctionBoxesVariables[JunctionBoxes::kBevel].threshold;
+constexpr float kDistributionThreshold = kDistributedFeatureVariables[DistributedFeature::kDistribution].threshold;
 
 constexpr float kTesterNodeHeight = 0.3f;
 constexpr float kFeatureNodeHeight = 1.0f;
@@ -48,18 +48,12 @@ void forEachRowRun(const GridMapping& mapping, int nx, int ny, Run&& run) {
 
 // ---- Boxes ----
 
-void Boxes::declareVariables() {
-    declare(0, "Box width", 0.1f, 0.9f, 0.2f);
-    declare(1, "Box height", 0.2f, 2.0f, 0.2f);
-    variable_count = 2;
-}
-
 void Boxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
     float w[kSampleRun], h[kSampleRun];
     forEachRowRun(mapping, nx, ny, [&](int j, int first, int n, const float* xs, float y) {
-        variables[0].valuesAt(xs, y, storey, kBoxWidthThreshold, w, n);
-        variables[1].valuesAt(xs, y, storey, kBoxHeightThreshold, h, n);
+        variables[kBoxWidth].valuesAt(xs, y, storey, kBoxWidthThreshold, w, n);
+        variables[kBoxHeight].valuesAt(xs, y, storey, kBoxHeightThreshold, h, n);
         for (int k = 0; k < n; ++k)
             if (w[k] > 0.0f && h[k] > 0.0f) grid.placeFeature(mapping, id, Node, first + k, j, 0, 1, 1, 1);
     });
@@ -67,22 +61,14 @@ void Boxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey
 
 // ---- JunctionBoxes ----
 
-void JunctionBoxes::declareVariables() {
-    declare(0, "Connectivity", 0.0f, 1.1f, 0.0f);
-    declare(1, "Node exists", 0.0f, 1.0f, 0.5f);
-    declare(2, "Node height", 0.3f, 2.0f, 0.3f);
-    declare(3, "Bevel info", 0.0f, 1.1f, 0.0f);
-    variable_count = 4;
-}
-
 void JunctionBoxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
     float exists[kSampleRun], connectivity[kSampleRun], height[kSampleRun], bevel[kSampleRun];
     forEachRowRun(mapping, nx, ny, [&](int j, int first, int n, const float* xs, float y) {
-        variables[1].valuesAt(xs, y, storey, kNodeExistsThreshold, exists, n);
-        variables[0].valuesAt(xs, y, storey, kConnectivityThreshold, connectivity, n);
-        variables[2].valuesAt(xs, y, storey, kNodeHeightThreshold, height, n);
-        variables[3].valuesAt(xs, y, storey, kBevelThreshold, bevel, n);
+        variables[kNodeExists].valuesAt(xs, y, storey, kNodeExistsThreshold, exists, n);
+        variables[kConnectivity].valuesAt(xs, y, storey, kConnectivityThreshold, connectivity, n);
+        variables[kNodeHeight].valuesAt(xs, y, storey, kNodeHeightThreshold, height, n);
+        variables[kBevel].valuesAt(xs, y, storey, kBevelThreshold, bevel, n);
         for (int k = 0; k < n; ++k) {
             if (!(exists[k] > 0.0f)) continue;
             float c = connectivity[k];
@@ -99,8 +85,6 @@ void JunctionBoxes::generate(FeatureGrid& grid, const GridMapping& mapping, floa
 
 // ---- JunctionTester ----
 
-void JunctionTester::declareVariables() { variable_count = 0; }
-
 void JunctionTester::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     const GridIndex origin = mapping.cellAt(0.0f, 0.0f);
     // A margin of one cell on either side of the pair: 1..27 in a window's 30-cell grid.
@@ -112,11 +96,6 @@ void JunctionTester::generate(FeatureGrid& grid, const GridMapping& mapping, flo
 }
 
 // ---- DistributedFeature ----
-
-void DistributedFeature::declareVariables() {
-    declare(0, "Distribution", 0.0f, 1.0f, 0.5f);
-    variable_count = 1;
-}
 
 void DistributedFeature::configureAsElevatorShaft() {
     feature_size_x = 3;
@@ -137,7 +116,7 @@ void DistributedFeature::generate(FeatureGrid& grid, const GridMapping& mapping,
         const int n = std::min(kSampleRun, nx - first);
         rowXs(mapping, first, n, xs);
         for (int j = 0; j < ny; ++j)
-            variables[0].valuesAt(xs, mapping.cellCenter(0, j).y, z, kDistributionThreshold,
+            variables[kDistribution].valuesAt(xs, mapping.cellCenter(0, j).y, z, kDistributionThreshold,
                                   &band[static_cast<std::size_t>(j) * kSampleRun], n);
         for (int k = 0; k < n; ++k) {
             const int i = first + k;

@@ -8,21 +8,36 @@
 
 namespace towerloom {
 
-// A 1x1 Node wherever "Box width" (threshold 0.3) and "Box height" (threshold 0) are positive; scan j outer, i inner.
+// name, min, max, default, threshold, meaning
+inline constexpr VariableSpec kBoxesVariables[] = {
+    {"Box width", 0.1f, 0.9f, 0.2f, 0.3f, "How wide each box room is; a box stands wherever it is positive."},
+    {"Box height", 0.2f, 2.0f, 0.2f, 0.0f, "How tall each box room is."},
+};
+
+// A 1x1 Node wherever "Box width" and "Box height" are positive; scan j outer, i inner.
 class Boxes : public Generator {
 public:
+    enum Variable { kBoxWidth, kBoxHeight };  // rows of kBoxesVariables
     Boxes() : Generator(kTypeBoxes) {}
-    void declareVariables() override;
+    VariableTable variableTable() const override { return kBoxesVariables; }
     void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const override;
     int partCount() const override { return 3; }
+};
+
+inline constexpr VariableSpec kJunctionBoxesVariables[] = {
+    {"Connectivity", 0.0f, 1.1f, 0.0f, 0.5f, "How many corridors a junction asks for, towards its four neighbours."},
+    {"Node exists", 0.0f, 1.0f, 0.5f, 0.3f, "Where a junction stands: wherever this is on."},
+    {"Node height", 0.3f, 2.0f, 0.3f, 0.0f, "How tall a junction's room is."},
+    {"Bevel info", 0.0f, 1.1f, 0.0f, 0.1f, "How far a junction's corners are cut off."},
 };
 
 // Nodes where "Node exists" > 0, linked per "Connectivity" (integer part of clamp(c, 0, 1) * 15),
 // with node height and bevel stored in the cell; scan j outer, i inner.
 class JunctionBoxes : public Generator {
 public:
+    enum Variable { kConnectivity, kNodeExists, kNodeHeight, kBevel };  // rows of kJunctionBoxesVariables
     JunctionBoxes() : Generator(kTypeJunctionBoxes) {}
-    void declareVariables() override;
+    VariableTable variableTable() const override { return kJunctionBoxesVariables; }
     void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const override;
     int partCount() const override { return 3; }
 };
@@ -31,17 +46,22 @@ public:
 class JunctionTester : public Generator {
 public:
     JunctionTester() : Generator(kTypeJunctionTester) {}
-    void declareVariables() override;  // none
+    VariableTable variableTable() const override { return {}; }  // no variables
     void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const override;
     int partCount() const override { return 3; }
+};
+
+inline constexpr VariableSpec kDistributedFeatureVariables[] = {
+    {"Distribution", 0.0f, 1.0f, 0.5f, 0.3f, "Where a 3 x 3 elevator shaft stands: wherever this is positive."},
 };
 
 // Features of a fixed size wherever "Distribution" > 0 and placement succeeds; scan i outer, j inner.
 // feature_size_z == -1 means the same layout on every storey.
 class DistributedFeature : public Generator {
 public:
+    enum Variable { kDistribution };  // rows of kDistributedFeatureVariables
     explicit DistributedFeature(int type = kTypeElevatorShaft) : Generator(type) {}
-    void declareVariables() override;
+    VariableTable variableTable() const override { return kDistributedFeatureVariables; }
     void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const override;
     int partCount() const override { return feature_kind == Shaft ? 3 : 1; }
 

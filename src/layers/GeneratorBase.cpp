@@ -1,5 +1,6 @@
 #include "layers/GeneratorBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "layers/SubGenerator.h"
@@ -21,13 +22,18 @@ GeneratorBase::~GeneratorBase() = default;
 
 void GeneratorBase::prepare() { declareVariables(); }
 
-void GeneratorBase::declare(int index, const char* name, float min, float max, float value) {
-    LayerVariable& v = variables[index];
-    v.name = name;
-    v.min = min;
-    v.max = max;
-    v.value = value;
-    v.owner = this;
+void GeneratorBase::declareVariables() {
+    const VariableTable table = variableTable();
+    variable_count = static_cast<int>(std::min(table.size(), variables.size()));
+    for (int k = 0; k < variable_count; ++k) {
+        const VariableSpec& spec = table[static_cast<std::size_t>(k)];
+        LayerVariable& v = variables[static_cast<std::size_t>(k)];
+        v.name = spec.name;
+        v.min = spec.min;
+        v.max = spec.max;
+        v.value = spec.defaultValue;
+        v.owner = this;
+    }
 }
 
 void GeneratorBase::setVariable(int index, float value) {

@@ -30,7 +30,11 @@ public:
     virtual void setVariable(int index, float value);    // clamps to [min, max]; ignores NaN and index outside [0, variable_count)
     virtual void changeVariable(int index, float delta); // setVariable(index, value + delta)
     virtual void prepare();                              // called once by the factories right after construction
-    virtual void declareVariables() = 0;                 // names, ranges, defaults and owner of the used variables
+    // The type's table of variables (names, ranges, defaults, thresholds, meanings), kept beside its class.
+    virtual VariableTable variableTable() const = 0;
+    // Declares one variable per row of variableTable(): name, range, default value, owner = this;
+    // inputs left untouched.
+    void declareVariables();
 
     const LayerTypeInfo& typeInfo() const { return layerTypes[type]; }
     bool isInputLayer() const { return typeInfo().category == 0; }
@@ -44,8 +48,6 @@ public:
     GeneratorBase* parent = nullptr;                     // input layer: layer whose variable owns it (not owned)
 
 protected:
-    // Declares variable `index` (name, range, default value, owner = this); input left untouched.
-    void declare(int index, const char* name, float min, float max, float value);
     // Appends the Variables child with one Variable per declared variable.
     void writeVariables(XmlElement& element) const;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "serial/Serializable.h"
@@ -14,6 +15,21 @@ inline constexpr const char* kSubLayerElementName = "SubLayer";
 
 class GeneratorBase;
 class SubGenerator;
+
+// Everything a layer type says about one of its variables. Each type keeps one row per variable
+// in a table beside its class; a new layer is declared from it, the generators take their
+// thresholds from it and the panel's tooltip its sentence.
+struct VariableSpec {
+    const char* name;     // shown in the panel and saved as the Variable's name
+    float min;            // the range setVariable clamps to
+    float max;
+    float defaultValue;   // the value a new layer starts with
+    float threshold;      // where an input layer's pattern switches the variable on (valueAt)
+    const char* meaning;  // what the variable does, the sentence its tooltip opens with
+};
+
+// A layer type's variables in index order (at most kMaxVariables).
+using VariableTable = std::span<const VariableSpec>;
 
 class LayerVariable : public Serializable {
 public:

@@ -14,9 +14,9 @@ public:
     virtual ~SceneHost() = default;
     virtual Serializable& world() = 0;         // the World; reads and writes its element
     virtual LayerManager& layers() = 0;        // the one LayerManager
-    // Default scene settings of the World: when its first 3D window size is not 14, both become
-    // 14; both cameras go back to their start placement; the view mode becomes 0 (top-down).
-    // The render mode stays.
+    // Default scene settings of the World (WorldSettings::applyDefaultScene): when its first 3D
+    // window size is not 14, both become 14; both cameras go back to their start placement; the
+    // view mode becomes 0 (top-down). The render mode stays.
     virtual void setDefaultWorldSettings() = 0;
     // A new scene is in place (after a successful load and after the built-in scene is made):
     // rebuild the panel's base-layer list (which makes the last base layer current) and refresh

@@ -81,25 +81,6 @@ const ControlTip kControlTips[] = {
     {"?", "Shows the keys and drags of the view (F1)."},
 };
 
-struct VariableMeaning {
-    int type;
-    int index;
-    const char* meaning;
-};
-
-const VariableMeaning kVariableMeanings[] = {
-    {kTypeNoise, 0, "Noise below this level counts as black; the rest is stretched to the grey range."},
-    {kTypeSquares, 0, "How much of each square of the pattern is white."},
-    {kTypeCircles, 0, "The radius of each circle of the pattern."},
-    {kTypeBoxes, 0, "How wide each box room is; a box stands wherever it is positive."},
-    {kTypeBoxes, 1, "How tall each box room is."},
-    {kTypeJunctionBoxes, 0, "How many corridors a junction asks for, towards its four neighbours."},
-    {kTypeJunctionBoxes, 1, "Where a junction stands: wherever this is on."},
-    {kTypeJunctionBoxes, 2, "How tall a junction's room is."},
-    {kTypeJunctionBoxes, 3, "How far a junction's corners are cut off."},
-    {kTypeElevatorShaft, 0, "Where a 3 x 3 elevator shaft stands: wherever this is positive."},
-};
-
 const char* kTypeSentences[] = {
     "Noise: smooth random blobs of grey.",
     "Squares: a regular grid of white squares.",
@@ -213,8 +194,10 @@ std::string variableTooltip(const GeneratorBase& layer, int index) {
     if (index < 0 || index >= layer.variable_count) return std::string();
     const LayerVariable& v = layer.variables[index];
     std::string tip = v.name + ": ";
-    for (const VariableMeaning& m : kVariableMeanings)
-        if (m.type == layer.type && m.index == index) tip += std::string(m.meaning) + " ";
+    // The sentence stands in the layer type's table of variables, beside its class.
+    const VariableTable table = layer.variableTable();
+    const auto row = static_cast<std::size_t>(index);
+    if (row < table.size()) tip += std::string(table[row].meaning) + " ";
     tip += "Range " + number(v.min) + " to " + number(v.max) + "; value " + number(v.value) + ".";
     if (v.input) {
         tip += " Fed by " + layerName(*v.input) + ", whose pattern replaces the value.";

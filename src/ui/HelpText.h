@@ -1,6 +1,7 @@
 // HelpText: every text that explains the program to its user, in one table: the keys and drags
-// of each view (shown by the F1 overlay and listed in the README), the panel's tooltips, one
-// sentence per layer type and per variable. Toolkit-free, so tests check it with no display.
+// of each view (shown by the F1 overlay and listed in the README), the panel's tooltips and one
+// sentence per layer type. A variable's sentence stands in its layer type's table of variables
+// (layers/), which the tooltip reads. Toolkit-free, so tests check it with no display.
 #pragma once
 
 #include <string>
@@ -34,8 +35,8 @@ const std::vector<std::string>& tooltipLabels();
 // One sentence on what a layer type does (types 0..6), or "" for an unknown type.
 const char* layerTypeSentence(int type);
 
-// The tooltip of variable `index` of `layer`: its meaning, its range, its current value, and
-// whether an input layer feeds it (and which).
+// The tooltip of variable `index` of `layer`: its meaning (from the type's variable table), its
+// range, its current value, and whether an input layer feeds it (and which).
 std::string variableTooltip(const GeneratorBase& layer, int index);
 // A layer as the panel names it: its type and its id, "Noise 2".
 std::string layerName(const GeneratorBase& layer);

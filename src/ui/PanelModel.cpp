@@ -1,6 +1,5 @@
 #include "ui/PanelModel.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,10 +8,11 @@
 #include "layers/GeneratorBase.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
+#include "layers/StoreyWindow.h"
 #include "layers/SubGenerator.h"
+#include "persistence/ViewModes.h"
 #include "ui/HelpText.h"
 #include "ui/PanelHost.h"
-#include "world/ViewModes.h"
 
 namespace towerloom {
 
@@ -204,7 +204,7 @@ void PanelModel::refreshVariableControls() {
         if (layer->typeInfo().is_2d == 0) {
             setEnabled(PanelWidget::Inverse, false);
             setEnabled(PanelWidget::WindowSize, true);
-            windowSize_ = host_.windowSize();
+            windowSize_ = normaliseWindowSize(host_.windowSize());
             renderMode_ = host_.renderMode();
         } else {
             setEnabled(PanelWidget::Inverse, true);
@@ -291,10 +291,10 @@ void PanelModel::onGoToParent() {
 }
 
 void PanelModel::onWindowSizeChanged(int value) {
-    windowSize_ = std::clamp(value, kWindowSizeMin, kWindowSizeMax);
-    if (windowSize_ >= kWindowSizeMin && windowSize_ != host_.windowSize()) {
-        host_.setWindowSize(windowSize_);
-    }
+    // The field shows the size the storeys are generated with, never a typed size the cache
+    // would quietly replace.
+    windowSize_ = normaliseWindowSize(value);
+    if (windowSize_ != host_.windowSize()) host_.setWindowSize(windowSize_);
     refreshLayerControls();
     host_.requestViewRefresh();
 }

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "layers/StoreyWindow.h"
+
 namespace towerloom {
 
 class GeneratorBase;
 class PanelHost;
-
-constexpr int kWindowSizeMin = 2;    // "3D Window Size" spinner limits (values are clamped)
-constexpr int kWindowSizeMax = 250;
 
 // A list box: items with ids and texts, and the id of the selected item as its value.
 struct PanelList {
@@ -75,7 +74,9 @@ public:
     void onRemoveInput();                     // the selected variable's input is destroyed
     void onEditInput();                       // the selected variable's input becomes current
     void onGoToParent();                      // the current input layer's parent becomes current
-    void onWindowSizeChanged(int value);      // clamped to [2, 250]; sets both World sizes when it differs
+    // The size the 3D view makes of `value` (4, 8, ..., 28: normaliseWindowSize) is shown and,
+    // when it differs from the World's, set as both World sizes.
+    void onWindowSizeChanged(int value);
     void onToggleViewMode();                  // World view mode: top-down <-> character
     void onRenderModeChanged(int mode);       // World render mode: 0 solid, 1 wireframe
     void onLoad();                            // the load workflow (it rebuilds the list itself on success)
@@ -117,7 +118,7 @@ public:
     const std::string& valueText() const { return valueText_; }
     // "Inverse" as the current layer has it: an input layer's flag; off for a base layer or none.
     bool inverse() const;
-    int windowSize() const { return windowSize_; }
+    int windowSize() const { return windowSize_; }  // the World's size as the 3D view uses it
     int renderMode() const { return renderMode_; }
     // Grows whenever valueText() is set (also to the same text), so a view can drop an edit in progress.
     unsigned valueRevision() const { return valueRevision_; }
@@ -136,7 +137,7 @@ private:
     std::string valueText_;
     unsigned valueRevision_ = 0;
     bool inputTooDeep_ = false;  // "Assign input layer" is off only because of the nesting limit
-    int windowSize_ = kWindowSizeMin;
+    int windowSize_ = kMinWindowSize;
     int renderMode_ = 0;
 };
 

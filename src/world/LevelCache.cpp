@@ -90,10 +90,8 @@ void LevelCache::useCompiler(std::unique_ptr<StoreyCompiler> compiler) {
 }
 
 WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
-    WindowSizeX = normaliseWindowSize(WindowSizeX);
-    WindowSizeY = normaliseWindowSize(WindowSizeY);
-
-    const GridMapping next = windowAround(focus.x, focus.y, WindowSizeX, WindowSizeY, focus.storey);
+    const GridMapping next = windowAround(focus.x, focus.y, normaliseWindowSize(focus.cellsX),
+                                          normaliseWindowSize(focus.cellsY), focus.storey);
 
     const bool sameWindow = next.cells_x == mapping_.cells_x && next.cells_y == mapping_.cells_y &&
                             next.min_y == mapping_.min_y && next.max_y == mapping_.max_y &&

@@ -13,6 +13,7 @@
 
 #include "layers/GridMapping.h"
 #include "layers/StoreyWindow.h"
+#include "persistence/WorldSettings.h"
 #include "world/GlResources.h"
 
 namespace towerloom {
@@ -23,16 +24,17 @@ class LevelGrid;
 class PartBuffers;
 class VehicleObservers;
 
-constexpr int kDefaultWindowSize = 8;  // cells along each axis before any scene sets it
-
 // What a refresh found when it compared the new window with the last generated one.
 enum class WindowChange : int { Unchanged = 0, Scrolled = 1, MovedUp = 2, MovedDown = 3 };
 
-// Where the viewer stands, as the World hands it to every refresh.
+// Where the viewer stands and how far around it the storeys reach, as the World hands it to
+// every refresh.
 struct CacheFocus {
     float x = 0.0f;       // focus cell x, a whole number (see focusCoordinate)
     float y = 0.0f;       // focus cell y
     float storey = 0.0f;  // storey position p: storey n's floor is p = n, fractions between floors
+    int cellsX = kStartWindowSize;  // window size along x (normalised by computeWindow)
+    int cellsY = kStartWindowSize;  // along y
 };
 
 
@@ -108,14 +110,11 @@ public:
     // Advances the cars of each ready built storey (lower, then upper) to timeMs (running time, ms).
     void updateEntities(std::int64_t timeMs);
 
-    // Normalises the window sizes, snaps the focus and classifies the change against `mapping`,
-    // which it replaces unless Unchanged. Part of update; public for tests.
+    // Normalises the focus's window sizes, snaps the focus and classifies the change against
+    // `mapping`, which it replaces unless Unchanged. Part of update; public for tests.
     WindowChange computeWindow(const CacheFocus& focus);
     // computeWindow, then the swaps and fills it requires (everything when force). False: nothing done.
     bool regenerate(bool force, const CacheFocus& focus);
-
-    int WindowSizeX = kDefaultWindowSize;  // cells used along x; normalised on refresh, saved as is
-    int WindowSizeY = kDefaultWindowSize;  // cells used along y
 
     LevelGrid& lowerGrid() { return *lowerGrid_; }  // storey floor(p)
     LevelGrid& upperGrid() { return *upperGrid_; }  // storey floor(p) + 1, in use while p is fractional

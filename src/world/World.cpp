@@ -45,7 +45,8 @@ float World::aspect() const {
 
 CacheFocus World::cacheFocus() const {
     const Vector3d& f = viewMode == kCharacterView ? character.Position : topDownCamera.Lookat;
-    return CacheFocus{focusCoordinate(f.x), focusCoordinate(f.y), storeyPosition(character.Position.z)};
+    return CacheFocus{focusCoordinate(f.x), focusCoordinate(f.y), storeyPosition(character.Position.z),
+                      usedWindowSizeX(), usedWindowSizeY()};
 }
 
 CollisionWorld World::collisionWorld() const {
@@ -163,7 +164,10 @@ void World::followCharacter(std::optional<CacheFocus> focus) {
     for (int round = 0; round < kFollowRounds && focus.has_value(); ++round) focus = refreshFor(false, *focus);
 }
 
-void World::refresh(bool force) { followCharacter(refreshFor(force, cacheFocus())); }
+void World::refresh(bool force) {
+    normaliseWindowSizes();
+    followCharacter(refreshFor(force, cacheFocus()));
+}
 
 std::optional<CacheFocus> World::refreshFor(bool force, const CacheFocus& focus) {
     levelCache.setLayers(layers_);
@@ -221,24 +225,6 @@ void World::vehicleDeparted(Vehicle* car) {
 
 void World::vehicleMoved(Vehicle* car) {
     if (car != nullptr) carReports_.push_back({car, CarEvent::Moved});
-}
-
-void World::readXml(const XmlElement& element) {
-    if (const XmlElement* camera = findChild(element, "Camera")) topDownCamera.readXml(*camera);
-    if (const XmlElement* walker = findChild(element, "Character")) character.readXml(*walker);
-    readInt(element, "VisualMode", viewMode);
-    readInt(element, "RenderMode", renderMode);
-    readInt(element, "WindowSizeX", levelCache.WindowSizeX);
-    readInt(element, "WindowSizeY", levelCache.WindowSizeY);
-}
-
-void World::writeXml(XmlElement& element) const {
-    writeChildElement(element, "Camera", topDownCamera);
-    writeChildElement(element, "Character", character);
-    writeInt(element, "VisualMode", viewMode);
-    writeInt(element, "RenderMode", renderMode);
-    writeInt(element, "WindowSizeX", levelCache.WindowSizeX);
-    writeInt(element, "WindowSizeY", levelCache.WindowSizeY);
 }
 
 }  // namespace towerloom

@@ -16,13 +16,10 @@
 
 #include "building/StoreyCollision.h"
 #include "entities/Camera.h"
-#include "entities/Character.h"
-#include "entities/TopDownCamera.h"
 #include "entities/Vehicle.h"
 #include "layers/ViewPort.h"
-#include "serial/Serializable.h"
+#include "persistence/WorldSettings.h"
 #include "world/LevelCache.h"
-#include "world/ViewModes.h"
 
 namespace towerloom {
 
@@ -42,7 +39,9 @@ struct WalkKeys {
 };
 WalkKeys walkKeysFrom(const HeldKeys& keys);
 
-class World : public ViewPort, public Serializable, public VehicleObserver {
+// What it saves and loads is its WorldSettings base: the cameras, the modes and the window
+// sizes of the scene's World element.
+class World : public ViewPort, public VehicleObserver, public WorldSettings {
 public:
     // No GL call: the cache's GL objects appear with the first refresh. `compiler` null: real GL lists.
     World();
@@ -61,7 +60,8 @@ public:
     // Stores the running time, advances the cars, then in the character view walks from the held keys.
     // Cars may carry the character, and the cache follows it once all cars have moved.
     void update(int elapsedMs, std::int64_t timeMs, const HeldKeys& keys) override;
-    // Identity modelview, then the level cache's update(force) for the current focus and storey.
+    // Normalises the window sizes (a save then writes what is generated), sets the identity
+    // modelview, then the level cache's update(force) for the current focus and storey.
     void refresh(bool force) override;
     // Background, the cached storeys and, in the overview, the character's marker.
     void render() override;
@@ -78,17 +78,13 @@ public:
     void vehicleDeparted(Vehicle* car) override;
     void vehicleMoved(Vehicle* car) override;
 
-    // Children Camera, Character if present; then VisualMode, RenderMode, WindowSizeX, WindowSizeY if present.
-    void readXml(const XmlElement& element) override;
-    // Children Camera, Character; then attributes VisualMode, RenderMode, WindowSizeX, WindowSizeY.
-    void writeXml(XmlElement& element) const override;
-
     // One walking tick from decoded keys (what update does in the character view).
     void walk(const WalkKeys& keys, int elapsedMs);
     // Advances the cars of both storeys to timeMs (what update does first), then any cache
     // refresh a car ride asked for meanwhile.
     void advanceEntities(std::int64_t timeMs);
-    // The focus cell and storey position the cache is asked for (from the view mode and cameras).
+    // The focus cell and storey position the cache is asked for (from the view mode and
+    // cameras), with the window sizes used.
     CacheFocus cacheFocus() const;
     // What the character collides with: the cache's mapping, its lower layout and its ready built storeys.
     CollisionWorld collisionWorld() const;
@@ -97,10 +93,6 @@ public:
 
     VehicleObservers vehicleObservers;      // told by every car: this World
     CharacterObservers characterObservers;  // told by this World of every move of the character: the camera
-    int viewMode = kTopDownView;            // saved as VisualMode; other values select no camera
-    int renderMode = kSolidRender;          // saved as RenderMode; other values keep the polygon mode
-    TopDownCamera topDownCamera;
-    Character character;
     LevelCache levelCache;
     std::int64_t runningTime = 0;  // ms, from the last update; the cars are advanced to it
 

@@ -13,7 +13,7 @@
 #include "building/BuiltStorey.h"
 #include "entities/Vehicle.h"
 #include "layers/LayerTypes.h"
-#include "world/ViewModes.h"
+#include "persistence/ViewModes.h"
 
 namespace towerloom {
 namespace {

@@ -26,16 +26,16 @@ TEST(ApplicationSceneHost, DefaultSettingsResetWindowSizeCamerasAndViewModeButNo
     for (const Case& c : cases) {
         Application app(source);
         ApplicationSceneHost host(app, {});
-        app.world.levelCache.WindowSizeX = c.sizeX;
-        app.world.levelCache.WindowSizeY = c.sizeY;
+        app.world.windowSizeX = c.sizeX;
+        app.world.windowSizeY = c.sizeY;
         app.world.viewMode = 1;
         app.world.renderMode = 1;
         app.world.topDownCamera.Position = {9.0f, 9.0f, 9.0f};
         app.world.character.Position = {9.0f, 9.0f, 9.0f};
 
         host.setDefaultWorldSettings();
-        EXPECT_EQ(app.world.levelCache.WindowSizeX, c.expectX) << c.sizeX << "," << c.sizeY;
-        EXPECT_EQ(app.world.levelCache.WindowSizeY, c.expectY) << c.sizeX << "," << c.sizeY;
+        EXPECT_EQ(app.world.windowSizeX, c.expectX) << c.sizeX << "," << c.sizeY;
+        EXPECT_EQ(app.world.windowSizeY, c.expectY) << c.sizeX << "," << c.sizeY;
         EXPECT_EQ(app.world.viewMode, 0);
         EXPECT_EQ(app.world.renderMode, 1);
         EXPECT_EQ(app.world.topDownCamera.Position.x, 2.0f);

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "export/GridMap.h"
-#include "export/SceneSettings.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
 #include "layers/StoreyWindow.h"
 #include "persistence/SceneWorkflows.h"
+#include "persistence/WorldSettings.h"
 #include "platform/DialogsScripted.h"
 
 namespace towerloom {
@@ -20,7 +20,7 @@ struct Host : SceneHost {
     LayerManager& layers() override { return manager; }
     void setDefaultWorldSettings() override {}
     void sceneChanged() override {}
-    SceneSettings settings;
+    WorldSettings settings;
     LayerManager manager;
 };
 

@@ -52,7 +52,7 @@ struct LoadedScene {
         EXPECT_EQ(workflows.loadScene((examplesFolder() / name).string()), kLoadOk) << name;
     }
     const LayerManager& layers() const { return host.manager; }
-    int windowSize() const { return normaliseWindowSize(host.fakeWorld.windowSizeX); }
+    int windowSize() const { return host.fakeWorld.usedWindowSizeX(); }
 };
 
 // Every fact of a window cell against the same cell of the region layout.

@@ -18,7 +18,7 @@
 
 #include "layers/LayerManager.h"
 #include "persistence/SceneDocument.h"
-#include "world/ViewModes.h"
+#include "persistence/ViewModes.h"
 #include "world/World.h"
 
 namespace towerloom {
@@ -248,6 +248,7 @@ TEST_F(NavOverlayRender, TintsLieOnTheFloorsTheirReachSays) {
     // In first person at the start the walls hide the floors behind them: those stay untinted.
     world.viewMode = kCharacterView;
     world.character.Position = start;
+    world.character.look(0.0f, 0.0f);  // aims from the new place
     world.refresh(true);
     const NavOverlayResult walking = buildFrom(start);
     const Seen firstPerson = checkTints(walking, false, "first-person");

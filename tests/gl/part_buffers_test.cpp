@@ -14,7 +14,7 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
 #include "world/LevelCache.h"
-#include "world/ViewModes.h"
+#include "persistence/ViewModes.h"
 #include "world/World.h"
 
 namespace towerloom {
@@ -60,10 +60,10 @@ struct Picture {
         world.setLayers(&layers);
         world.setSize(kW, kH);
     }
-    // A cache of its own over the same layers and a 14 x 14 window.
+    // A cache of its own over the same layers; the world's focus asks for a 14 x 14 window.
     void attach(LevelCache& cache) {
         cache.setLayers(&layers);
-        cache.WindowSizeX = cache.WindowSizeY = 14;
+        world.windowSizeX = world.windowSizeY = 14;
     }
     // The cache's storeys under the world's camera.
     std::vector<Rgb> draw(LevelCache& cache) {
@@ -143,7 +143,7 @@ TEST(SingleTexelTextures, NearestSamplingDrawsWhatLinearFilteringDraws) {
     Picture picture;
     ASSERT_TRUE(picture.target.complete());
     World& world = picture.world;
-    world.levelCache.WindowSizeX = world.levelCache.WindowSizeY = 14;
+    world.windowSizeX = world.windowSizeY = 14;
     world.character.Position.z = 1.1f;
     world.runningTime = 4000;  // cars on their way
     const auto setFilter = [&](GLint filter) {

@@ -27,7 +27,7 @@ TEST(WorldStart, CamerasModesAndObserverLists) {
     EXPECT_EQ(world.characterObservers[0], static_cast<CharacterObserver*>(&world.topDownCamera));
     ASSERT_EQ(world.vehicleObservers.size(), 1);
     EXPECT_EQ(world.vehicleObservers[0], static_cast<VehicleObserver*>(&world));
-    EXPECT_EQ(world.levelCache.WindowSizeX, 8);
+    EXPECT_EQ(world.windowSizeX, 8);
 }
 
 TEST(WorldKeys, HeldKeysDecodeIntoWalkingInput) {
@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         testing::buildDefaultScene(layers);
         world.setLayers(&layers);
-        world.levelCache.WindowSizeX = world.levelCache.WindowSizeY = 14;
+        world.windowSizeX = world.windowSizeY = 14;
         world.setSize(320, 240);
         world.refresh(true);
     }
@@ -127,6 +127,17 @@ TEST_F(WorldWithScene, OverviewCacheFollowsTheCameraOnlyAfterTheMoveIsRefreshed)
     EXPECT_EQ(world.levelCache.mapping().min_x, 12.0f) << "window size 14 is used as 12: quarter steps of 3";
 }
 
+// A refresh generates with the normalised sizes and keeps them, so a save writes what is shown.
+TEST_F(WorldWithScene, RefreshGeneratesWithTheNormalisedWindowSizesAndKeepsThem) {
+    world.windowSizeX = 13;
+    world.windowSizeY = 40;
+    world.refresh(true);
+    EXPECT_EQ(world.levelCache.mapping().cells_x, 12);
+    EXPECT_EQ(world.levelCache.mapping().cells_y, 28);
+    EXPECT_EQ(world.windowSizeX, 12);
+    EXPECT_EQ(world.windowSizeY, 28);
+}
+
 TEST_F(WorldWithScene, MarkerStandsOnTheNodeUnderTheCharacter) {
     const GridMapping& m = world.levelCache.mapping();
     const GridCell* node = nullptr;
@@ -172,56 +183,6 @@ TEST(WorldTick, UpdateWalksFromTheApplicationsHeldKeysOnlyInFirstPerson) {
     EXPECT_EQ(world.character.Position.y, start.y);
     EXPECT_EQ(world.character.Position.z, start.z);
     EXPECT_EQ(world.runningTime, 3000);
-}
-
-TEST(WorldScene, WritesCamerasThenModesAndWindowSize) {
-    World world;
-    world.viewMode = 1;
-    world.renderMode = 1;
-    world.levelCache.WindowSizeX = 20;
-    world.levelCache.WindowSizeY = 12;
-    world.topDownCamera.Position = {1.0f, 2.0f, 3.0f};
-    world.character.TurnAngle = 0.5f;
-
-    tinyxml2::XMLDocument doc;
-    XmlElement* root = doc.NewElement("World");
-    doc.InsertEndChild(root);
-    world.writeXml(*root);
-    ASSERT_NE(root->FirstChildElement(), nullptr);
-    EXPECT_STREQ(root->FirstChildElement()->Name(), "Camera");
-    EXPECT_STREQ(root->FirstChildElement()->NextSiblingElement()->Name(), "Character");
-    const char* names[] = {"VisualMode", "RenderMode", "WindowSizeX", "WindowSizeY"};
-    const char* values[] = {"1", "1", "20", "12"};
-    const tinyxml2::XMLAttribute* a = root->FirstAttribute();
-    for (int k = 0; k < 4; ++k, a = a ? a->Next() : nullptr) {
-        ASSERT_NE(a, nullptr);
-        EXPECT_STREQ(a->Name(), names[k]);
-        EXPECT_STREQ(a->Value(), values[k]);
-    }
-
-    World back;
-    back.readXml(*root);
-    EXPECT_EQ(back.viewMode, 1);
-    EXPECT_EQ(back.renderMode, 1);
-    EXPECT_EQ(back.levelCache.WindowSizeX, 20);
-    EXPECT_EQ(back.levelCache.WindowSizeY, 12);
-    EXPECT_EQ(back.topDownCamera.Position, world.topDownCamera.Position);
-    EXPECT_FLOAT_EQ(back.character.TurnAngle, 0.5f);
-}
-
-TEST(WorldScene, ReadsOnlyWhatIsPresent) {
-    tinyxml2::XMLDocument doc;
-    ASSERT_EQ(doc.Parse("<World RenderMode=\"1\" WindowSizeX=\"oops\"/>"), tinyxml2::XML_SUCCESS);
-    World world;
-    world.viewMode = 1;
-    world.levelCache.WindowSizeX = 16;
-    world.topDownCamera.Position = {9.0f, 9.0f, 9.0f};
-    world.readXml(*doc.RootElement());
-    EXPECT_EQ(world.renderMode, 1);
-    EXPECT_EQ(world.viewMode, 1);
-    EXPECT_EQ(world.levelCache.WindowSizeX, 16);
-    EXPECT_EQ(world.levelCache.WindowSizeY, 8);
-    EXPECT_EQ(world.topDownCamera.Position, (Vector3d{9.0f, 9.0f, 9.0f}));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ protected:
         testing::buildDefaultScene(layers);
         world = std::make_unique<World>();
         world->setLayers(&layers);
-        world->levelCache.WindowSizeX = world->levelCache.WindowSizeY = 14;
+        world->windowSizeX = world->windowSizeY = 14;
         world->setSize(kW, kH);
         world->refresh(true);
     }

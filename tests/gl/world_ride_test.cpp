@@ -20,7 +20,7 @@ TEST(WorldRide, CarCarriesTheCharacterOneStoreyUpAndTheCacheFollows) {
     layers.addBaseLayer(kTypeElevatorShaft);  // shafts on every third cell, the same on all storeys
     World world;
     world.setLayers(&layers);
-    world.levelCache.WindowSizeX = world.levelCache.WindowSizeY = 12;
+    world.windowSizeX = world.windowSizeY = 12;
     world.setSize(320, 240);
     world.refresh(true);
     world.advanceEntities(0);

@@ -12,7 +12,7 @@ namespace towerloom::testing {
 class ConstantInput : public SubGenerator {
 public:
     explicit ConstantInput(float v) : SubGenerator(kTypeNoise), level(v) {}
-    void declareVariables() override { variable_count = 0; }
+    VariableTable variableTable() const override { return {}; }
     float sample(float, float, float) const override { return level; }
     float level;
 };
@@ -22,7 +22,7 @@ template <typename F>
 class FunctionInput : public SubGenerator {
 public:
     explicit FunctionInput(F f) : SubGenerator(kTypeNoise), f_(f) {}
-    void declareVariables() override { variable_count = 0; }
+    VariableTable variableTable() const override { return {}; }
     float sample(float x, float y, float z) const override { return f_(x, y, z); }
 
 private:
@@ -47,10 +47,10 @@ class CountedInput : public ConstantInput {
 public:
     explicit CountedInput(int& destroyed) : ConstantInput(0.0f), destroyed_(destroyed) {}
     ~CountedInput() override { ++destroyed_; }
-    void declareVariables() override {
-        declare(0, "Next", 0.0f, 1.0f, 0.0f);  // room for a further input below this one
-        variable_count = 1;
-    }
+    // Room for a further input below this one.
+    VariableTable variableTable() const override { return kNext; }
+
+    static constexpr VariableSpec kNext[] = {{"Next", 0.0f, 1.0f, 0.0f, 0.0f, "Feeds nothing."}};
 
 private:
     int& destroyed_;

@@ -75,24 +75,27 @@ TEST(LayerFactory, LayersMadeUnderAThreadsOwnIdsLeaveTheProcessCounterAlone) {
     EXPECT_EQ(createBaseLayer(kTypeBoxes)->id, before->id + 1);
 }
 
+// The described variables of every type, written out here rather than read from the tables,
+// so that a wrong row in a type's table is caught.
 struct Declaration {
     int type;
     int index;
     const char* name;
     float min, max, value;
+    float threshold;
 };
 
 const Declaration kDeclarations[] = {
-    {kTypeNoise, 0, "Cutoff", -1.0f, 1.0f, 0.5f},
-    {kTypeSquares, 0, "Width", 0.01f, 0.99f, 0.2f},
-    {kTypeCircles, 0, "Radius", 0.01f, 0.49f, 0.2f},
-    {kTypeBoxes, 0, "Box width", 0.1f, 0.9f, 0.2f},
-    {kTypeBoxes, 1, "Box height", 0.2f, 2.0f, 0.2f},
-    {kTypeJunctionBoxes, 0, "Connectivity", 0.0f, 1.1f, 0.0f},
-    {kTypeJunctionBoxes, 1, "Node exists", 0.0f, 1.0f, 0.5f},
-    {kTypeJunctionBoxes, 2, "Node height", 0.3f, 2.0f, 0.3f},
-    {kTypeJunctionBoxes, 3, "Bevel info", 0.0f, 1.1f, 0.0f},
-    {kTypeElevatorShaft, 0, "Distribution", 0.0f, 1.0f, 0.5f},
+    {kTypeNoise, 0, "Cutoff", -1.0f, 1.0f, 0.5f, 0.0f},
+    {kTypeSquares, 0, "Width", 0.01f, 0.99f, 0.2f, 0.0f},
+    {kTypeCircles, 0, "Radius", 0.01f, 0.49f, 0.2f, 0.0f},
+    {kTypeBoxes, 0, "Box width", 0.1f, 0.9f, 0.2f, 0.3f},
+    {kTypeBoxes, 1, "Box height", 0.2f, 2.0f, 0.2f, 0.0f},
+    {kTypeJunctionBoxes, 0, "Connectivity", 0.0f, 1.1f, 0.0f, 0.5f},
+    {kTypeJunctionBoxes, 1, "Node exists", 0.0f, 1.0f, 0.5f, 0.3f},
+    {kTypeJunctionBoxes, 2, "Node height", 0.3f, 2.0f, 0.3f, 0.0f},
+    {kTypeJunctionBoxes, 3, "Bevel info", 0.0f, 1.1f, 0.0f, 0.1f},
+    {kTypeElevatorShaft, 0, "Distribution", 0.0f, 1.0f, 0.5f, 0.3f},
 };
 
 std::unique_ptr<GeneratorBase> createAny(int type) {
@@ -102,7 +105,11 @@ std::unique_ptr<GeneratorBase> createAny(int type) {
 
 TEST(LayerVariables, DeclarationsOfEveryType) {
     const int counts[kLayerTypeCount] = {1, 1, 1, 2, 4, 0, 1};
-    for (int type = 0; type < kLayerTypeCount; ++type) EXPECT_EQ(createAny(type)->variable_count, counts[type]);
+    for (int type = 0; type < kLayerTypeCount; ++type) {
+        auto layer = createAny(type);
+        EXPECT_EQ(layer->variable_count, counts[type]);
+        EXPECT_EQ(layer->variableTable().size(), static_cast<std::size_t>(counts[type]));
+    }
     for (const Declaration& d : kDeclarations) {
         auto layer = createAny(d.type);
         const LayerVariable& v = layer->variables[d.index];
@@ -113,6 +120,10 @@ TEST(LayerVariables, DeclarationsOfEveryType) {
         EXPECT_EQ(v.value, d.value);
         EXPECT_EQ(v.owner, layer.get());
         EXPECT_EQ(v.input, nullptr);
+        // The generators and the tooltip read the rest of the row.
+        const VariableSpec& spec = layer->variableTable()[static_cast<std::size_t>(d.index)];
+        EXPECT_EQ(spec.threshold, d.threshold);
+        EXPECT_GT(std::string(spec.meaning).size(), 10u);
     }
 }
 

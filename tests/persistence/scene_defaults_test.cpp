@@ -37,12 +37,12 @@ protected:
             EXPECT_GT(noise.id, junctions.id);
         }
         EXPECT_EQ(junctions.variables[2].input, nullptr);
-        const FakeWorld& w = host.fakeWorld;
+        const WorldSettings& w = host.fakeWorld;
         EXPECT_EQ(w.windowSizeX, 14);
         EXPECT_EQ(w.windowSizeY, 14);
         EXPECT_EQ(w.viewMode, 0);
         EXPECT_EQ(w.renderMode, 1);  // the render mode is not part of the defaults
-        EXPECT_TRUE(w.camera.Position == (Vector3d{2.0f, 5.0f, 6.0f}));
+        EXPECT_TRUE(w.topDownCamera.Position == (Vector3d{2.0f, 5.0f, 6.0f}));
         EXPECT_TRUE(w.character.Position == (Vector3d{0.0f, 0.0f, 0.1f}));
         EXPECT_EQ(host.sceneChangedCalls, 1);
     }

@@ -41,7 +41,7 @@ struct EditedScene {
         m.addBaseLayer(kTypeJunctionBoxes);
         m.assignInput(0, kTypeNoise);
         m.addBaseLayer(kTypeBoxes);
-        host.fakeWorld.camera.reset();
+        host.fakeWorld.topDownCamera.reset();
         editor.setSelectionKeeper({[this] { return host.variable; },
                                    [this](const LayerPath& path, int variable) {
                                        host.manager.current = layerAtPath(host.manager, path);
@@ -137,8 +137,8 @@ TEST(SceneEditing, LookingAroundIsNoStepAndAnUndoLeavesItAsItIs) {
     EditedScene s;
     s.base(1).setVariable(1, 0.25f);
     s.editor.commit();
-    FakeWorld& world = s.host.fakeWorld;
-    world.camera.Position = {3.0f, 4.0f, 5.0f};
+    WorldSettings& world = s.host.fakeWorld;
+    world.topDownCamera.Position = {3.0f, 4.0f, 5.0f};
     world.character.Position = {1.0f, 2.0f, 0.5f};
     world.viewMode = 1;
     world.renderMode = 1;
@@ -147,7 +147,7 @@ TEST(SceneEditing, LookingAroundIsNoStepAndAnUndoLeavesItAsItIs) {
 
     ASSERT_TRUE(s.editor.undo());
     EXPECT_NE(s.base(1).variables[1].value, 0.25f);
-    EXPECT_TRUE(world.camera.Position == (Vector3d{3.0f, 4.0f, 5.0f}));
+    EXPECT_TRUE(world.topDownCamera.Position == (Vector3d{3.0f, 4.0f, 5.0f}));
     EXPECT_TRUE(world.character.Position == (Vector3d{1.0f, 2.0f, 0.5f}));
     EXPECT_EQ(world.viewMode, 1);
     EXPECT_EQ(world.renderMode, 1);

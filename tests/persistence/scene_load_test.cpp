@@ -121,7 +121,7 @@ TEST_F(SceneLoad, AGoodLoadReplacesTheLayersAndKeepsWorldPartsTheFileLacks) {
     EXPECT_EQ(host.fakeWorld.renderMode, 0);
     EXPECT_EQ(host.fakeWorld.viewMode, 1);
     EXPECT_EQ(host.fakeWorld.windowSizeX, 23);
-    EXPECT_TRUE(host.fakeWorld.camera.Position == (Vector3d{7.0f, 8.0f, 9.0f}));
+    EXPECT_TRUE(host.fakeWorld.topDownCamera.Position == (Vector3d{7.0f, 8.0f, 9.0f}));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

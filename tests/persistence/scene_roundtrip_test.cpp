@@ -48,13 +48,13 @@ void buildRichScene(FakeHost& host) {
     feed(*m.base_layers[2], 1, kTypeCircles, 4.0f, 2.0f, false);
     m.addBaseLayer(kTypeJunctionTester);
 
-    FakeWorld& w = host.fakeWorld;
+    WorldSettings& w = host.fakeWorld;
     w.viewMode = 1;
     w.renderMode = 1;
     w.windowSizeX = 20;
     w.windowSizeY = 20;
-    w.camera.Position = {4.5f, -2.25f, 12.0f};
-    w.camera.Lookat = {4.5f, 3.0f, 0.0f};
+    w.topDownCamera.Position = {4.5f, -2.25f, 12.0f};
+    w.topDownCamera.Lookat = {4.5f, 3.0f, 0.0f};
     w.character.Position = {1.5f, 2.5f, 4.1f};
     w.character.TurnAngle = 0.75f;
     w.character.UpAngle = 1.25f;
@@ -147,14 +147,14 @@ TEST(SceneRoundTrip, ASavedSceneLoadsBackAsTheSameTreeSettingsAndStoreys) {
     EXPECT_EQ(deepest->variables[0].value, 0.875f);
     EXPECT_EQ(b.part_count, a.part_count);
 
-    const FakeWorld& wa = original.fakeWorld;
-    const FakeWorld& wb = loaded.fakeWorld;
+    const WorldSettings& wa = original.fakeWorld;
+    const WorldSettings& wb = loaded.fakeWorld;
     EXPECT_EQ(wb.viewMode, 1);
     EXPECT_EQ(wb.renderMode, 1);
     EXPECT_EQ(wb.windowSizeX, 20);
     EXPECT_EQ(wb.windowSizeY, 20);
-    EXPECT_TRUE(wb.camera.Position == wa.camera.Position);
-    EXPECT_TRUE(wb.camera.Lookat == wa.camera.Lookat);
+    EXPECT_TRUE(wb.topDownCamera.Position == wa.topDownCamera.Position);
+    EXPECT_TRUE(wb.topDownCamera.Lookat == wa.topDownCamera.Lookat);
     EXPECT_TRUE(wb.character.Position == wa.character.Position);
     EXPECT_EQ(wb.character.TurnAngle, wa.character.TurnAngle);
     EXPECT_EQ(wb.character.UpAngle, wa.character.UpAngle);

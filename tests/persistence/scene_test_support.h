@@ -59,7 +59,7 @@ inline void setUpRecognisableScene(FakeHost& host) {
     host.fakeWorld.renderMode = 1;
     host.fakeWorld.windowSizeX = 23;
     host.fakeWorld.windowSizeY = 23;
-    host.fakeWorld.camera.Position = {7.0f, 8.0f, 9.0f};
+    host.fakeWorld.topDownCamera.Position = {7.0f, 8.0f, 9.0f};
 }
 
 // True (with a reason otherwise) while the host is as setUpRecognisableScene left it.
@@ -68,10 +68,10 @@ inline ::testing::AssertionResult sceneUntouched(const FakeHost& host, int expec
     if (m.base_count != 1 || m.base_layers[0]->id != expectedLayerId)
         return ::testing::AssertionFailure() << "base layers changed (count " << m.base_count << ")";
     if (m.current != m.base_layers[0].get()) return ::testing::AssertionFailure() << "current changed";
-    const FakeWorld& w = host.fakeWorld;
+    const WorldSettings& w = host.fakeWorld;
     if (w.viewMode != 1 || w.renderMode != 1 || w.windowSizeX != 23 || w.windowSizeY != 23)
         return ::testing::AssertionFailure() << "World settings changed";
-    if (!(w.camera.Position == Vector3d{7.0f, 8.0f, 9.0f}))
+    if (!(w.topDownCamera.Position == Vector3d{7.0f, 8.0f, 9.0f}))
         return ::testing::AssertionFailure() << "camera changed";
     if (host.sceneChangedCalls != 0) return ::testing::AssertionFailure() << "the panel was told of a new scene";
     return ::testing::AssertionSuccess();

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/SceneSettings.h"
 #include "layers/LayerManager.h"
 #include "layers/SubGenerator.h"
 #include "persistence/SceneWorkflows.h"
+#include "persistence/WorldSettings.h"
 #include "platform/DialogsScripted.h"
 #include "render/OffscreenContext.h"
 #include "tools/PngFile.h"
@@ -28,7 +28,7 @@ struct Host : SceneHost {
     LayerManager& layers() override { return manager; }
     void setDefaultWorldSettings() override {}
     void sceneChanged() override {}
-    SceneSettings settings;
+    WorldSettings settings;
     LayerManager manager;
 };
 

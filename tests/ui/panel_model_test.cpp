@@ -17,6 +17,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/SubGenerator.h"
 #include "persistence/SceneWorkflows.h"
+#include "persistence/WorldSettings.h"
 #include "platform/DialogsScripted.h"
 #include "ui/PanelHost.h"
 #include "ui/HelpText.h"
@@ -27,40 +28,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StubWorld : public Serializable {
-public:
-    void readXml(const XmlElement&) override {}
-    void writeXml(XmlElement&) const override {}
-};
-
 enum class View { World, Viewer2d };
 
-// Stands in for the application: World settings as plain numbers, and a log of which view
-// was active at every refresh(true).
+// Stands in for the application: the World element without the 3D view, and a log of which
+// view was active at every refresh(true).
 class FakeHost : public PanelHost, public SceneHost {
 public:
     explicit FakeHost(const std::string& defaultDir) : workflows(*this, dialogs, defaultDir) {}
 
     LayerManager& layers() override { return manager; }
-    int windowSize() const override { return windowSizes[0]; }
+    int windowSize() const override { return settings.windowSizeX; }
     void setWindowSize(int size) override {
-        windowSizes[0] = windowSizes[1] = size;
+        settings.windowSizeX = settings.windowSizeY = size;
         ++windowSizeSets;
     }
-    int viewMode() const override { return mode; }
-    void setViewMode(int m) override { mode = m; }
-    int renderMode() const override { return render; }
-    void setRenderMode(int m) override { render = m; }
+    int viewMode() const override { return settings.viewMode; }
+    void setViewMode(int m) override { settings.viewMode = m; }
+    int renderMode() const override { return settings.renderMode; }
+    void setRenderMode(int m) override { settings.renderMode = m; }
     void requestViewRefresh() override { refreshes.push_back(activeView()); }
     void loadScene() override { workflows.loadFromUser(); }
     void saveScene() override { workflows.saveScene(); }
     void resetToDefaults() override { workflows.resetToDefaults(); }
 
-    Serializable& world() override { return stubWorld; }
-    void setDefaultWorldSettings() override {
-        if (windowSizes[0] != 14) windowSizes[0] = windowSizes[1] = 14;
-        mode = 0;
-    }
+    Serializable& world() override { return settings; }
+    void setDefaultWorldSettings() override { settings.applyDefaultScene(); }
     void sceneChanged() override {
         panel->refreshBaseLayerList();
         requestViewRefresh();
@@ -73,14 +65,11 @@ public:
     }
 
     LayerManager manager;
-    StubWorld stubWorld;
+    WorldSettings settings;
     ScriptedDialogs dialogs;
     SceneWorkflows workflows;
     PanelModel* panel = nullptr;
-    int windowSizes[2] = {10, 10};
     int windowSizeSets = 0;
-    int mode = 1;
-    int render = 0;
     std::vector<View> refreshes;
 };
 
@@ -165,7 +154,7 @@ TEST_F(StartedPanel, StartUpWithoutDefaultXmlShowsTheBuiltInScene) {
                    PanelWidget::EditInput, PanelWidget::WindowSize},
                   {PanelWidget::Inverse, PanelWidget::AssignInput, PanelWidget::GoToParent,
                    PanelWidget::ValueField});
-    EXPECT_EQ(panel.windowSize(), 14);
+    EXPECT_EQ(panel.windowSize(), 12) << "the default scene's 14 as the cache uses it";
     EXPECT_EQ(panel.renderMode(), 0);
     EXPECT_TRUE(host.dialogs.messages.empty());
     EXPECT_EQ(host.refreshes.back(), View::World);
@@ -420,22 +409,27 @@ TEST_F(StartedPanel, DisabledControlsSayWhy) {
     }
 }
 
-TEST_F(StartedPanel, WindowSizeSpinner) {
+// The field shows the size the storeys are generated with as soon as it is typed: what the
+// cache would make of the value (4, 8, ..., 28), set as both World sizes when it differs.
+TEST_F(StartedPanel, WindowSizeFieldShowsTheSizeTheCacheUses) {
     struct Case { int typed; int shown; int sets; };
     const Case cases[] = {
         {20, 20, 1},   // 14 -> 20 sets both values
         {20, 20, 0},   // unchanged: nothing to set
-        {1, 2, 1},     // clamped to the lower limit
-        {-7, 2, 0},
-        {999, 250, 1}, // clamped to the upper limit
+        {40, 28, 1},   // beyond the largest window
+        {29, 28, 0},   // also 28: nothing to set
+        {13, 12, 1},   // down to a multiple of 4
+        {1, 4, 1},     // below the smallest window
+        {-7, 4, 0},
+        {999, 28, 1},
     };
     for (const Case& c : cases) {
         const int setsBefore = host.windowSizeSets;
         const std::size_t refreshesBefore = host.refreshes.size();
         panel.onWindowSizeChanged(c.typed);
         EXPECT_EQ(panel.windowSize(), c.shown) << c.typed;
-        EXPECT_EQ(host.windowSizes[0], c.shown) << c.typed;
-        EXPECT_EQ(host.windowSizes[1], c.shown) << c.typed;
+        EXPECT_EQ(host.settings.windowSizeX, c.shown) << c.typed;
+        EXPECT_EQ(host.settings.windowSizeY, c.shown) << c.typed;
         EXPECT_EQ(host.windowSizeSets - setsBefore, c.sets) << c.typed;
         EXPECT_GT(host.refreshes.size(), refreshesBefore);
         EXPECT_EQ(host.refreshes.back(), View::World);
@@ -527,22 +521,22 @@ TEST_F(StartedPanel, ValueFieldFollowsADragAdjust) {
 }
 
 TEST_F(StartedPanel, ViewAndRenderModes) {
-    host.mode = 0;
+    host.settings.viewMode = 0;
     const std::size_t before = host.refreshes.size();
     panel.onToggleViewMode();
-    EXPECT_EQ(host.mode, 1);
+    EXPECT_EQ(host.settings.viewMode, 1);
     panel.onToggleViewMode();
-    EXPECT_EQ(host.mode, 0);
-    host.mode = std::numeric_limits<int>::max();  // as a scene file may set it
+    EXPECT_EQ(host.settings.viewMode, 0);
+    host.settings.viewMode = std::numeric_limits<int>::max();  // as a scene file may set it
     panel.onToggleViewMode();
-    EXPECT_EQ(host.mode, 0);
+    EXPECT_EQ(host.settings.viewMode, 0);
     panel.onRenderModeChanged(1);
-    EXPECT_EQ(host.render, 1);
+    EXPECT_EQ(host.settings.renderMode, 1);
     EXPECT_EQ(panel.renderMode(), 1);
     EXPECT_EQ(host.refreshes.size() - before, 4u);
 
     // The radio group follows the World whenever a base layer's controls are refreshed.
-    host.render = 0;
+    host.settings.renderMode = 0;
     panel.onVariableSelected(1);
     EXPECT_EQ(panel.renderMode(), 0);
 }

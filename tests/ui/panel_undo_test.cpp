@@ -13,6 +13,7 @@
 #include "layers/SubGenerator.h"
 #include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
+#include "persistence/WorldSettings.h"
 #include "platform/DialogsScripted.h"
 #include "ui/HelpText.h"
 #include "ui/PanelHost.h"
@@ -21,14 +22,6 @@
 
 namespace towerloom {
 namespace {
-
-// The World as its window size only, stored under the name the program's World uses.
-class SizeOnlyWorld : public Serializable {
-public:
-    void readXml(const XmlElement& element) override { readInt(element, "WindowSizeX", size); }
-    void writeXml(XmlElement& element) const override { writeInt(element, "WindowSizeX", size); }
-    int size = 12;
-};
 
 class UndoHost : public PanelHost, public SceneHost {
 public:
@@ -44,8 +37,8 @@ public:
 
     // PanelHost
     LayerManager& layers() override { return manager; }
-    int windowSize() const override { return stubWorld.size; }
-    void setWindowSize(int size) override { stubWorld.size = size; }
+    int windowSize() const override { return settings.windowSizeX; }
+    void setWindowSize(int size) override { settings.windowSizeX = settings.windowSizeY = size; }
     int viewMode() const override { return 0; }
     void setViewMode(int) override {}
     int renderMode() const override { return 0; }
@@ -60,8 +53,8 @@ public:
     void redo() override { editor.redo(); }
     std::string sceneTitle() const override { return editor.title(); }
     // SceneHost
-    Serializable& world() override { return stubWorld; }
-    void setDefaultWorldSettings() override { stubWorld.size = 14; }
+    Serializable& world() override { return settings; }
+    void setDefaultWorldSettings() override { settings.applyDefaultScene(); }
     void sceneChanged() override { panel.refreshBaseLayerList(); }
 
     // A panel action as the view runs it: the action, then the commit.
@@ -72,7 +65,7 @@ public:
     }
 
     LayerManager manager;
-    SizeOnlyWorld stubWorld;
+    WorldSettings settings;  // the World element, without the 3D view
     ScriptedDialogs dialogs;
     SceneWorkflows workflows{*this, dialogs, "/nonexistent/"};
     SceneEditor editor{*this, workflows};

@@ -30,8 +30,7 @@ public:
     }
     LayerManager& layers() override { return manager; }
     int windowSize() const override { return size; }
-    // Keeps multiples of 4 as the level cache does when it next refreshes.
-    void setWindowSize(int s) override { size = s - s % 4; }
+    void setWindowSize(int s) override { size = s; }
     int viewMode() const override { return 0; }
     void setViewMode(int) override {}
     int renderMode() const override { return 0; }

@@ -74,16 +74,16 @@ std::vector<unsigned> layoutOf(const LevelGrid& grid) {
 
 class LevelCacheTest : public ::testing::Test {
 protected:
+    static constexpr int kWindow = 12;  // cells along each axis of every refresh
     void SetUp() override {
         testing::buildDefaultScene(layers);
         cache = std::make_unique<LevelCache>(std::make_unique<RecordingCompiler>(log));
         cache->setLayers(&layers);
-        cache->WindowSizeX = cache->WindowSizeY = 12;
     }
 
     bool refreshAt(float storey, bool force = false, float fx = 5.0f, float fy = 5.0f) {
         log.builds.clear();
-        return cache->update(force, CacheFocus{fx, fy, storey});
+        return cache->update(force, CacheFocus{fx, fy, storey, kWindow, kWindow});
     }
 
     // The layout of storey s generated straight into a fresh grid over the cache's current window.
@@ -276,10 +276,8 @@ TEST(LevelCacheWindow, SizesAreNormalisedToMultiplesOfFourUpToTwentyEight) {
     for (const auto& c : cases) {
         EXPECT_EQ(normaliseWindowSize(c[0]), c[1]) << "size " << c[0];
         LevelCache cache(std::make_unique<RecordingCompiler>(log));
-        cache.WindowSizeX = c[0];
-        cache.WindowSizeY = c[0];
-        cache.computeWindow(CacheFocus{});
-        EXPECT_EQ(cache.WindowSizeX, c[1]) << "the normalised value is what gets saved";
+        cache.computeWindow(CacheFocus{0.0f, 0.0f, 0.0f, c[0], c[0]});
+        EXPECT_EQ(cache.mapping().cells_x, c[1]);
         EXPECT_EQ(cache.mapping().cells_y, c[1]);
     }
 }

@@ -1,6 +1,6 @@
 // View and render modes of the 3D view. Both are saved as plain integers (VisualMode,
-// RenderMode) and a scene file may hold any value, so the World keeps them as int; these name
-// the values that mean something.
+// RenderMode) and a scene file may hold any value, so the World element keeps them as int
+// (persistence/WorldSettings.h); these name the values that mean something.
 #pragma once
 
 #include <cstdint>

@@ -59,19 +59,7 @@ tl_key "$win" minus  # pause: the cars stand still, so a picture can be compared
 check_overlay overview "Overview" F1
 
 # ---- F9 with both overlays shown writes the same picture as with both hidden
-exe_dir=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
-folder="$exe_dir/screenshots"
-made_folder=0
-[ -d "$folder" ] || made_folder=1
-before=$(ls "$folder" 2>/dev/null | sort)
-new_shots() { comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort); }
-cleanup_shots() {
-    local f
-    for f in $(new_shots); do rm -f "$folder/$f"; done
-    [ "$made_folder" = 1 ] && rmdir "$folder" 2>/dev/null
-    return 0
-}
-trap 'status=$?; cleanup_shots; (exit "$status"); tl_exit_trap' EXIT
+tl_watch_screenshots
 shot_count() { new_shots | wc -l; }
 full_shots() { # N: N new files, each of the full size
     local f

@@ -90,6 +90,23 @@ tl_stop() {
     TL_PID=""
 }
 
+# Watches screenshots/ beside the program from now on: new_shots lists the files made since, and
+# at exit they are removed again (and the folder, when it was not there before).
+tl_watch_screenshots() {
+    folder="$(cd "$(dirname "$TL_PROGRAM")" && pwd)/screenshots"
+    made_folder=0
+    [ -d "$folder" ] || made_folder=1
+    before=$(ls "$folder" 2>/dev/null | sort)
+    trap 'status=$?; cleanup_shots; (exit "$status"); tl_exit_trap' EXIT
+}
+new_shots() { comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort); }
+cleanup_shots() {
+    local f
+    for f in $(new_shots); do rm -f "$folder/$f"; done
+    [ "$made_folder" = 1 ] && rmdir "$folder" 2>/dev/null
+    return 0
+}
+
 tl_exit_trap() {
     local status=$?
     tl_stop

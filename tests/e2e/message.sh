@@ -62,18 +62,7 @@ tl_poll 12 top_plain || tl_fail "the message line is still shown after 12 s (see
 tl_pass "the message line goes again by itself"
 
 # ---- F9: the message line on screen, neither it nor the mark in the picture
-folder="$exe_dir/screenshots"
-made_folder=0
-[ -d "$folder" ] || made_folder=1
-before=$(ls "$folder" 2>/dev/null | sort)
-new_shots() { comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort); }
-cleanup_shots() {
-    local f
-    for f in $(new_shots); do rm -f "$folder/$f"; done
-    [ "$made_folder" = 1 ] && rmdir "$folder" 2>/dev/null
-    return 0
-}
-trap 'status=$?; cleanup_shots; (exit "$status"); tl_exit_trap' EXIT
+tl_watch_screenshots
 tl_key "$win" F9
 tl_poll 20 bash -c "[ -n \"\$(comm -13 <(echo '$before') <(ls '$folder' 2>/dev/null | sort))\" ]" || tl_fail "F9 wrote no file into $folder"
 bmp="$folder/$(new_shots | head -1)"

@@ -181,17 +181,7 @@ tl_pass "the hover highlight follows the pointer out of the panel"
 
 # F9 writes the picture of the view area into screenshots/ beside the program. Pause first so
 # that the cars stand still: every frame drawn after the pause, the file's included, is the same.
-folder="$exe_dir/screenshots"
-made_folder=0
-[ -d "$folder" ] || made_folder=1
-before=$(ls "$folder" 2>/dev/null | sort)
-cleanup_shots() {
-    local f
-    for f in $(comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort)); do rm -f "$folder/$f"; done
-    [ "$made_folder" = 1 ] && rmdir "$folder" 2>/dev/null
-    return 0
-}
-trap 'status=$?; cleanup_shots; (exit "$status"); tl_exit_trap' EXIT
+tl_watch_screenshots
 
 tl_key "$win" minus F9
 new_file() { [ -n "$(comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort))" ]; }

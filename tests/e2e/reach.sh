@@ -51,19 +51,7 @@ tl_poll 20 same_as_plain || tl_fail "F4 did not give back the picture it covered
 tl_pass "a second F4 hides the overlay, leaving the very picture it covered"
 
 # ---- F9 with the overlay shown writes the same BMP as with it hidden
-exe_dir=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
-folder="$exe_dir/screenshots"
-made_folder=0
-[ -d "$folder" ] || made_folder=1
-before=$(ls "$folder" 2>/dev/null | sort)
-new_shots() { comm -13 <(echo "$before") <(ls "$folder" 2>/dev/null | sort); }
-cleanup_shots() {
-    local f
-    for f in $(new_shots); do rm -f "$folder/$f"; done
-    [ "$made_folder" = 1 ] && rmdir "$folder" 2>/dev/null
-    return 0
-}
-trap 'status=$?; cleanup_shots; (exit "$status"); tl_exit_trap' EXIT
+tl_watch_screenshots
 full_shots() { # N: N new files, each of the full size
     local f
     [ "$(new_shots | wc -l)" -eq "$1" ] || return 1

@@ -95,7 +95,8 @@ The structure is shown lit in 3D from a top-down camera or walked through in
 first person, riding the elevator cars; scenes are saved as XML files.")
 include(CPack)
 
-# Builds the package, checks its layout, the desktop entry and lintian, and on a machine where it
-# may (root with apt), installs it, runs the installed program and removes it again.
-add_test(NAME package COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/package.sh)
-set_tests_properties(package PROPERTIES LABELS display RUN_SERIAL TRUE TIMEOUT 1200)
+# Packages this build folder, checks the package's layout, the desktop entry and lintian, and on a
+# machine where it may (root with apt), installs it, runs the installed program and removes it again.
+add_test(NAME package COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/with-xvfb
+  bash ${CMAKE_SOURCE_DIR}/tests/package/package.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(package PROPERTIES LABELS display TIMEOUT 1200)

@@ -9,11 +9,6 @@
 
 namespace towerloom {
 
-namespace {
-
-bool isFinite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
 
 namespace {
 

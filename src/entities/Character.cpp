@@ -8,7 +8,6 @@ namespace towerloom {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kStoreyHeight = 2.0f;
 constexpr float kMinMotion = 0.00001f;  // shorter motions are no motion at all
 

@@ -6,7 +6,6 @@
 namespace towerloom {
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958647692f;
 
 struct Ring {
     std::vector<float> cosines, sines;  // slices + 1 entries, the last equal to the first

@@ -9,6 +9,7 @@ Vector3d subtract(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y
 Vector3d negate(const Vector3d& a) { return {-a.x, -a.y, -a.z}; }
 Vector3d scale(const Vector3d& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 Vector3d divide(const Vector3d& a, float s) { return {a.x / s, a.y / s, a.z / s}; }
+bool isFinite(const Vector3d& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 Vector3d cross(const Vector3d& a, const Vector3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

@@ -3,7 +3,12 @@
 // form lives apart (entities/VectorXml.h), so geometry code never pulls in the XML library.
 #pragma once
 
+#include <numbers>
+
 namespace towerloom {
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
+inline constexpr float kTwoPi = 2.0f * kPi;
 
 struct Vector3d {
     float x = 0.0f;
@@ -23,6 +28,7 @@ float dot(const Vector3d& a, const Vector3d& b);
 float length(const Vector3d& a);                  // sqrt of the float-rounded sum of squares
 Vector3d normalise(const Vector3d& a);            // zero vector when the length is exactly 0
 Vector3d setLength(const Vector3d& a, float s);   // scale(normalise(a), s)
+bool isFinite(const Vector3d& a);                 // all three components finite
 // m: 16 floats, column-major (as glGetFloatv returns); bottom row ignored, no division by w.
 Vector3d transformPoint(const float m[16], const Vector3d& p);
 

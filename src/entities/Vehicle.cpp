@@ -10,7 +10,6 @@ namespace towerloom {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 
 // The car's wall in its unit frame: the plane x = 0, one unit wide and high.
 constexpr Vector3d kWall0{0.0f, -0.5f, 0.0f};

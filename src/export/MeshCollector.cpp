@@ -24,7 +24,6 @@ Vector3d transformNormal(const float* m, const Vector3d& n) {
     return {out.x / length, out.y / length, out.z / length};
 }
 
-bool finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -34,7 +33,7 @@ void MeshCollector::emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3
     for (int k = 0; k < 3; ++k) {
         p[k] = transformPoint(m, corner[k]);
         n[k] = transformNormal(m, normal[k]);
-        if (!finite(p[k])) return;
+        if (!isFinite(p[k])) return;
     }
     ExportPrimitive& out = node_->primitiveFor(material_);
     for (int k = 0; k < 3; ++k) out.indices.push_back(vertexFor(out, p[k], n[k]));
@@ -70,7 +69,7 @@ void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vecto
     // The GL sink's rule: quads without extent, or with a corner that is not finite, are skipped.
     const float* m = matrix().top();
     for (const Vector3d* c : {&c0, &c1, &c2, &c3})
-        if (!finite(*c) || !finite(transformPoint(m, *c))) return;
+        if (!isFinite(*c) || !isFinite(transformPoint(m, *c))) return;
     if (isDegenerateQuad(c0, c1, c2, c3, m)) return;
     const Vector3d e1{c1.x - c0.x, c1.y - c0.y, c1.z - c0.z};
     const Vector3d e2{c3.x - c0.x, c3.y - c0.y, c3.z - c0.z};

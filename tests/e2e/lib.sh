@@ -1,5 +1,5 @@
-# Helpers for tests that drive the real program under X (the current DISPLAY; ./test starts an
-# Xvfb when none is set). Source it first thing in a test script:
+# Helpers for tests that drive the real program under X (the current DISPLAY; CTest runs each
+# script under an Xvfb of its own through scripts/with-xvfb). Source it first thing in a test script:
 #
 #     source "$(dirname "$0")/lib.sh"
 #     tl_init "$1"                      # $1: path of the towerloom executable (CTest passes it)
@@ -12,7 +12,9 @@
 # passes, and always kept when TL_KEEP=1.
 #
 # Setup and teardown
-#   tl_init PROGRAM           checks DISPLAY and the tools, sets TL_PROGRAM, makes TL_OUT, sets the EXIT trap
+#   tl_init PROGRAM           checks DISPLAY and the tools, makes TL_OUT, sets the EXIT trap and
+#                             TL_PROGRAM: a link to PROGRAM in a folder of its own, with the scenes
+#                             beside it (PROGRAM itself when TL_IN_PLACE=1)
 #   tl_start [ARGS...]        starts TL_PROGRAM in the background from its own folder; sets TL_PID;
 #                             output in $TL_OUT/program.log
 #   tl_stop                   stops that program (TERM, then KILL after 5 s); safe to call twice
@@ -110,6 +112,7 @@ cleanup_shots() {
 tl_exit_trap() {
     local status=$?
     tl_stop
+    [ -n "$TL_PROGRAM_DIR" ] && rm -rf "$TL_PROGRAM_DIR"
     if [ -n "$TL_OUT" ] && [ -d "$TL_OUT" ]; then
         if [ "$status" -ne 0 ] || [ "$TL_FAILED" -ne 0 ] || [ "${TL_KEEP:-0}" = 1 ]; then
             echo "screenshots and program output kept in $TL_OUT" >&2
@@ -131,6 +134,23 @@ tl_init() {
     TL_OUT=$(mktemp -d "${TMPDIR:-/tmp}/towerloom-e2e-$(basename "$0" .sh).XXXXXX")
     trap tl_exit_trap EXIT
     trap 'exit 130' INT TERM
+    [ "${TL_IN_PLACE:-0}" = 1 ] || tl_own_program_folder
+}
+
+# The program runs from a folder of its own (a link to the executable, or a copy, and the example
+# scenes beside it), so the screenshots and files it writes beside itself never meet those of a
+# test running at the same time. The folder's path is short, as a build folder's is, so the paths
+# the program shows on its message line fit the view; it is removed at exit.
+TL_PROGRAM_DIR=""
+tl_own_program_folder() {
+    local from name
+    from=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
+    name=$(basename "$TL_PROGRAM")
+    TL_PROGRAM_DIR=$(mktemp -d /tmp/tl.XXXXXX) || { echo "$0: could not make a program folder" >&2; exit 2; }
+    ln "$from/$name" "$TL_PROGRAM_DIR/$name" 2>/dev/null || cp "$from/$name" "$TL_PROGRAM_DIR/$name" ||
+        { echo "$0: could not place $name in $TL_PROGRAM_DIR" >&2; exit 2; }
+    if [ -d "$from/scenes" ]; then cp -r "$from/scenes" "$TL_PROGRAM_DIR/scenes" || exit 2; fi
+    TL_PROGRAM="$TL_PROGRAM_DIR/$name"
 }
 
 tl_start() {

@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 scenes="$here/../../scenes"
 copy=$(mktemp -d "${TMPDIR:-/tmp}/towerloom-render-app.XXXXXX")
 cp "$program" "$copy/towerloom"
-tl_init "$copy/towerloom"
+TL_IN_PLACE=1 tl_init "$copy/towerloom"
 trap 'tl_exit_trap; rm -rf "$copy"' EXIT
 
 for scene in junction_maze blocks_between_rooms shaft_tower; do

@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "entities/TopDownCamera.h"
+#include "entities/entity_fixtures.h"
 
 namespace towerloom {
 namespace {
 
-void expectNear(const Vector3d& a, const Vector3d& b, const char* what, float tolerance = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tolerance) << what;
-    EXPECT_NEAR(a.y, b.y, tolerance) << what;
-    EXPECT_NEAR(a.z, b.z, tolerance) << what;
-}
+using testing::expectNear;
+using testing::kCarSize;
+using testing::kIdentity;
+
 
 TEST(TopDownCamera, StartsAndResetsAtTheOverview) {
     TopDownCamera camera;

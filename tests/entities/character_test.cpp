@@ -7,18 +7,17 @@
 
 #include "entities/Character.h"
 #include "entities/CountingSink.h"
+#include "entities/entity_fixtures.h"
 
 namespace towerloom {
 namespace {
 
-const EmptyWorld kNothing{};  // no storeys: free flight
-const Vector3d kCarSize{0.30333334f, 0.30333334f, 0.5f};
+using testing::expectNear;
+using testing::kCarSize;
+using testing::kIdentity;
 
-void expectNear(const Vector3d& a, const Vector3d& b, const char* what, float tolerance = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tolerance) << what;
-    EXPECT_NEAR(a.y, b.y, tolerance) << what;
-    EXPECT_NEAR(a.z, b.z, tolerance) << what;
-}
+const EmptyWorld kNothing{};  // no storeys: free flight
+
 
 // Cars owned the way a storey owns them, listed through the shape query a walking step asks
 // (no shapes: only whether a car still exists).

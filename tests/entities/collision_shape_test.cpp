@@ -3,11 +3,15 @@
 #include <cmath>
 
 #include "entities/CollisionShape.h"
+#include "entities/entity_fixtures.h"
 
 namespace towerloom {
 namespace {
 
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using testing::expectNear;
+using testing::kCarSize;
+using testing::kIdentity;
+
 constexpr float kUp2[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 2, 1};
 
 const Vector3d kSquare[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};

@@ -12,7 +12,7 @@ namespace {
 
 using Matrix = std::array<float, 16>;
 
-constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr Matrix kIdentityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 void expectMatrix(const float* actual, const Matrix& expected, const char* what) {
     for (int k = 0; k < 16; ++k) EXPECT_NEAR(actual[k], expected[k], 1e-6f) << what << " element " << k;
@@ -40,8 +40,8 @@ TEST(MatrixStack, SingleOperationsMatchHandComputedMatrices) {
         // 120 degrees about (1, 1, 1) cycles the axes x -> y -> z -> x.
         {"rotate 120 about the diagonal", [](MatrixStack& m) { m.rotate(120, 1, 1, 1); },
          {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
-        {"rotate about a zero axis", [](MatrixStack& m) { m.rotate(90, 0, 0, 0); }, kIdentity},
-        {"translate then load identity", [](MatrixStack& m) { m.translate(5, 5, 5); m.loadIdentity(); }, kIdentity},
+        {"rotate about a zero axis", [](MatrixStack& m) { m.rotate(90, 0, 0, 0); }, kIdentityMatrix},
+        {"translate then load identity", [](MatrixStack& m) { m.translate(5, 5, 5); m.loadIdentity(); }, kIdentityMatrix},
     };
     for (const Case& c : cases) {
         MatrixStack m;
@@ -98,7 +98,7 @@ TEST(GeometrySink, HooksSeeOnlyTheOperationsTheStackAccepted) {
     sink.pop();
     EXPECT_EQ(sink.pushes, 1);
     EXPECT_EQ(sink.pops, 1);
-    expectMatrix(sink.matrix().top(), kIdentity, "balanced");
+    expectMatrix(sink.matrix().top(), kIdentityMatrix, "balanced");
 }
 
 TEST(IsDegenerateQuad, ZeroExtentBeforeOrAfterTheTransform) {

@@ -5,9 +5,14 @@
 
 #include "entities/Collision.h"
 #include "entities/ShapeRecorder.h"
+#include "entities/entity_fixtures.h"
 
 namespace towerloom {
 namespace {
+
+using testing::expectNear;
+using testing::kCarSize;
+using testing::kIdentity;
 
 // One face of the unit cube [-0.5, 0.5]^3, the way level geometry builds its walls: the unit
 // square turned by rotY about y, then rotX about x, pushed out by 0.5. As given the square faces
@@ -44,11 +49,6 @@ Vector3d swept(const ShapeList& list, Vector3d start, const Vector3d& motion) {
     return start;
 }
 
-void expectNear(const Vector3d& actual, const Vector3d& expected, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
-}
 
 // A 4 x 4 room around the origin, one unit high from z = -0.5: walls at x, y = +-2 facing in.
 class RoomSweep : public ::testing::Test {

@@ -5,11 +5,15 @@
 
 #include "entities/Vector3d.h"
 #include "entities/VectorXml.h"
+#include "entities/entity_fixtures.h"
 
 namespace towerloom {
 namespace {
 
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using testing::expectNear;
+using testing::kCarSize;
+using testing::kIdentity;
+
 
 TEST(Vector3d, ArithmeticIsComponentWise) {
     const Vector3d a{1, 2, 3}, b{4, -5, 6};

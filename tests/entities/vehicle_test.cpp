@@ -6,11 +6,15 @@
 #include "entities/Collision.h"
 #include "entities/CountingSink.h"
 #include "entities/Vehicle.h"
+#include "entities/entity_fixtures.h"
 
 namespace towerloom {
 namespace {
 
-const Vector3d kCarSize{0.30333334f, 0.30333334f, 0.5f};
+using testing::expectNear;
+using testing::kCarSize;
+using testing::kIdentity;
+
 
 // Writes down every notification, with the car's height at that moment.
 class Log : public VehicleObserver {

@@ -1,9 +1,15 @@
-// Points far from the origin for the noise tests: near 2^28, 2^31, 2^40 and 2^62 in both signs,
+// Points far from the origin for the noise tests, and a float's bits: near 2^28, 2^31, 2^40 and 2^62 in both signs,
 // points whose four lattice indices add up beyond int64, and points just past the last usable
 // lattice index (where the noise is 0).
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace towerloom::testing {
+
+// The bits of a float, to compare two noises bit for bit.
+inline std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 struct FarPoint {
     float x, y, z, w;

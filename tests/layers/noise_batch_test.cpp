@@ -20,7 +20,8 @@
 namespace towerloom {
 namespace {
 
-std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
+using testing::bitsOf;
+
 
 // Draws one coordinate from a mix of kinds, so that neighbouring lanes of a vector differ in kind.
 class PointSource {

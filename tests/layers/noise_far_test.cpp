@@ -15,6 +15,8 @@
 namespace towerloom {
 namespace {
 
+using testing::bitsOf;
+
 __extension__ typedef __int128 Wide;
 __extension__ typedef unsigned __int128 WideMagnitude;
 
@@ -126,7 +128,6 @@ float modelNoise(float x, float y, float z, float w) {
     return f(27.0 * total);
 }
 
-std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 // The model agrees with values worked by hand (and with the golden values of noise_test):
 //  (3e8, 1.5, 0, 0): the sum 3e8 + 1.5 rounds to 3e8 (floats are 32 apart there), so the skew

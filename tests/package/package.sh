@@ -16,15 +16,17 @@ pass() { echo "PASS: $*"; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/towerloom-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# ---- build (reuses build-package/ when it is there: only what changed is rebuilt)
-deb=$(bash "$root/scripts/package" 2>"$work/package.log" | tail -n 1) || {
+# ---- build: the package of the build folder CTest runs in (its programs are built already), or
+# of build-package/ when the script is run by hand
+build_dir=${1:-$root/build-package}
+deb=$(bash "$root/scripts/package" ${1:+"$1"} 2>"$work/package.log" | tail -n 1) || {
     tail -n 30 "$work/package.log" >&2
     fail "scripts/package failed"
 }
 [ -f "$deb" ] || fail "scripts/package printed no package path (got \"$deb\")"
 # towerloom-cli belongs in the package once the build has such a target, wherever it is defined.
 cli_built=0
-grep -q '/towerloom-cli\.dir$' "$root/build-package/CMakeFiles/TargetDirectories.txt" 2>/dev/null && cli_built=1
+grep -q '/towerloom-cli\.dir$' "$build_dir/CMakeFiles/TargetDirectories.txt" 2>/dev/null && cli_built=1
 pass "scripts/package made $(basename "$deb")"
 
 # ---- control fields
@@ -107,7 +109,7 @@ finish() {
     tl_exit_trap
 }
 
-tl_init /bin/true  # only for the display checks and TL_OUT; the program is set below
+TL_IN_PLACE=1 tl_init /bin/true  # only for the display checks and TL_OUT; the program is set below
 trap finish EXIT
 installed=1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" >"$work/install.log" 2>&1 ||

@@ -71,7 +71,6 @@ CellPoint characterCell(const CliScene& scene) {
     return {cell(scene.settings.character.Position.x), cell(scene.settings.character.Position.y)};
 }
 
-
 int runInfo(const InfoOptions& options) {
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;

@@ -1,7 +1,6 @@
 #include "cli/Commands.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -18,16 +17,6 @@
 
 namespace towerloom {
 namespace {
-
-constexpr int kMaxPictureSide = 16384;
-
-template <typename T>
-bool parseWhole(const std::string& text, T& out) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, out);
-    return result.ec == std::errc() && result.ptr == end;
-}
 
 std::string number(float v) {
     char text[32];
@@ -82,49 +71,6 @@ CellPoint characterCell(const CliScene& scene) {
     return {cell(scene.settings.character.Position.x), cell(scene.settings.character.Position.y)};
 }
 
-
-bool parseWholeNumber(const std::string& text, long& value) { return parseWhole(text, value); }
-
-bool parseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    if (!parseWhole(text.substr(0, x), width) || !parseWhole(text.substr(x + 1), height)) return false;
-    return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide;
-}
-
-bool parseCellPoint(const std::string& text, CellPoint& point) {
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos) return false;
-    return parseWhole(text.substr(0, comma), point.x) && parseWhole(text.substr(comma + 1), point.y);
-}
-
-bool parseFloatPair(const std::string& text, float& a, float& b) {
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos) return false;
-    return parseWhole(text.substr(0, comma), a) && parseWhole(text.substr(comma + 1), b) && std::isfinite(a) &&
-           std::isfinite(b);
-}
-
-bool parseRegion(const std::string& text, CellRegion& region, std::string& error) {
-    long v[4];
-    size_t start = 0;
-    for (int k = 0; k < 4; ++k) {
-        const size_t comma = k < 3 ? text.find(',', start) : text.size();
-        if (comma == std::string::npos || !parseWhole(text.substr(start, comma - start), v[k]) ||
-            v[k] <= -1000000000L || v[k] >= 1000000000L) {
-            error = "--region must be X0,Y0,X1,Y1 with whole numbers";
-            return false;
-        }
-        start = comma + 1;
-    }
-    if (v[2] <= v[0] || v[3] <= v[1]) {
-        error = "--region is empty: X1 and Y1 must exceed X0 and Y0";
-        return false;
-    }
-    region = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
-    return true;
-}
-
 int runInfo(const InfoOptions& options) {
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
@@ -146,10 +92,7 @@ namespace {
 
 constexpr int kMaxTextMapSide = 256;  // a text map wider than this is unreadable: draw it
 
-int runRegionMap(const MapOptions& options, const CliScene& scene, int storey) {
-    CellRegion region;
-    std::string error;
-    if (!parseRegion(options.region, region, error)) return fail(error);
+int runRegionMap(const MapOptions& options, const CellRegion& region, const CliScene& scene, int storey) {
     if (region.cellCount() > kMaxRegionCells)
         return fail("--region holds " + std::to_string(region.cellCount()) + " cells; one storey's layout holds at most " +
                     std::to_string(kMaxRegionCells) + " (2^26)");
@@ -175,11 +118,11 @@ int runRegionMap(const MapOptions& options, const CliScene& scene, int storey) {
 }  // namespace
 
 int runMap(const MapOptions& options) {
-    if (!options.region.empty() && options.focus) return fail("--region and --focus cannot be given together");
+    if (options.region && options.focus) return fail("--region and --focus cannot be given together");
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
     const int storey = options.storey.value_or(characterStorey(scene));
-    if (!options.region.empty()) return runRegionMap(options, scene, storey);
+    if (options.region) return runRegionMap(options, *options.region, scene, storey);
     const CellPoint focus = options.focus.value_or(characterCell(scene));
     const int sx = scene.settings.usedWindowSizeX();
     const int sy = scene.settings.usedWindowSizeY();
@@ -198,14 +141,7 @@ int runMap(const MapOptions& options) {
 }
 
 int runPreview(const PreviewOptions& options) {
-    int width = 0, height = 0;
-    if (!parseSize(options.size, width, height))
-        return fail("--size must be WxH with both between 1 and " + std::to_string(kMaxPictureSide) + ", not \"" +
-                    options.size + "\"");
-    float panX = 0.0f, panY = 0.0f;
-    if (!options.pan.empty() && !parseFloatPair(options.pan, panX, panY))
-        return fail("--pan must be X,Y with two finite numbers, not \"" + options.pan + "\"");
-    if (!(options.zoom > 0.0) || !std::isfinite(options.zoom)) return fail("--zoom must be a positive number");
+    const int width = options.size.width, height = options.size.height;
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
     SubGenerator* layer = scene.findInputLayer(options.layer);
@@ -215,8 +151,8 @@ int runPreview(const PreviewOptions& options) {
         return fail("no input layer has id " + std::to_string(options.layer) + " (towerloom-cli info lists them)");
     }
     Transform& t = layer->transform;
-    t.translate_x += panX;
-    t.translate_y += panY;
+    t.translate_x += options.pan.x;
+    t.translate_y += options.pan.y;
     const float sx = t.scale_x * static_cast<float>(options.zoom);
     const float sy = t.scale_y * static_cast<float>(options.zoom);
     if (!(sx > 0.0f) || !(sy > 0.0f) || !std::isfinite(sx) || !std::isfinite(sy))

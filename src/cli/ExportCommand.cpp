@@ -1,5 +1,5 @@
 #include <cmath>
-#include <sstream>
+#include <filesystem>
 
 #include "building/RegionPiece.h"
 #include "cli/CliOutput.h"
@@ -16,75 +16,34 @@ namespace towerloom {
 namespace {
 
 constexpr long kMaxStoreysPerRun = 100000;
-// A whole number that an int holds with room to spare (storeys and cells).
-bool parseInteger(const std::string& text, long& out) {
-    return parseWholeNumber(text, out) && out > -1000000000L && out < 1000000000L;
-}
-
-bool parseStoreys(const std::string& text, StoreyRange& range) {
-    const size_t dots = text.find("..");
-    long a = 0, b = 0;
-    if (dots == std::string::npos) {
-        if (!parseInteger(text, a)) return false;
-        b = a;
-    } else if (!parseInteger(text.substr(0, dots), a) || !parseInteger(text.substr(dots + 2), b)) {
-        return false;
-    }
-    range = {static_cast<int>(a), static_cast<int>(b)};
-    return true;
-}
 
 }  // namespace
 
 int runExport(const ExportOptions& options) {
     if (options.out.empty()) return fail("--out is empty: give the file to write, or - for standard output");
-    std::string format = options.format;
-    if (format.empty()) {
-        const std::string ext = extensionOf(options.out);
-        format = (ext == "gltf" || ext == "obj") ? ext : "glb";
-    }
+    const std::string format = options.format.empty() ? outputFormatOf(options.out) : options.format;
     if (format != "glb" && format != "gltf" && format != "obj")
         return fail("--format must be glb, gltf or obj, not \"" + format + "\"");
     if (options.out == kStandardOutput && format == "obj")
         return fail("--out - cannot take obj: an .obj needs its .mtl file beside it; give a file name or --format glb");
-    if (options.out == kStandardOutput && !options.region.empty())
+    if (options.out == kStandardOutput && options.region)
         return fail("--out - cannot take a --region bake, which writes one file per piece; give a file name stem");
-    if (!options.tile.empty() && options.region.empty()) return fail("--tile needs --region X0,Y0,X1,Y1 to share out");
-    if (options.layout != "region" && options.region.empty()) return fail("--layout needs --region X0,Y0,X1,Y1 to cut into pieces");
-    if (options.size && (*options.size < 1 || *options.size > 30))
-        return fail("--size must be a 3D window size from 1 to 30 cells (used as a multiple of 4, at most 28)");
-
-    StoreyRange storeys;
-    const bool storeysGiven = !options.storeys.empty();
-    if (storeysGiven && !parseStoreys(options.storeys, storeys))
-        return fail("--storeys must be A..B or A with whole numbers, not \"" + options.storeys + "\"");
-    if (storeysGiven && storeys.last < storeys.first)
-        return fail("--storeys " + options.storeys + " runs downwards; give the lower storey first");
-    if (storeysGiven && static_cast<long>(storeys.last) - storeys.first >= kMaxStoreysPerRun)
+    if (options.tile && !options.region) return fail("--tile needs --region X0,Y0,X1,Y1 to share out");
+    if (options.layout != "region" && !options.region) return fail("--layout needs --region X0,Y0,X1,Y1 to cut into pieces");
+    if (options.storeys && options.storeys->last < options.storeys->first)
+        return fail("--storeys " + std::to_string(options.storeys->first) + ".." + std::to_string(options.storeys->last) +
+                    " runs downwards; give the lower storey first");
+    if (options.storeys && options.storeys->count() > kMaxStoreysPerRun)
         return fail("--storeys spans more than " + std::to_string(kMaxStoreysPerRun) + " storeys; split the bake with --tile");
-    CellPoint focus;
-    if (!options.focus.empty() && !parseCellPoint(options.focus, focus))
-        return fail("--focus must be X,Y with two whole numbers, not \"" + options.focus + "\"");
-    CellRegion region;
-    if (!options.region.empty()) {
-        std::string error;
-        if (!parseRegion(options.region, region, error)) return fail(error);
-    }
-    Tile tile;
-    if (!options.tile.empty()) {
-        const std::optional<Tile> parsed = parseTile(options.tile);
-        if (!parsed) return fail("--tile must be I/N with 1 <= I <= N, not \"" + options.tile + "\"");
-        tile = *parsed;
-    }
 
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
-    if (!storeysGiven) storeys = {characterStorey(scene), characterStorey(scene)};
-    if (options.focus.empty()) focus = characterCell(scene);
+    const StoreyRange storeys = options.storeys.value_or(StoreyRange{characterStorey(scene), characterStorey(scene)});
+    const CellPoint focus = options.focus.value_or(characterCell(scene));
     const int windowSize = normaliseWindowSize(options.size.value_or(scene.settings.windowSizeX));
     const long storeyCount = static_cast<long>(storeys.last) - storeys.first + 1;
     const long maxStoreys = maxStoreysPerFile(windowSize);
-    if (options.region.empty() && storeyCount > maxStoreys)
+    if (!options.region && storeyCount > maxStoreys)
         return fail("--storeys " + std::to_string(storeys.first) + ".." + std::to_string(storeys.last) + " puts " +
                     std::to_string(storeyCount) + " storeys in one file; one file holds at most " +
                     std::to_string(maxStoreys) + " storeys of " + std::to_string(windowSize) + " x " +
@@ -95,7 +54,7 @@ int runExport(const ExportOptions& options) {
     request.cars = options.cars;
     request.collision = options.collision;
 
-    if (options.region.empty()) {
+    if (!options.region) {
         request.firstStorey = storeys.first;
         request.lastStorey = storeys.last;
         request.focusX = static_cast<float>(focus.x);
@@ -107,15 +66,16 @@ int runExport(const ExportOptions& options) {
         return writeScene(out, format, options.out) ? kExitOk : kExitFailure;
     }
 
-    const BakePlan plan(region, storeys, windowSize);
+    const BakePlan plan(*options.region, storeys, windowSize);
     if (plan.tooLarge()) return fail("--region and --storeys make more pieces than one bake can number; bake less at once");
     const bool windows = options.layout == "windows";
     if (!windows && plan.covered().cellCount() > kMaxRegionCells)
         return fail("--region covers " + std::to_string(plan.covered().cellCount()) +
                     " cells in whole pieces; one storey's layout holds at most " + std::to_string(kMaxRegionCells) +
                     " (2^26): bake a smaller region, or each piece as its own window with --layout windows");
+    const Tile tile = options.tile.value_or(Tile{});
     const PieceRange share = piecesOfTile(plan.pieceCount(), tile);
-    const std::string stem = withoutExtension(options.out);
+    const std::string stem = std::filesystem::path(options.out).replace_extension().string();
     Progress bar("baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count), share.end - share.begin);
     long done = 0;
     const auto write = [&](const BakePiece& piece, const ExportScene& out) {

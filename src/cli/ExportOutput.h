@@ -16,15 +16,12 @@ constexpr long kMaxCellStoreysPerFile = 40000;
 // The most storeys of `windowSize` x `windowSize` cells one file may hold (at least 1).
 long maxStoreysPerFile(int windowSize);
 
-// The text after the last '.' of the file name (not of a folder); empty when there is none.
-std::string extensionOf(const std::string& path);
-// `path` without its extension and the dot before it.
-std::string withoutExtension(const std::string& path);
-// The part after the last '/'.
-std::string fileNameOf(const std::string& path);
+// The format an export to `path` is written in when --format is not given: gltf or obj by the
+// extension of the file name (std::filesystem's: ".hidden" has none), else glb.
+std::string outputFormatOf(const std::string& path);
 
-// Makes the folder `path` goes into, and the folders above it, when they are missing; false
-// after reporting the failure.
+// Makes the folder `path` goes into, and the folders above it, when they are missing (one that
+// appears meanwhile counts as made; "-", standard output, has none); false after reporting the failure.
 bool makeOutputFolder(const std::string& path);
 
 // Makes the output folder, then writes the scene in `format` (glb, gltf or obj) to `path` (and the .mtl beside an .obj);

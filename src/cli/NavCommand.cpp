@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <sstream>
 
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
@@ -24,34 +23,6 @@ constexpr long kMaxNavStoreys = 1024;  // Detour's 32-bit identities leave room 
 constexpr long long kMaxNavTiles = 4096;  // and for this many of a region's tiles of a few hundred polygons
 constexpr int kMapGap = 8;             // pixels between the storeys' maps in the picture
 constexpr size_t kMaxIslandsListed = 20;
-
-bool parseStoreyRange(const std::string& text, long& first, long& last) {
-    const size_t dots = text.find("..");
-    const auto whole = [](const std::string& t, long& v) { return parseWholeNumber(t, v) && std::labs(v) < 100000000L; };
-    if (dots == std::string::npos) {
-        if (!whole(text, first)) return false;
-        last = first;
-        return true;
-    }
-    return whole(text.substr(0, dots), first) && whole(text.substr(dots + 2), last);
-}
-
-// "X,Y,Z": three numbers; false for anything else. Non-finite numbers parse (they are refused
-// later, with the reason).
-bool parsePoint(const std::string& text, Vector3d& point) {
-    std::stringstream in(text);
-    std::string part;
-    float v[3];
-    for (float& value : v) {
-        if (!std::getline(in, part, ',') || part.empty()) return false;
-        char* end = nullptr;
-        value = std::strtof(part.c_str(), &end);
-        if (end != part.c_str() + part.size()) return false;
-    }
-    if (std::getline(in, part, ',')) return false;
-    point = {v[0], v[1], v[2]};
-    return true;
-}
 
 std::string pointText(const Vector3d& p) {
     char text[96];
@@ -142,39 +113,28 @@ int runNav(const NavOptions& options) {
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
 
     NavBuildRequest request;
-    long first = characterStorey(scene), last = first;
-    if (!options.storeys.empty() && !parseStoreyRange(options.storeys, first, last))
-        return fail("--storeys must be A..B or A with whole numbers, not \"" + options.storeys + "\"");
-    if (last < first) return fail("--storeys must not end below where it starts");
-    if (last - first + 1 > kMaxNavStoreys)
-        return fail("--storeys spans " + std::to_string(last - first + 1) + " storeys; at most " +
+    const StoreyRange storeys = options.storeys.value_or(StoreyRange{characterStorey(scene), characterStorey(scene)});
+    if (storeys.last < storeys.first) return fail("--storeys must not end below where it starts");
+    if (storeys.count() > kMaxNavStoreys)
+        return fail("--storeys spans " + std::to_string(storeys.count()) + " storeys; at most " +
                     std::to_string(kMaxNavStoreys) + " fit one navigation mesh");
-    request.firstStorey = static_cast<int>(first);
-    request.lastStorey = static_cast<int>(last);
-    CellPoint focus = characterCell(scene);
-    if (!options.focus.empty() && !parseCellPoint(options.focus, focus))
-        return fail("--focus must be X,Y with two whole numbers, not \"" + options.focus + "\"");
+    request.firstStorey = storeys.first;
+    request.lastStorey = storeys.last;
+    const CellPoint focus = options.focus.value_or(characterCell(scene));
     request.focusX = static_cast<float>(focus.x);
     request.focusY = static_cast<float>(focus.y);
     request.windowSize = options.size.value_or(scene.settings.windowSizeX);
 
-    Vector3d from = scene.settings.character.Position;
-    if (!options.from.empty() && !parsePoint(options.from, from))
-        return fail("--from must be X,Y,Z with three numbers, not \"" + options.from + "\"");
-    Vector3d to;
-    if (!options.to.empty() && !parsePoint(options.to, to))
-        return fail("--to must be X,Y,Z with three numbers, not \"" + options.to + "\"");
+    const Vector3d from = options.from.value_or(scene.settings.character.Position);
+    const Vector3d to = options.to.value_or(Vector3d{});
 
-    const bool region = !options.region.empty();
+    const bool region = options.region.has_value();
     NavBuildResult built;
     NavRegionRequest regionRequest;
     if (region) {
-        if (!options.focus.empty()) return fail("--focus and --region exclude each other: a region has no focus");
-        CellRegion cells;
-        std::string error;
-        if (!parseRegion(options.region, cells, error)) return fail(error);
+        if (options.focus) return fail("--focus and --region exclude each other: a region has no focus");
         const int pieceSize = normaliseWindowSize(request.windowSize);
-        const BakePlan plan(cells, {request.firstStorey, request.lastStorey}, pieceSize);
+        const BakePlan plan(*options.region, {request.firstStorey, request.lastStorey}, pieceSize);
         if (plan.tooLarge() || plan.covered().cellCount() > kMaxRegionCells || plan.pieceCount() > kMaxNavTiles)
             return fail("--region and --storeys make " + std::to_string(plan.pieceCount()) +
                         " tiles; one navigation mesh holds at most " + std::to_string(kMaxNavTiles) +
@@ -196,14 +156,14 @@ int runNav(const NavOptions& options) {
     const NavSpot start = locate(mesh, from);
     if (!start.found) return fail("--from " + pointText(from) + ": " + start.error);
     NavSpot end;
-    if (!options.to.empty()) {
+    if (options.to) {
         end = locate(mesh, to);
         if (!end.found) return fail("--to " + pointText(to) + ": " + end.error);
     }
     std::printf("from %s\n", pointText(start.eye).c_str());
     const NavReach reach = reachFrom(mesh, start);
     printReach(reach);
-    if (!options.to.empty()) printPath(pathBetween(mesh, start, end), end.eye);
+    if (options.to) printPath(pathBetween(mesh, start, end), end.eye);
 
     if (!options.png.empty()) {
         std::string bytes;

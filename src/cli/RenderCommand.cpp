@@ -10,22 +10,11 @@
 #include "world/World.h"
 
 namespace towerloom {
-namespace {
-
-constexpr int kMaxRenderSide = 8192;
-constexpr long long kMaxRenderTimeMs = 1000LL * 60 * 60 * 24 * 365;  // a year of running time
-
-}  // namespace
 
 int runRender(const RenderOptions& options) {
-    int width = 0, height = 0;
-    if (!parseSize(options.size, width, height) || width > kMaxRenderSide || height > kMaxRenderSide)
-        return fail("--size must be WxH with both between 1 and " + std::to_string(kMaxRenderSide) + ", not \"" +
-                    options.size + "\"");
+    const int width = options.size.width, height = options.size.height;
     if (!options.view.empty() && options.view != "top" && options.view != "first")
         return fail("--view must be top or first, not \"" + options.view + "\"");
-    if (options.timeMs < 0 || options.timeMs > kMaxRenderTimeMs)
-        return fail("--time must be a running time from 0 to " + std::to_string(kMaxRenderTimeMs) + " ms");
 
     // The context first: the World's GL objects are made on its first refresh.
     OffscreenContext context(width, height);

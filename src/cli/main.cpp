@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "cli/ArgumentOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/Commands.h"
 #include "serial/Version.h"
@@ -16,28 +17,49 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("towerloom-cli ") + kVersionText);
 
+    // What the options of several commands take.
+    const std::string coordinates = "between " + std::to_string(1 - kMaxCoordinate) + " and " + std::to_string(kMaxCoordinate - 1);
+    const Accepts<CellPoint> focusCell{"X,Y with two whole numbers", {}};
+    const Accepts<StoreyRange> storeyRange{"A..B or A with whole numbers " + coordinates, {}};
+    const Accepts<CellRegion> cellRegion{"X0,Y0,X1,Y1 with whole numbers " + coordinates + ", X1 > X0 and Y1 > Y0", {}};
+    const Accepts<int> windowSize{"a 3D window size from " + std::to_string(kMinWindowSizeOption) + " to " +
+                                      std::to_string(kMaxWindowSizeOption) +
+                                      " cells (used as a multiple of 4, at most 28)",
+                                  fromTo(kMinWindowSizeOption, kMaxWindowSizeOption)};
+    const Accepts<Vector3d> worldPoint{"X,Y,Z with three finite numbers", {}};
+    const auto pictureSize = [](int maxSide) {
+        return Accepts<PictureSize>{"WxH with both between 1 and " + std::to_string(maxSide),
+                                    [maxSide](const PictureSize& size) { return size.width <= maxSide && size.height <= maxSide; }};
+    };
+
     InfoOptions info;
     CLI::App* infoCommand = app.add_subcommand("info", "Load and check a scene; print its version, layer tree and window size");
     infoCommand->add_option("SCENE", info.scene, "Scene file (.xml)")->required();
 
     MapOptions map;
-    std::string mapFocus;
-    int mapStorey = 0;
     CLI::App* mapCommand = app.add_subcommand("map", "Print a storey's generated grid (or draw it as a PNG)");
     mapCommand->add_option("SCENE", map.scene, "Scene file (.xml)")->required();
-    CLI::Option* storeyOption = mapCommand->add_option("--storey", mapStorey, "Storey to generate (default: the character's)");
-    mapCommand->add_option("--focus", mapFocus, "Focus cell X,Y (default: the character's cell)");
-    mapCommand->add_option("--region", map.region,
-                           "Lay the storey out over the cells X0,Y0,X1,Y1 as one region (as region bakes do) instead of a window");
+    addTypedOption(*mapCommand, "--storey", map.storey, "Storey to generate (default: the character's)",
+                   {"a whole number " + coordinates, fromTo(static_cast<int>(1 - kMaxCoordinate), static_cast<int>(kMaxCoordinate - 1))});
+    addTypedOption(*mapCommand, "--focus", map.focus, "Focus cell X,Y (default: the character's cell)", focusCell);
+    addTypedOption(*mapCommand, "--region", map.region,
+                   "Lay the storey out over the cells X0,Y0,X1,Y1 as one region (as region bakes do) instead of a window",
+                   cellRegion);
     mapCommand->add_option("--png", map.png, "Write a PNG picture of the map instead of text");
 
     PreviewOptions preview;
     CLI::App* previewCommand = app.add_subcommand("preview", "Render an input layer's greyscale picture as the 2D viewer shows it");
     previewCommand->add_option("SCENE", preview.scene, "Scene file (.xml)")->required();
-    previewCommand->add_option("--layer", preview.layer, "Id of the input layer (see info)")->required();
-    previewCommand->add_option("--size", preview.size, "Picture size WxH in pixels")->capture_default_str();
-    previewCommand->add_option("--pan", preview.pan, "Added to the layer's translation X,Y (layer units)");
-    previewCommand->add_option("--zoom", preview.zoom, "Multiplies the layer's scale")->capture_default_str();
+    addTypedOption(*previewCommand, "--layer", preview.layer, "Id of the input layer (see info)",
+                   {"a layer's id (a whole number; info lists them)", {}})
+        ->required();
+    addTypedOption(*previewCommand, "--size", preview.size, "Picture size WxH in pixels", pictureSize(kMaxPictureSide))
+        ->capture_default_str();
+    addTypedOption(*previewCommand, "--pan", preview.pan, "Added to the layer's translation X,Y (layer units)",
+                   {"X,Y with two finite numbers", {}});
+    addTypedOption(*previewCommand, "--zoom", preview.zoom, "Multiplies the layer's scale",
+                   {"a positive number", [](const double& zoom) { return zoom > 0.0; }})
+        ->capture_default_str();
     previewCommand->add_option("--out", preview.out, "PNG file to write, or - for standard output")->required();
 
     ExportOptions exportOptions;
@@ -45,15 +67,17 @@ int main(int argc, char** argv) {
     exportCommand->add_option("SCENE", exportOptions.scene, "Scene file (.xml)")->required();
     exportCommand->add_option("--out", exportOptions.out, "Output file, or - for standard output (with --region: the name stem of the files)")->required();
     exportCommand->add_option("--format", exportOptions.format, "glb, gltf or obj (default: from --out, else glb)");
-    exportCommand->add_option("--storeys", exportOptions.storeys, "Storeys A..B, or one storey A (default: the character's)");
-    exportCommand->add_option("--focus", exportOptions.focus, "Focus cell X,Y (default: the character's cell)");
-    exportCommand->add_option("--size", exportOptions.size, "3D window size in cells (default: the scene's)");
+    addTypedOption(*exportCommand, "--storeys", exportOptions.storeys, "Storeys A..B, or one storey A (default: the character's)",
+                   storeyRange);
+    addTypedOption(*exportCommand, "--focus", exportOptions.focus, "Focus cell X,Y (default: the character's cell)", focusCell);
+    addTypedOption(*exportCommand, "--size", exportOptions.size, "3D window size in cells (default: the scene's)", windowSize);
     exportCommand->add_flag("--collision", exportOptions.collision, "Add the collision shapes as the node \"collision\"");
     exportCommand->add_flag("--cars", exportOptions.cars, "Add the elevator cars at time 0 as the node \"cars\"");
     exportCommand->add_flag("--navmesh", exportOptions.navmesh, "Add the navigation mesh of the exported storeys as the node \"navmesh\"");
-    exportCommand->add_option("--region", exportOptions.region,
-                              "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey");
-    exportCommand->add_option("--tile", exportOptions.tile, "Bake only share I of N of the region's files (I/N)");
+    addTypedOption(*exportCommand, "--region", exportOptions.region,
+                   "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey", cellRegion);
+    addTypedOption(*exportCommand, "--tile", exportOptions.tile, "Bake only share I of N of the region's files (I/N)",
+                   {"I/N with 1 <= I <= N <= " + std::to_string(kMaxTileCount), {}});
     exportCommand->add_option("--layout", exportOptions.layout,
                               "region: every piece cut from one layout of the whole region, so pieces meet (default); "
                               "windows: each piece laid out as the window the program shows for it")
@@ -64,19 +88,25 @@ int main(int argc, char** argv) {
     CLI::App* renderCommand = app.add_subcommand("render", "Draw the 3D view offscreen (no display needed) into a PNG");
     renderCommand->add_option("SCENE", render.scene, "Scene file (.xml)")->required();
     renderCommand->add_option("--out", render.out, "PNG file to write, or - for standard output")->required();
-    renderCommand->add_option("--size", render.size, "Picture size WxH in pixels")->capture_default_str();
+    addTypedOption(*renderCommand, "--size", render.size, "Picture size WxH in pixels", pictureSize(kMaxRenderSide))
+        ->capture_default_str();
     renderCommand->add_option("--view", render.view, "top (the overview camera) or first (first person); default: the scene's");
-    renderCommand->add_option("--time", render.timeMs, "Running time in ms the elevator cars are shown at")->capture_default_str();
+    addTypedOption(*renderCommand, "--time", render.timeMs, "Running time in ms the elevator cars are shown at",
+                   {"a running time from 0 to " + std::to_string(kMaxRenderTimeMs) + " ms", fromTo(0LL, kMaxRenderTimeMs)})
+        ->capture_default_str();
 
     NavOptions nav;
     CLI::App* navCommand = app.add_subcommand("nav", "Build the navigation mesh of storeys; print what is reachable and the path to a point");
     navCommand->add_option("SCENE", nav.scene, "Scene file (.xml)")->required();
-    navCommand->add_option("--storeys", nav.storeys, "Storeys A..B, or one storey A (default: the character's)");
-    navCommand->add_option("--focus", nav.focus, "Focus cell X,Y (default: the character's cell)");
-    navCommand->add_option("--size", nav.size, "3D window size in cells, or a region's piece size (default: the scene's)");
-    navCommand->add_option("--region", nav.region, "Cells X0,Y0,X1,Y1: one tile per piece as a region bake cuts them, instead of a window");
-    navCommand->add_option("--from", nav.from, "Start X,Y,Z in world coordinates, an eye 0.1 over the floor (default: the character)");
-    navCommand->add_option("--to", nav.to, "Print the shortest path to X,Y,Z (world coordinates)");
+    addTypedOption(*navCommand, "--storeys", nav.storeys, "Storeys A..B, or one storey A (default: the character's)", storeyRange);
+    addTypedOption(*navCommand, "--focus", nav.focus, "Focus cell X,Y (default: the character's cell)", focusCell);
+    addTypedOption(*navCommand, "--size", nav.size, "3D window size in cells, or a region's piece size (default: the scene's)",
+                   windowSize);
+    addTypedOption(*navCommand, "--region", nav.region,
+                   "Cells X0,Y0,X1,Y1: one tile per piece as a region bake cuts them, instead of a window", cellRegion);
+    addTypedOption(*navCommand, "--from", nav.from,
+                   "Start X,Y,Z in world coordinates, an eye 0.1 over the floor (default: the character)", worldPoint);
+    addTypedOption(*navCommand, "--to", nav.to, "Print the shortest path to X,Y,Z (world coordinates)", worldPoint);
     navCommand->add_option("--png", nav.png, "Draw the storeys' maps with the reachable cells as a PNG");
     navCommand->add_option("--out", nav.out, "Write the navigation mesh as a Detour tile-set file (MSET)");
 
@@ -88,6 +118,8 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
+    } catch (const ArgumentError& e) {
+        return fail(e.what());  // names the option and what it takes
     } catch (const CLI::ParseError& e) {
         // One line, then the usual pointer to --help.
         return fail(e.what() + std::string(" (see --help)"));
@@ -95,15 +127,7 @@ int main(int argc, char** argv) {
 
     const auto runCommand = [&]() {
         if (*infoCommand) return runInfo(info);
-        if (*mapCommand) {
-            if (*storeyOption) map.storey = mapStorey;
-            if (!mapFocus.empty()) {
-                CellPoint focus;
-                if (!parseCellPoint(mapFocus, focus)) return fail("--focus must be X,Y with two whole numbers, not \"" + mapFocus + "\"");
-                map.focus = focus;
-            }
-            return runMap(map);
-        }
+        if (*mapCommand) return runMap(map);
         if (*previewCommand) return runPreview(preview);
         if (*exportCommand) return runExport(exportOptions);
         if (*renderCommand) return runRender(render);

@@ -1,31 +1,9 @@
 #include "export/BakePlan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace towerloom {
-namespace {
-
-constexpr int kMaxTiles = 1000000;
-
-bool parseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, out);
-    return result.ec == std::errc() && result.ptr == end;
-}
-
-}  // namespace
-
-std::optional<Tile> parseTile(const std::string& text) {
-    const size_t slash = text.find('/');
-    if (slash == std::string::npos) return std::nullopt;
-    Tile tile;
-    if (!parseInt(text.substr(0, slash), tile.index) || !parseInt(text.substr(slash + 1), tile.count)) return std::nullopt;
-    if (tile.count < 1 || tile.count > kMaxTiles || tile.index < 1 || tile.index > tile.count) return std::nullopt;
-    return tile;
-}
 
 BakePlan::BakePlan(const CellRegion& region, const StoreyRange& storeys, int windowSize)
     : storeys_(storeys), windowSize_(windowSize) {
@@ -40,7 +18,7 @@ BakePlan::BakePlan(const CellRegion& region, const StoreyRange& storeys, int win
     const long long x1 = x0 + columns_ * windowSize, y1 = y0 + rows_ * windowSize;
     const __int128 count = static_cast<__int128>(columns_) * rows_ * storeys.count();
     if (x1 > std::numeric_limits<int>::max() || y1 > std::numeric_limits<int>::max() ||
-        count > std::numeric_limits<long long>::max() / kMaxTiles) {
+        count > std::numeric_limits<long long>::max() / kMaxTileCount) {
         tooLarge_ = true;
         return;
     }

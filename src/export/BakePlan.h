@@ -5,7 +5,6 @@
 // Pieces come from index arithmetic: a share costs what its own pieces cost, whatever the job.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "layers/RegionLayout.h"
@@ -26,13 +25,14 @@ struct BakePiece {
     int storey = 0;
 };
 
+// Share `index` of `count`: "I/N" on the command line.
 struct Tile {
     int index = 1;  // 1-based
     int count = 1;
 };
 
-// Parses "I/N" with 1 <= I <= N <= 1000000; nothing for anything else.
-std::optional<Tile> parseTile(const std::string& text);
+// The most shares a bake is cut into: a plan counts at most this many times its pieces.
+constexpr int kMaxTileCount = 1000000;
 
 // The pieces of a job, storeys inner: windows of `windowSize` cells (a multiple of 4, as the
 // level cache uses) tile the region from its lower corner snapped down to a quarter window (the

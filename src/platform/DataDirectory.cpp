@@ -1,11 +1,11 @@
 #include "platform/DataDirectory.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/ExecutableDirectory.h"
 
@@ -24,15 +24,15 @@ std::string withSlash(std::string path) {
 
 // "/usr/bin/" -> "/usr/": the install prefix of a program in `<prefix>/bin/`.
 std::string parentOf(const std::string& directory) {
-    std::string trimmed = directory;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const std::string parent = directoryOf(trimmed);
-    return parent.empty() ? std::string("/") : parent;
+    std::filesystem::path folder(directory);
+    if (!folder.has_filename()) folder = folder.parent_path();  // "/usr/bin/" names the folder "/usr/bin"
+    const std::filesystem::path parent = folder.parent_path();
+    return parent.empty() ? std::string("/") : withSlash(parent.string());
 }
 
 bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
 std::string environment(const char* name) {
@@ -97,13 +97,11 @@ const DataFolders& programDataFolders() {
 
 bool makeFolders(const std::string& path) {
     if (path.empty()) return false;
-    for (std::string::size_type slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        // Someone else may make a folder between the checks: EEXIST is success too.
-        if (!isFolder(prefix) && ::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos || slash + 1 >= path.size()) break;
-    }
-    return isFolder(path);
+    // A folder someone else makes at the same moment counts as made (create_directories takes
+    // EEXIST on a folder as success).
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return !error && isFolder(path);
 }
 
 }  // namespace towerloom

@@ -3,15 +3,12 @@
 #include <climits>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace towerloom {
 
-std::string directoryOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    return path.substr(0, slash + 1);
-}
+std::string directoryOf(const std::string& path) { return std::filesystem::path(path).remove_filename().string(); }
 
 std::string executableDirectory() {
     std::vector<char> buffer(PATH_MAX + 1);

@@ -29,6 +29,15 @@ TEST(ExportOutput, OneFileHoldsABoundedNumberOfCellsOfStoreys) {
     for (const auto& [size, storeys] : cases) EXPECT_EQ(maxStoreysPerFile(size), storeys) << size;
 }
 
+TEST(ExportOutput, TheFormatComesFromTheFileNamesExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"t.obj", "obj"},    {"out/t.gltf", "gltf"}, {"t.glb", "glb"},        {"t", "glb"},
+        {"bake.obj/t", "glb"}, {"t.OBJ", "glb"},     {"t.tar.obj", "obj"},    {".obj", "glb"},  // a hidden file's name
+        {"-", "glb"},        {"t.obj/", "glb"},
+    };
+    for (const auto& [path, format] : cases) EXPECT_EQ(outputFormatOf(path), format) << path;
+}
+
 class ExportOutputFiles : public ::testing::Test {
 protected:
     ~ExportOutputFiles() override { injectWriteFault(std::nullopt); }
@@ -80,6 +89,17 @@ TEST_F(ExportOutputFiles, TheObjAndItsMtlAreWrittenBothOrNeither) {
     ASSERT_TRUE(write("obj", obj)) << message;
     EXPECT_NE(readFile(obj).find("mtllib t.mtl"), std::string::npos);
     EXPECT_NE(readFile(mtl).find("newmtl colour_ca8400"), std::string::npos);
+}
+
+// --format obj with a name of another extension, or of none: the .mtl takes the name's place.
+TEST_F(ExportOutputFiles, TheMtlIsNamedAfterTheObjWhateverItsExtension) {
+    const std::pair<const char*, const char*> cases[] = {{"plain", "plain.mtl"}, {"t.glb", "t.mtl"}, {"a.b/t", "a.b/t.mtl"}};
+    for (const auto& [name, mtl] : cases) {
+        ASSERT_TRUE(write("obj", dir.file(name))) << message;
+        EXPECT_NE(readFile(dir.file(name)).find(std::string("mtllib ") + fs::path(mtl).filename().string()), std::string::npos)
+            << name;
+        EXPECT_FALSE(readFile(dir.file(mtl)).empty()) << name;
+    }
 }
 
 }  // namespace

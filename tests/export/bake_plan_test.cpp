@@ -9,25 +9,6 @@
 namespace towerloom {
 namespace {
 
-TEST(BakePlan, ParsesTilesAndRefusesTheRest) {
-    const struct {
-        const char* text;
-        bool ok;
-        int index, count;
-    } cases[] = {
-        {"1/1", true, 1, 1}, {"3/4", true, 3, 4},  {"4/4", true, 4, 4},    {"0/4", false, 0, 0},
-        {"5/4", false, 0, 0}, {"1/0", false, 0, 0}, {"-1/4", false, 0, 0}, {"1/4x", false, 0, 0},
-        {"14", false, 0, 0},  {"", false, 0, 0},    {"1/2000000", false, 0, 0},
-    };
-    for (const auto& c : cases) {
-        const auto tile = parseTile(c.text);
-        EXPECT_EQ(tile.has_value(), c.ok) << c.text;
-        if (tile && c.ok) {
-            EXPECT_EQ(std::make_pair(tile->index, tile->count), std::make_pair(c.index, c.count)) << c.text;
-        }
-    }
-}
-
 TEST(BakePlan, WindowsCoverTheRegionFromAQuarterStepAndStoreysRunInside) {
     // 16-cell windows over cells -10..20 x 0..16: the lower corner snaps down to -12.
     const BakePlan plan({-10, 0, 20, 16}, {2, 4}, 16);

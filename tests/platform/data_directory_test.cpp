@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/DataDirectory.h"
 
@@ -81,6 +84,27 @@ TEST_F(TempFolder, MakeFoldersMakesMissingParentsAndAcceptsWhatExists) {
     EXPECT_TRUE(makeFolders(deep)) << "an existing folder is success";
     EXPECT_TRUE(makeFolders((dir / "a/c").string())) << "no trailing slash";
     EXPECT_TRUE(fs::is_directory(dir / "a/c"));
+}
+
+// Programs started together make the same per-user folder at the same moment: a folder that
+// another one makes between the check and the mkdir counts as made, for every one of them.
+TEST_F(TempFolder, MakeFoldersRacingForTheSameFoldersAllSucceed) {
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 40; ++round) {
+        const std::string deep = (dir / std::to_string(round) / "share/towerloom/").string();
+        std::atomic<int> ready{0};
+        std::atomic<int> made{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                ++ready;
+                while (ready < kThreads) {
+                }
+                if (makeFolders(deep)) ++made;
+            });
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(made, kThreads) << deep;
+    }
 }
 
 TEST_F(TempFolder, MakeFoldersFailsOnAFileInTheWayAndOnAFolderItMayNotWrite) {

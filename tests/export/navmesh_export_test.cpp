@@ -17,21 +17,15 @@
 #include "persistence/SceneWorkflows.h"
 #include "persistence/scene_fake_host.h"
 #include "platform/DialogsScripted.h"
+#include "persistence/example_scenes.h"
 
 namespace towerloom {
 namespace {
 
+using testing::ExampleScene;
+
 namespace fs = std::filesystem;
 
-struct LoadedScene {
-    FakeHost host;
-    ScriptedDialogs dialogs;
-    explicit LoadedScene(const std::string& name) {
-        SceneWorkflows workflows(host, dialogs, std::string());
-        const fs::path scenes = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes";
-        EXPECT_EQ(workflows.loadScene((scenes / name).string()), kLoadOk) << name;
-    }
-};
 
 struct Triangle {
     std::array<float, 3> p[3];
@@ -131,7 +125,7 @@ double navmeshArea(const ExportScene& scene) {
 }
 
 TEST(NavmeshExport, WindowExportGetsANavmeshNodeOnItsFloors) {
-    LoadedScene scene("shaft_tower.xml");
+    ExampleScene scene("shaft_tower.xml");
     StoreyExportRequest request;
     request.firstStorey = 0;
     request.lastStorey = 1;
@@ -145,7 +139,7 @@ TEST(NavmeshExport, WindowExportGetsANavmeshNodeOnItsFloors) {
 }
 
 TEST(NavmeshExport, RegionPiecesEachCarryTheirTileAndTogetherTheRegionsMesh) {
-    LoadedScene scene("junction_maze.xml");
+    ExampleScene scene("junction_maze.xml");
     const CellRegion region{-12, -12, 12, 12};
     constexpr int kPiece = 8;
     RegionLayout layout;

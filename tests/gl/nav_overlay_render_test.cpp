@@ -20,19 +20,18 @@
 #include "persistence/SceneDocument.h"
 #include "persistence/ViewModes.h"
 #include "world/World.h"
+#include "persistence/example_scenes.h"
 
 namespace towerloom {
 namespace {
 
 using testing::Offscreen;
 using testing::Rgb;
+using testing::examplesFolder;
 
-constexpr int kW = 400;
-constexpr int kH = 400;
+constexpr int kOverlayW = 400;
+constexpr int kOverlayH = 400;
 
-std::filesystem::path examplesFolder() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "scenes";
-}
 
 // Centroid of a convex polygon's corners.
 Vector3d centreOf(const NavFloorPolygon& polygon) {
@@ -68,7 +67,7 @@ bool covers(const std::vector<std::array<double, 2>>& outline, double x, double 
     return true;
 }
 
-bool isBackground(const Rgb& p) { return p == Rgb{89, 89, 128}; }
+bool isClearColour(const Rgb& p) { return p == Rgb{89, 89, 128}; }
 
 bool near(const Rgb& a, const Rgb& b, int tolerance = 3) {
     for (int c = 0; c < 3; ++c)
@@ -94,7 +93,7 @@ protected:
         layers.current = layers.base_layers[0].get();
         layers.rebuildParts();
         world.setLayers(&layers);
-        world.setSize(kW, kH);
+        world.setSize(kOverlayW, kOverlayH);
         world.refresh(true);
     }
 
@@ -124,7 +123,7 @@ protected:
         }
     }
 
-    Offscreen target{kW, kH};
+    Offscreen target{kOverlayW, kOverlayH};
     LayerManager layers;
     World world;
     NavOverlayBuild build = makeNavOverlayBuild();
@@ -145,8 +144,8 @@ NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& resu
     frame();
     save(tag + "-plain");
     const std::vector<Rgb> plain = target.read();
-    std::vector<float> depth(static_cast<std::size_t>(kW) * kH);
-    glReadPixels(0, 0, kW, kH, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    std::vector<float> depth(static_cast<std::size_t>(kOverlayW) * kOverlayH);
+    glReadPixels(0, 0, kOverlayW, kOverlayH, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
     GLdouble model[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
@@ -180,8 +179,8 @@ NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& resu
             GLdouble x = 0, y = 0, z = 0;
             EXPECT_EQ(gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &z), GL_TRUE);
             const int px = static_cast<int>(x), py = static_cast<int>(y);
-            if (z <= 0.0 || z >= 1.0 || px < 1 || py < 1 || px >= kW - 1 || py >= kH - 1) continue;
-            const std::size_t at = static_cast<std::size_t>(py) * kW + px;
+            if (z <= 0.0 || z >= 1.0 || px < 1 || py < 1 || px >= kOverlayW - 1 || py >= kOverlayH - 1) continue;
+            const std::size_t at = static_cast<std::size_t>(py) * kOverlayW + px;
             const double seenAt = distance(depth[at]);
             const double pointAt = distance(z);
             if (!throughStructure && seenAt < 0.9 * pointAt - 0.02) {  // the structure stands in front of this floor
@@ -203,10 +202,10 @@ NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& resu
     // The background between the storey's features keeps its colour.
     int background = 0;
     for (std::size_t k = 0; k < plain.size(); ++k) {
-        if (!isBackground(plain[k])) continue;
+        if (!isClearColour(plain[k])) continue;
         ++background;
         if (tintedFrame[k] != plain[k]) {
-            ADD_FAILURE() << tag << ": background pixel " << k % kW << "," << k / kW << " was tinted";
+            ADD_FAILURE() << tag << ": background pixel " << k % kOverlayW << "," << k / kOverlayW << " was tinted";
             break;
         }
     }

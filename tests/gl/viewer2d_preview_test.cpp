@@ -18,8 +18,8 @@ namespace {
 using testing::Offscreen;
 using testing::Rgb;
 
-constexpr int kW = 100;
-constexpr int kH = 60;
+constexpr int kPreviewW = 100;
+constexpr int kPreviewH = 60;
 
 class Viewer2dPreview : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
         noise = dynamic_cast<SubGenerator*>(layers.current);
         ASSERT_NE(noise, nullptr);
         noise->variables[0].value = 0.0f;  // cutoff 0: the whole noise range shows as grey levels
-        viewer.setSize(kW, kH);
+        viewer.setSize(kPreviewW, kPreviewH);
     }
 
     std::vector<Rgb> frame() {
@@ -49,12 +49,12 @@ protected:
 
     // The byte the preview holds for pixel (i, j): the layer sampled at its sample point.
     int expectedGrey(int i, int j) const {
-        const float px = (static_cast<float>(i) / static_cast<float>(kW)) * 5.0f + -2.5f;
-        const float py = (static_cast<float>(j) / static_cast<float>(kH)) * 5.0f + -2.5f;
+        const float px = (static_cast<float>(i) / static_cast<float>(kPreviewW)) * 5.0f + -2.5f;
+        const float py = (static_cast<float>(j) / static_cast<float>(kPreviewH)) * 5.0f + -2.5f;
         return static_cast<int>(noise->sampleInput(px, py, 0.0f) * 255.0f) & 0xff;
     }
 
-    Offscreen target{kW, kH};
+    Offscreen target{kPreviewW, kPreviewH};
     LayerManager layers;
     Viewer2d viewer{layers};
     SubGenerator* noise = nullptr;
@@ -69,9 +69,9 @@ TEST_F(Viewer2dPreview, NoiseLayerIsAGreyscaleImageOfItsSamples) {
     const auto px = frame();
     int distinct[256] = {};
     int mismatches = 0;
-    for (int j = 0; j < kH; ++j)
-        for (int i = 0; i < kW; ++i) {
-            const Rgb& p = px[static_cast<std::size_t>(j) * kW + i];
+    for (int j = 0; j < kPreviewH; ++j)
+        for (int i = 0; i < kPreviewW; ++i) {
+            const Rgb& p = px[static_cast<std::size_t>(j) * kPreviewW + i];
             const int want = expectedGrey(i, j);
             EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << "grey at (" << i << ", " << j << ")";
             if (std::abs(p[0] - want) > 1 && ++mismatches < 5)
@@ -91,14 +91,14 @@ TEST_F(Viewer2dPreview, DraggingPansThePatternWithThePointer) {
     viewer.dragPrimary(0.1f, 0.0f);
     const auto after = frame();
     int compared = 0;
-    for (int j = 0; j < kH; ++j)
-        for (int i = 0; i + 10 < kW; ++i) {
-            const int now = after[static_cast<std::size_t>(j) * kW + i][0];
-            const int was = before[static_cast<std::size_t>(j) * kW + i + 10][0];
+    for (int j = 0; j < kPreviewH; ++j)
+        for (int i = 0; i + 10 < kPreviewW; ++i) {
+            const int now = after[static_cast<std::size_t>(j) * kPreviewW + i][0];
+            const int was = before[static_cast<std::size_t>(j) * kPreviewW + i + 10][0];
             EXPECT_LE(std::abs(now - was), 1) << "(" << i << ", " << j << ")";
             ++compared;
         }
-    EXPECT_EQ(compared, (kW - 10) * kH);
+    EXPECT_EQ(compared, (kPreviewW - 10) * kPreviewH);
 }
 
 TEST_F(Viewer2dPreview, LayerWithoutPreviewBufferShowsOneGreyTexel) {
@@ -130,12 +130,12 @@ TEST_F(Viewer2dPreview, BaseLayerOrNoLayerShowsOnlyTheBackground) {
 
 TEST_F(Viewer2dPreview, GrownViewFillsABufferOfTheNewSize) {
     viewer.refresh(true);
-    EXPECT_EQ(noise->preview_width, kW);
-    viewer.setSize(kW * 2, kH + 1);
+    EXPECT_EQ(noise->preview_width, kPreviewW);
+    viewer.setSize(kPreviewW * 2, kPreviewH + 1);
     viewer.refresh(false);
-    EXPECT_EQ(noise->preview_width, kW * 2);
-    EXPECT_EQ(noise->preview_height, kH + 1);
-    EXPECT_EQ(noise->preview.size(), static_cast<std::size_t>(kW * 2 * (kH + 1)));
+    EXPECT_EQ(noise->preview_width, kPreviewW * 2);
+    EXPECT_EQ(noise->preview_height, kPreviewH + 1);
+    EXPECT_EQ(noise->preview.size(), static_cast<std::size_t>(kPreviewW * 2 * (kPreviewH + 1)));
 }
 
 }  // namespace

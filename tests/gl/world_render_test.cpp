@@ -20,8 +20,8 @@ namespace {
 using testing::Offscreen;
 using testing::Rgb;
 
-constexpr int kW = 320;
-constexpr int kH = 240;
+constexpr int kViewW = 320;
+constexpr int kViewH = 240;
 
 // True when p is the texel t scaled by one factor k (lighting modulates a grey), k in (0.03, 1].
 bool isShadeOf(const Rgb& p, const std::array<int, 3>& t) {
@@ -59,7 +59,7 @@ protected:
         world = std::make_unique<World>();
         world->setLayers(&layers);
         world->windowSizeX = world->windowSizeY = 14;
-        world->setSize(kW, kH);
+        world->setSize(kViewW, kViewH);
         world->refresh(true);
     }
 
@@ -82,7 +82,7 @@ protected:
         return n;
     }
 
-    Offscreen target{kW, kH};
+    Offscreen target{kViewW, kViewH};
     LayerManager layers;
     std::unique_ptr<World> world;
 };
@@ -101,10 +101,10 @@ TEST_F(WorldRender, TopDownViewShowsWallsCeilingsFloorsAndBackground) {
         background += isBackground(p);
         other += !isKnown(p);
     }
-    EXPECT_GT(background, kW * kH / 50) << "the sky around the storey";
-    EXPECT_GT(countShades(above, asInts(texels[1])), kW * kH / 10) << "orange ceilings";
+    EXPECT_GT(background, kViewW * kViewH / 50) << "the sky around the storey";
+    EXPECT_GT(countShades(above, asInts(texels[1])), kViewW * kViewH / 10) << "orange ceilings";
     EXPECT_GT(countShades(above, asInts(texels[0])), 50) << "blue-grey walls";
-    EXPECT_LT(other, kW * kH / 100) << "nothing unlit or untextured";
+    EXPECT_LT(other, kViewW * kViewH / 100) << "nothing unlit or untextured";
 
     // Lowered into a junction, between its floor and ceiling, the same camera sees floors too.
     const LevelGrid& grid = world->levelCache.lowerGrid();
@@ -128,7 +128,7 @@ TEST_F(WorldRender, TopDownViewShowsWallsCeilingsFloorsAndBackground) {
     EXPECT_GT(countShades(inside, asInts(texels[2])), 50) << "brown floors";
     EXPECT_GT(countShades(inside, asInts(texels[1])), 50) << "orange ceilings";
     EXPECT_GT(countShades(inside, asInts(texels[0])), 50) << "blue-grey walls";
-    EXPECT_LT(other, kW * kH / 100);
+    EXPECT_LT(other, kViewW * kViewH / 100);
 }
 
 TEST_F(WorldRender, WireframeDrawsLinesOverTheBackground) {
@@ -207,7 +207,7 @@ TEST_F(WorldRender, AFrameOfThe2dViewerInBetweenChangesNothing) {
     // and wireframe, marker and carried lamp included.
     Viewer2d viewer(layers);
     viewer.setPreviewRect(world.get());
-    viewer.setSize(kW, kH);
+    viewer.setSize(kViewW, kViewH);
     GeneratorBase* base = layers.current;
     world->character.Position = {0.3f, 0.2f, 0.6f};
     world->character.look(0.0f, 0.3f);

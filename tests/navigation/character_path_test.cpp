@@ -24,7 +24,7 @@ constexpr int kMaxTicks = 4000;
 // A shaft at (6, 3) whose +x door opens on a room at (8, 3); from the room a door into a
 // corridor of junctions bending round two bevelled corners to (7, 5); a room at (2, 9) with
 // no neighbour, walled on every side.
-NavStoreys layout() {
+NavStoreys walkFixture() {
     NavStoreys s(2);
     s.shaft(6, 3);
     s.node(0, 8, 3, 0.5f);
@@ -81,7 +81,7 @@ Vector3d carFloor(const BuiltStorey& built) {
 }
 
 TEST(CharacterOnPaths, FollowsTheMeshsStraightPathsThroughDoorsRoundBevelsAndIntoACar) {
-    const NavStoreys storeys = layout();
+    const NavStoreys storeys = walkFixture();
     const auto mesh = storeys.mesh();
     const Walking walking(storeys);
     const struct {
@@ -108,7 +108,7 @@ TEST(CharacterOnPaths, FollowsTheMeshsStraightPathsThroughDoorsRoundBevelsAndInt
 }
 
 TEST(CharacterOnPaths, ASealedRoomIsRefusedByTheMeshAndByTheWalls) {
-    const NavStoreys storeys = layout();
+    const NavStoreys storeys = walkFixture();
     const auto mesh = storeys.mesh();
     const Walking walking(storeys);
     const NavSpot room = locate(*mesh, eyeAt(0, 2.0f, 9.0f));

@@ -13,7 +13,7 @@ namespace {
 
 // A shaft at (6, 3) on two storeys, a room before its +x door below and its -x door above, a
 // bevelled junction corridor, and a room sealed in by flat (height 0) nodes.
-NavStoreys layout() {
+NavStoreys pathFixture() {
     NavStoreys s(2);
     s.shaft(6, 3);
     s.node(0, 8, 3, 0.5f);
@@ -36,7 +36,7 @@ struct PathCase {
 };
 
 TEST(Paths, ReachableEndsGiveTheShortestWalkAndRidesOthersAreUnreachable) {
-    const NavStoreys storeys = layout();
+    const NavStoreys storeys = pathFixture();
     const auto mesh = storeys.mesh();
     const PathCase cases[] = {
         {"room to room through the shaft", eyeAt(0, 8, 3), eyeAt(1, 4, 3), true, 1, 4.0},
@@ -86,7 +86,7 @@ TEST(Paths, StackedRidesClimbOneStoreyEach) {
 }
 
 TEST(Paths, PointsOffTheFloorOrNotFiniteAreRefusedWithTheReason) {
-    const NavStoreys storeys = layout();
+    const NavStoreys storeys = pathFixture();
     const auto mesh = storeys.mesh();
     const struct {
         Vector3d eye;

@@ -12,25 +12,15 @@
 #include "persistence/SceneWorkflows.h"
 #include "persistence/scene_fake_host.h"
 #include "platform/DialogsScripted.h"
+#include "persistence/example_scenes.h"
 
 namespace towerloom::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path examplesFolder() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes"; }
 
-struct LoadedScene {
-    FakeHost host;
-    ScriptedDialogs dialogs;
-};
 
-std::unique_ptr<LoadedScene> load(const std::string& file) {
-    auto scene = std::make_unique<LoadedScene>();
-    SceneWorkflows workflows(scene->host, scene->dialogs, std::string());
-    EXPECT_EQ(workflows.loadScene((examplesFolder() / file).string()), kLoadOk);
-    return scene;
-}
 
 // The region is a 24 x 24 window's cells: its region layout is that window's layout cell for
 // cell, so the window's flood fill is the region's oracle. Pieces of 8 cut it 3 x 3.
@@ -52,7 +42,7 @@ const GridCell& centreOf(const LevelGrid& grid, int i, int j) {
 
 TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFill) {
     const RegionCase& c = GetParam();
-    const auto scene = load(c.file);
+    const auto scene = std::make_unique<ExampleScene>(c.file);
     const NavStoreys storeys = NavStoreys::generated(scene->host.manager, 0, c.lastStorey, 0.0f, 0.0f, kWindow);
     const NavCells cells = storeys.cells();
     NavRegionRequest request;
@@ -130,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, RegionNav,
 
 // However the region is cut, its floor falls into the same reachable groups.
 TEST(RegionNavCuts, PieceSizeDoesNotChangeWhatIsReachable) {
-    const auto scene = load("junction_maze.xml");
+    const auto scene = std::make_unique<ExampleScene>("junction_maze.xml");
     NavRegionRequest request;
     request.covered = {-12, -12, 12, 12};
     std::vector<std::set<std::string>> partitions;

@@ -11,13 +11,13 @@
 #include "persistence/SceneWorkflows.h"
 #include "persistence/scene_fake_host.h"
 #include "platform/DialogsScripted.h"
+#include "persistence/example_scenes.h"
 
 namespace towerloom::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path examplesFolder() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes"; }
 
 struct SceneCase {
     std::string file;
@@ -34,17 +34,7 @@ const std::vector<SceneCase> kScenes = {
     {"shaft_tower.xml", 0, 2, 0.0f, 0.0f, 16},
 };
 
-struct LoadedScene {
-    FakeHost host;
-    ScriptedDialogs dialogs;
-};
 
-std::unique_ptr<LoadedScene> load(const std::string& file) {
-    auto scene = std::make_unique<LoadedScene>();
-    SceneWorkflows workflows(scene->host, scene->dialogs, std::string());
-    EXPECT_EQ(workflows.loadScene((examplesFolder() / file).string()), kLoadOk);
-    return scene;
-}
 
 // A point on the feature owning world cell (x, y): the cell's centre for a node; for a shaft,
 // a point on its floor ring.
@@ -61,7 +51,7 @@ class SceneReach : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(SceneReach, EveryFeaturesReachIsTheLayoutsFloodFill) {
     const SceneCase& c = GetParam();
-    const auto scene = load(c.file);
+    const auto scene = std::make_unique<ExampleScene>(c.file);
     const NavStoreys storeys =
         NavStoreys::generated(scene->host.manager, c.firstStorey, c.lastStorey, c.focusX, c.focusY, c.size);
     const auto mesh = storeys.mesh();
@@ -93,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SceneReach, ::testing::ValuesIn(kScenes), [](
 });
 
 TEST(JunctionMaze, RoomsWithAnOpenSideAndNoLinkReachEachOther) {
-    const auto scene = load("junction_maze.xml");
+    const auto scene = std::make_unique<ExampleScene>("junction_maze.xml");
     const NavStoreys storeys = NavStoreys::generated(scene->host.manager, 0, 0, 0.0f, 0.0f, 20);
     const auto mesh = storeys.mesh();
     const NavSpot spot = locate(*mesh, eyeAt(0, -3.0f, 3.0f));
@@ -102,7 +92,7 @@ TEST(JunctionMaze, RoomsWithAnOpenSideAndNoLinkReachEachOther) {
 }
 
 TEST(TileSet, ReadBackThroughDetourAnswersTheSame) {
-    const auto scene = load("shaft_tower.xml");
+    const auto scene = std::make_unique<ExampleScene>("shaft_tower.xml");
     NavBuildRequest request;
     request.firstStorey = 0;
     request.lastStorey = 1;
@@ -151,7 +141,7 @@ TEST(TileSet, ReadBackThroughDetourAnswersTheSame) {
 }
 
 TEST(TileSet, BrokenFilesAreRefusedWithAReason) {
-    const auto scene = load("junction_maze.xml");
+    const auto scene = std::make_unique<ExampleScene>("junction_maze.xml");
     NavBuildRequest request;
     request.windowSize = 8;
     const NavBuildResult built = buildWindowNavMesh(scene->host.manager, request);
@@ -184,7 +174,7 @@ TEST(WindowBuild, StoreysWithoutFloorGiveAnEmptyMeshAndTheSameSceneTheSameBytes)
     EXPECT_TRUE(empty.mesh->empty());
     EXPECT_FALSE(locate(*empty.mesh, eyeAt(0, 0.0f, 0.0f)).found);
 
-    const auto scene = load("junction_maze.xml");
+    const auto scene = std::make_unique<ExampleScene>("junction_maze.xml");
     request.windowSize = 20;
     const std::string first = buildWindowNavMesh(scene->host.manager, request).mesh->tileSetBytes();
     EXPECT_EQ(buildWindowNavMesh(scene->host.manager, request).mesh->tileSetBytes(), first);

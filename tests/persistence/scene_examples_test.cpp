@@ -9,14 +9,16 @@
 #include "persistence/SceneWorkflows.h"
 #include "persistence/scene_test_support.h"
 #include "platform/DialogsScripted.h"
+#include "persistence/example_scenes.h"
 
 namespace towerloom {
 namespace {
 
+using testing::examplesFolder;
+
 namespace fs = std::filesystem;
 
 // The example scenes shipped in scenes/ at the top of the source tree.
-fs::path examplesFolder() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes"; }
 
 TEST(ExampleScenes, EachLoadsWithoutWarningsGeneratesAStoreyAndSavesBackUnchanged) {
     ScratchDir dir;

@@ -58,7 +58,7 @@ void BM_ExportGeometryTenStoreys28(benchmark::State& state) {
 BENCHMARK(BM_ExportGeometryTenStoreys28)->Unit(benchmark::kMillisecond);
 
 // One frame of the overview at the window's view size, offscreen, read back; the storeys are
-// built once before timing (a still picture redraws the compiled lists).
+// built once before timing (a still picture redraws the recorded parts).
 void BM_RenderFrameOffscreen(benchmark::State& state) {
     constexpr int kWidth = 450, kHeight = 600;
     OffscreenContext context(kWidth, kHeight);

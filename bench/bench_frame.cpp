@@ -1,7 +1,7 @@
 // Frame time of the 3D view: one storey window of 28 x 28 cells filled by all four base layer
 // types, drawn as the display callback draws it (clear, beginFrame, render, finish), solid and
 // wireframe, in the overview and in first person between two storeys; and the cost of a forced
-// refresh (generate and compile both storeys). Needs an X display (Xvfb: llvmpipe).
+// refresh (generate and record both storeys). Needs an X display (Xvfb: llvmpipe).
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
@@ -18,6 +18,7 @@
 #include "layers/LayerFactory.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
+#include "support/GlDisplayLists.h"
 #include "world/LevelCache.h"
 #include "world/World.h"
 
@@ -80,8 +81,8 @@ struct Scene {
     }
 };
 
-// Argument 0: the storeys compiled into display lists call by call (the former way, kept for
-// comparison); 1: recorded into one vertex buffer per part (the program's way).
+// Argument 0: the storeys compiled into display lists call by call (support/GlDisplayLists.h,
+// for comparison); 1: recorded into one vertex buffer per part (the program's way).
 void useCompiler(Scene& scene, const benchmark::State& state) {
     if (state.range(0) == 0) scene.world.levelCache.useCompiler(std::make_unique<GlListStoreyCompiler>());
 }
@@ -104,10 +105,10 @@ void drawFrames(benchmark::State& state, int viewMode, int renderMode, float eye
 
 void BM_FrameOverviewSolid(benchmark::State& state) { drawFrames(state, kTopDownView, kSolidRender, 0.1f); }
 void BM_FrameOverviewWire(benchmark::State& state) { drawFrames(state, kTopDownView, kWireRender, 0.1f); }
-// Between storeys 0 and 1: both storeys' lists are replayed, with the carried lamp.
+// Between storeys 0 and 1: both storeys' parts are replayed, with the carried lamp.
 void BM_FrameFirstPersonTwoStoreys(benchmark::State& state) { drawFrames(state, kCharacterView, kSolidRender, 1.1f); }
 
-// A forced refresh between two storeys: both grids generated, connected and compiled into lists.
+// A forced refresh between two storeys: both grids generated, connected and recorded into parts.
 void BM_RefreshBothStoreys(benchmark::State& state) {
     if (!ensureContext()) {
         state.SkipWithError("needs an X display");

@@ -13,13 +13,13 @@
 namespace towerloom {
 namespace {
 
-class CountingLists : public DisplayListCompiler {
+class CountingParts : public PartRecorder {
 public:
-    GeometrySink& beginList(unsigned) override {
+    GeometrySink& beginPart(unsigned) override {
         sink_ = CountingSink{};
         return sink_;
     }
-    void endList() override {
+    void endPart() override {
         quads += sink_.quads;
         quadCells += sink_.quadCells;
     }
@@ -39,11 +39,11 @@ void BM_BuildStorey28(benchmark::State& state) {
     grid->connectNeighbours();
     auto built = std::make_unique<BuiltStorey>();
 
-    CountingLists lists;
+    CountingParts parts;
     for (auto _ : state) {
         // Shapes pile up on a storey built twice; start every build from an empty built storey.
         built->clear();
-        buildStorey(*grid, *built, layers, lists, 1, 0.0f);
+        buildStorey(*grid, *built, layers, parts, 1, 0.0f);
         benchmark::DoNotOptimize(built->entity_count);
     }
 
@@ -58,8 +58,8 @@ void BM_BuildStorey28(benchmark::State& state) {
     state.counters["parts"] = layers.part_count;
     state.counters["shapes"] = static_cast<double>(shapes);
     state.counters["cars"] = built->entity_count;
-    state.counters["quads"] = static_cast<double>(lists.quads) / static_cast<double>(state.iterations());
-    state.counters["quadCells"] = static_cast<double>(lists.quadCells) / static_cast<double>(state.iterations());
+    state.counters["quads"] = static_cast<double>(parts.quads) / static_cast<double>(state.iterations());
+    state.counters["quadCells"] = static_cast<double>(parts.quadCells) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BuildStorey28)->Unit(benchmark::kMicrosecond);
 

@@ -16,14 +16,14 @@
 namespace towerloom {
 namespace {
 
-class NoLists : public DisplayListCompiler {
+class NoParts : public PartRecorder {
     struct Discard : GeometrySink {
         void quadGrid(const Vector3d&, const Vector3d&, const Vector3d&, const Vector3d&, int, int) override {}
     } sink_;
 
 public:
-    GeometrySink& beginList(unsigned) override { return sink_; }
-    void endList() override {}
+    GeometrySink& beginPart(unsigned) override { return sink_; }
+    void endPart() override {}
 };
 
 struct Storey28 {
@@ -37,8 +37,8 @@ struct Storey28 {
         fillAllLayerTypes(layers);
         layers.generateAll(*grid, mapping, 0.0f);
         grid->connectNeighbours();
-        NoLists lists;
-        buildStorey(*grid, *built, layers, lists, 0, 0.0f, nullptr, true);
+        NoParts parts;
+        buildStorey(*grid, *built, layers, parts, 0, 0.0f, nullptr, true);
         piece.layout = grid.get();
         piece.mapping = &mapping;
         piece.built = built.get();

@@ -51,7 +51,7 @@ void onDisplay() {
 
 void onIdle() {
     Application& app = shell().app;
-    // Views may build display lists and textures while updating, and a dialog's answer may load
+    // Views may build vertex buffers and textures while updating, and a dialog's answer may load
     // a scene: do it in the main window.
     glutSetWindow(app.window);
     if (app.hooks.pollDialogs && app.hooks.pollDialogs()) {

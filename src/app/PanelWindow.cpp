@@ -168,8 +168,8 @@ void create(int mainWindow, Shell& shell) {
     glutSetWindow(mainWindow);
     const PanelLayout layout = layoutPanel(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
 
-    // One GL context for the views and the panel: panel actions that rebuild a view's display
-    // lists or textures run while the panel is current, and must land in the views' context.
+    // One GL context for the views and the panel: panel actions that rebuild a view's vertex
+    // buffers or textures run while the panel is current, and must land in the views' context.
     glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
     gPanelWindow = glutCreateSubWindow(mainWindow, layout.panelX, 0, kPanelWidth, layout.panelHeight);
     glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);

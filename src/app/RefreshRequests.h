@@ -1,8 +1,8 @@
 // RefreshRequests: the view refreshes asked for while one event is handled, run as one when the
 // event ends. A panel action, a load or an undo goes through several refresh steps (the panel's
-// lists, the scene, each replayed selection), and each rebuilt the active view from the same
-// state; only the last picture is ever seen, so the steps ask here and the end of the event
-// runs one refresh on the view that is active then.
+// lists, the scene, each replayed selection), each of which would rebuild the active view from
+// the same state; only the last picture is ever seen, so the steps ask here and the end of the
+// event runs one refresh on the view that is active then.
 #pragma once
 
 namespace towerloom {

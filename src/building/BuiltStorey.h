@@ -2,7 +2,8 @@
 // shapes of every cell, the storey's elevator cars, which it owns, and whether the build is
 // complete. The level cache keeps one beside each grid and clears both together.
 //
-// A built storey is several megabytes: allocate it on the heap, once, and clear it in place.
+// A built storey takes about 2.9 MB (room for the collision shapes of all 900 cells): allocate
+// it on the heap, once, and clear it in place.
 #pragma once
 
 #include <array>
@@ -39,7 +40,7 @@ public:
     void updateEntities(std::int64_t timeMs);   // update(timeMs) on each listed entity (GL state is the caller's)
     bool listsEntity(std::uint64_t identity) const;  // true when an entity with this identity() is listed
 
-    bool ready = false;  // set by the mesh builder once lists and shapes are built
+    bool ready = false;  // set by the mesh builder once the drawing parts and shapes are built
     std::array<std::array<ShapeStore, kGridSide>, kGridSide> cell_shapes;  // cell_shapes[i][j]
     std::array<std::unique_ptr<ScriptableEntity>, kMaxEntities> entities;  // first entity_count in use
     int entity_count = 0;

@@ -70,14 +70,14 @@ void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& l
 }  // namespace
 
 void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers,
-                 DisplayListCompiler& lists, unsigned listBase, float z, VehicleObservers* observers,
-                 bool listsKept, const NeighbourFactsTable* facts) {
+                 PartRecorder& parts, unsigned partBase, float z, VehicleObservers* observers,
+                 bool partsKept, const NeighbourFactsTable* facts) {
     const int n = drawnParts(layers);
     built.destroyEntities();
-    for (int k = 0; k < n && !listsKept; ++k) {
-        GeometrySink& sink = lists.beginList(listBase + static_cast<unsigned>(k));
+    for (int k = 0; k < n && !partsKept; ++k) {
+        GeometrySink& sink = parts.beginPart(partBase + static_cast<unsigned>(k));
         storeyPass(grid, built, layers, sink, k, z, nullptr, observers, facts);
-        lists.endList();
+        parts.endPart();
     }
     ShapeRecorder recorder;
     storeyPass(grid, built, layers, recorder, n, z, &recorder, observers, facts);
@@ -85,14 +85,14 @@ void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& 
 }
 
 void drawStorey(const BuiltStorey& built, const LayerManager& layers, StoreyPainter& painter,
-                const std::array<unsigned, kMaxDrawnParts>& materialTextures, unsigned listBase,
+                const std::array<unsigned, kMaxDrawnParts>& materialTextures, unsigned partBase,
                 unsigned entityTexture) {
     const int n = drawnParts(layers);
     GeometrySink& sink = painter.immediate();
     sink.push();
     for (int k = 0; k < n; ++k) {
         painter.bindTexture(materialTextures[k]);
-        painter.callList(listBase + static_cast<unsigned>(k));
+        painter.drawPart(partBase + static_cast<unsigned>(k));
     }
     sink.pop();
     sink.push();

@@ -1,8 +1,8 @@
 // PartRecording: one drawing part of a storey as plain data, so the GL side can hand it to GL
-// as one vertex buffer instead of compiling it call by call. A RecordingSink collects, in call
-// order, the matrix operations and the vertices the GL sink would send for the same calls
-// (texture coordinates, normal, position, interleaved as GL_T2F_N3F_V3F), with the same float
-// arithmetic: both produce their vertices through quadGridVertices and triangleVertices below.
+// as one vertex buffer in a single call. A RecordingSink collects, in call order, the matrix
+// operations and the vertices the GL sink would send for the same calls (texture coordinates,
+// normal, position, interleaved as GL_T2F_N3F_V3F), with the same float arithmetic: both
+// produce their vertices through quadGridVertices and triangleVertices below.
 // Quads and triangles drawn one after another under the same matrix share one draw run.
 #pragma once
 

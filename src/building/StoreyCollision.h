@@ -35,8 +35,8 @@ struct CollisionWorld : ShapeQuery {
 
 // A car wall whose bounds lie farther than this from the character is not gathered: a step
 // reaches no farther than the walls of the 3 x 3 cells around it. A shaft tower's storey holds
-// up to a hundred cars of five walls, and gathering them all filled the list of 600 before the
-// walls around the character (or the car it rides) had their turn, so it walked through them.
+// up to a hundred cars of five walls: gathered all, they would fill the list of 600 before the
+// walls around the character (or the car it rides) had their turn, and it would walk through them.
 constexpr float kCarReach = 2.0f;
 
 // Appends to `list` the shapes of the 3 x 3 cells around (i, j), clamped to the mapping's used

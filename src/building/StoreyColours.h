@@ -7,7 +7,7 @@
 
 namespace towerloom {
 
-constexpr int kMaterialTextureCount = 10;  // texture k is bound while list k of either storey is drawn
+constexpr int kMaterialTextureCount = 10;  // texture k is bound while part k of either storey is drawn
 constexpr int kEntityTextureCount = 2;     // 0: lower storey's cars, 1: upper storey's cars
 
 using Texel = std::array<std::uint8_t, 3>;  // red, green, blue

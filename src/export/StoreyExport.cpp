@@ -43,16 +43,16 @@ const Palette& palette() {
 
 constexpr std::array<float, 3> kCollisionColour{0.9f, 0.1f, 0.1f};
 
-// Every display list of a storey becomes the storey node's primitive of that part's material.
-class CollectingCompiler : public DisplayListCompiler {
+// Every drawing part of a storey becomes the storey node's primitive of that part's material.
+class CollectingRecorder : public PartRecorder {
 public:
-    explicit CollectingCompiler(ExportNode& node) : collector_(node) {}
-    GeometrySink& beginList(unsigned list) override {
+    explicit CollectingRecorder(ExportNode& node) : collector_(node) {}
+    GeometrySink& beginPart(unsigned part) override {
         collector_.loadIdentity();
-        collector_.setMaterial(materialOfPart(static_cast<int>(list)));
+        collector_.setMaterial(materialOfPart(static_cast<int>(part)));
         return collector_;
     }
-    void endList() override {}
+    void endPart() override {}
 
 private:
     MeshCollector collector_;
@@ -106,8 +106,8 @@ void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, cons
                BuiltStorey& built, const LayerManager& layers, int storey, const StoreyExportRequest& request,
                const NeighbourFactsTable* facts) {
     scene.nodes.push_back({"storey " + std::to_string(storey), {}});
-    CollectingCompiler compiler(scene.nodes.back());
-    buildStorey(grid, built, layers, compiler, 0, 2.0f * static_cast<float>(storey), nullptr, false, facts);
+    CollectingRecorder recorder(scene.nodes.back());
+    buildStorey(grid, built, layers, recorder, 0, 2.0f * static_cast<float>(storey), nullptr, false, facts);
     // Cars stand where they are at the asked time; their walls are recorded when they first move.
     for (int k = 0; k < built.entity_count; ++k) built.entity(k).update(request.carTimeMs);
     if (request.cars) {

@@ -16,7 +16,7 @@ public:
     // Places this layer's features for one storey (a whole number held in a float). Pure in its
     // inputs: the same variables, mapping and storey always give the same features.
     virtual void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const = 0;
-    // Drawing parts (display lists with their own texture) this layer's geometry uses.
+    // Drawing parts (each drawn with its own texture) this layer's geometry uses.
     virtual int partCount() const = 0;
 };
 

@@ -1,10 +1,11 @@
 // LevelGrid: the layout of one storey. A fixed 30 x 30 array of cells, each empty or part of a
 // feature placed by a base layer, the links between touching features and a disjoint set that
-// keeps those links free of cycles. What is built from a layout (collision shapes, cars, display
-// lists) is not the layout's: see building/BuiltStorey.h.
+// keeps those links free of cycles. What is built from a layout (collision shapes, cars, drawing
+// parts) is not the layout's: see building/BuiltStorey.h.
 //
-// A grid is about 85 KB: allocate it on the heap (std::make_unique<LevelGrid>()), once, and
-// clear it in place for every storey.
+// A grid takes 86,416 bytes (about 86 kB: 900 cells of 88 bytes and the disjoint set's two
+// arrays of 900 ints): allocate it on the heap (std::make_unique<LevelGrid>()), once, and clear
+// it in place for every storey.
 #pragma once
 
 #include <array>

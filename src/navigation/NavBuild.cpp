@@ -17,12 +17,12 @@ namespace towerloom {
 
 namespace {
 
-// The mesh builder's lists are not wanted here: buildStorey is asked to keep them, so only the
-// shapes and cars are made; this compiler is never handed geometry.
-class NoLists : public DisplayListCompiler {
+// The mesh builder's drawing parts are not wanted here: buildStorey is asked to keep them, so
+// only the shapes and cars are made; this recorder is never handed geometry.
+class NoParts : public PartRecorder {
 public:
-    GeometrySink& beginList(unsigned) override { return sink_; }
-    void endList() override {}
+    GeometrySink& beginPart(unsigned) override { return sink_; }
+    void endPart() override {}
 
 private:
     struct Discard : GeometrySink {
@@ -41,8 +41,8 @@ struct BuiltLevel {
         mapping = windowAround(request.focusX, request.focusY, size, size, static_cast<float>(at));
         built->clear();
         generateStorey(*layout, &layers, mapping, at);
-        NoLists lists;
-        buildStorey(*layout, *built, layers, lists, 0, storeyFloorZ(at), nullptr, true);
+        NoParts parts;
+        buildStorey(*layout, *built, layers, parts, 0, storeyFloorZ(at), nullptr, true);
     }
 };
 
@@ -62,8 +62,8 @@ struct RegionCut {
     void build(const LayerManager& layers, const RegionLayout& region, const PieceCells& cells, int storey) {
         cutPiece(region, cells, *layout, *facts);
         built->clear();
-        NoLists lists;
-        buildStorey(*layout, *built, layers, lists, 0, storeyFloorZ(storey), nullptr, true, facts.get());
+        NoParts parts;
+        buildStorey(*layout, *built, layers, parts, 0, storeyFloorZ(storey), nullptr, true, facts.get());
     }
 };
 

@@ -64,7 +64,7 @@ struct PolyMeshDeleter {
 
 // Fills the voxels of the floor rectangles as rasterizing their triangles would: a walkable span
 // at the floor's height in every column the rectangle overlaps, without clipping the triangles
-// against each voxel (that took most of a tile's rasterizing).
+// against each voxel (which would take most of a tile's rasterizing).
 bool fillFloorRectangles(rcContext& ctx, const NavInput& input, rcHeightfield& solid) {
     const float ics = 1.0f / solid.cs, ich = 1.0f / solid.ch;
     const float height = input.floorY - solid.bmin[1];
@@ -225,9 +225,9 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     params.bmin[1] -= 0.5f * kNavCellHeight;
     // The tile reaches a storey down (its vertices raised as much, so they stay where they are):
     // Detour looks for a ride's end in the tiles stacked over it with the search box clamped to
-    // each tile's bounds, so the end of a ride from storey s, a storey below the tile of s + 2,
-    // was clamped onto that tile's floor and joined it too; from a bottom that far down the
-    // clamped box no longer meets the floor.
+    // each tile's bounds. With the bottom at the tile's own floor, the end of a ride from storey
+    // s, a storey below the tile of s + 2, would be clamped onto that tile's floor and join it
+    // too; from a bottom a storey further down the clamped box does not reach that floor.
     const int lift = static_cast<int>(std::lround(kStoreyRise / kNavCellHeight));
     for (int k = 0; k < polys->nverts; ++k) polys->verts[k * 3 + 1] = static_cast<unsigned short>(polys->verts[k * 3 + 1] + lift);
     params.bmin[1] -= static_cast<float>(lift) * kNavCellHeight;

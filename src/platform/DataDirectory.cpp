@@ -45,7 +45,7 @@ std::string environment(const char* name) {
 DataFolders chooseDataFolders(const DataDirectoryInputs& in) {
     DataFolders folders;
     const std::string& exe = in.executableDirectory;
-    // An unknown location behaves as before: everything relative to the working directory.
+    // An unknown location: everything relative to the working directory.
     if (exe.empty()) {
         folders.scenes = kPortableScenes;
         return folders;

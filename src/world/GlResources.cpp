@@ -24,8 +24,8 @@ bool GlResources::createResources() {
     if (created) return false;
     created = true;
 
-    lowerLists = glGenLists(kListsPerStorey);
-    upperLists = glGenLists(kListsPerStorey);
+    lowerParts = 1;
+    upperParts = 1 + kPartsPerStorey;
     glGenTextures(kMaterialTextureCount, materialTextures.data());
     glGenTextures(kEntityTextureCount, entityTextures.data());
 

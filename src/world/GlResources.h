@@ -1,4 +1,4 @@
-// GL objects of the 3D view: two blocks of display lists (one per cached storey) and the
+// GL resources of the 3D view: two blocks of drawing-part names (one per cached storey) and the
 // single-texel textures that colour each drawing part, the cars and the character's marker. The
 // colours are plain data (GL-free, testable); only the create functions talk to GL.
 #pragma once
@@ -10,22 +10,23 @@
 
 namespace towerloom {
 
-constexpr int kListsPerStorey = 10;        // display lists per block, one per drawing part
+constexpr int kPartsPerStorey = 10;  // part names per block, one per drawing part (kMaxDrawnParts)
 
 constexpr Texel kMarkerTexel{128, 255, 255};  // the character's marker in the overview
 
-// The level cache's GL objects; names are 0 until created.
+// The level cache's GL resources; names are 0 until created.
 struct GlResources {
-    unsigned lowerLists = 0;  // first of 10 consecutive list names for the lower storey
-    unsigned upperLists = 0;  // first of 10 consecutive list names for the upper storey
+    unsigned lowerParts = 0;  // first of 10 consecutive part names for the lower storey
+    unsigned upperParts = 0;  // first of 10 consecutive part names for the upper storey
     std::array<unsigned, kMaterialTextureCount> materialTextures{};
     std::array<unsigned, kEntityTextureCount> entityTextures{};
     bool created = false;  // set by the first createResources; nothing is ever created twice
     unsigned markerTexture = 0;  // the marker's texture; 0 until createMarkerTexture
 
-    // Creates every object above and uploads the texels, once; later calls do nothing. Needs the GL
-    // context current. Leaves the texture binding and unpack alignment as it found them.
-    // Returns true when it created the objects in this call.
+    // Names the two blocks of parts (1.. and 11..: the vertex buffers key parts by name alone, so
+    // the names are no GL objects), creates the textures and uploads the texels, once; later
+    // calls do nothing. Needs the GL context current. Leaves the texture binding and unpack
+    // alignment as it found them. Returns true when it created the resources in this call.
     bool createResources();
     // Creates the marker texture and uploads kMarkerTexel, once; later calls do nothing. Needs the GL
     // context current. Leaves the texture binding and unpack alignment as it found them.

@@ -85,17 +85,4 @@ void GlSink::onScale(float x, float y, float z) { glScalef(x, y, z); }
 void GlSink::onPush() { glPushMatrix(); }
 void GlSink::onPop() { glPopMatrix(); }
 
-GeometrySink& GlDisplay::beginList(unsigned list) {
-    glNewList(list, GL_COMPILE);
-    return sink_.emplace();
-}
-
-void GlDisplay::endList() { glEndList(); }
-
-void GlDisplay::bindTexture(unsigned texture) { glBindTexture(GL_TEXTURE_2D, texture); }
-
-void GlDisplay::callList(unsigned list) { glCallList(list); }
-
-GeometrySink& GlDisplay::immediate() { return sink_.emplace(); }
-
 }  // namespace towerloom

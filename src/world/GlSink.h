@@ -1,13 +1,10 @@
-// GL backends of the geometry sink and of the mesh builder: GlSink draws with fixed-function
-// GL (immediate mode, or into the display list being compiled) and mirrors every matrix
-// operation to GL's current matrix while its own stack follows along; GlDisplay compiles a
-// storey's lists and replays them. Needs the GL context current.
+// GL backend of the geometry sink: GlSink draws with fixed-function GL at once (immediate
+// mode: the cars, the character's marker, the solids of a recorded part) and mirrors every
+// matrix operation to GL's current matrix while its own stack follows along. Needs the GL
+// context current.
 #pragma once
 
-#include <optional>
-
 #include "entities/GeometrySink.h"
-#include "building/MeshBuilder.h"
 
 namespace towerloom {
 
@@ -32,20 +29,6 @@ protected:
     void onScale(float x, float y, float z) override;
     void onPush() override;
     void onPop() override;
-};
-
-// The GL display-list compiler and storey painter. Each beginList / immediate hands out a
-// fresh GlSink whose own stack starts at the identity, standing for GL's matrix at that moment.
-class GlDisplay : public DisplayListCompiler, public StoreyPainter {
-public:
-    GeometrySink& beginList(unsigned list) override;  // glNewList(list, GL_COMPILE)
-    void endList() override;                          // glEndList
-    void bindTexture(unsigned texture) override;      // glBindTexture(GL_TEXTURE_2D, texture)
-    void callList(unsigned list) override;            // glCallList
-    GeometrySink& immediate() override;
-
-private:
-    std::optional<GlSink> sink_;
 };
 
 }  // namespace towerloom

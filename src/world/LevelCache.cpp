@@ -9,7 +9,6 @@
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
 #include "layers/StoreyWindow.h"
-#include "world/GlSink.h"
 #include "world/PartBuffers.h"
 
 namespace towerloom {
@@ -39,32 +38,16 @@ GlStoreyCompiler::~GlStoreyCompiler() = default;
 bool GlStoreyCompiler::createResources(GlResources& res) { return res.createResources(); }
 
 void GlStoreyCompiler::buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                                   unsigned listBase, float z, VehicleObservers* observers, bool listsKept) {
+                                   unsigned partBase, float z, VehicleObservers* observers, bool partsKept) {
     BufferedDisplay display(*buffers_);
-    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, listBase, z, observers, listsKept);
+    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, partBase, z, observers, partsKept);
 }
 
 void GlStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
-                                  unsigned listBase, unsigned entityTexture) {
+                                  unsigned partBase, unsigned entityTexture) {
     BufferedDisplay display(*buffers_);
     glPushMatrix();
-    towerloom::drawStorey(built, layersOrEmpty(layers), display, res.materialTextures, listBase, entityTexture);
-    glPopMatrix();
-}
-
-bool GlListStoreyCompiler::createResources(GlResources& res) { return res.createResources(); }
-
-void GlListStoreyCompiler::buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                                       unsigned listBase, float z, VehicleObservers* observers, bool listsKept) {
-    GlDisplay display;
-    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, listBase, z, observers, listsKept);
-}
-
-void GlListStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
-                                      unsigned listBase, unsigned entityTexture) {
-    GlDisplay display;
-    glPushMatrix();
-    towerloom::drawStorey(built, layersOrEmpty(layers), display, res.materialTextures, listBase, entityTexture);
+    towerloom::drawStorey(built, layersOrEmpty(layers), display, res.materialTextures, partBase, entityTexture);
     glPopMatrix();
 }
 
@@ -117,7 +100,7 @@ void LevelCache::swapGrids() {
     std::swap(lowerGrid_, upperGrid_);
     std::swap(lowerBuilt_, upperBuilt_);
     std::swap(lowerContent_, upperContent_);
-    std::swap(lowerLists_, upperLists_);
+    std::swap(lowerParts_, upperParts_);
 }
 
 void LevelCache::clearGrid(LevelGrid& grid, BuiltStorey& built, Content& content) {
@@ -135,7 +118,7 @@ void LevelCache::fill(LevelGrid& grid, BuiltStorey& built, Content& content, int
     content.min_y = mapping_.min_y;
     content.cells_x = mapping_.cells_x;
     content.cells_y = mapping_.cells_y;
-    content.compiled = false;
+    content.recorded = false;
 }
 
 bool LevelCache::regenerate(bool force, const CacheFocus& focus) {
@@ -180,22 +163,22 @@ bool LevelCache::regenerate(bool force, const CacheFocus& focus) {
 
 bool LevelCache::update(bool force, const CacheFocus& focus) {
     if (compiler_->createResources(resources_)) {
-        lowerLists_ = resources_.lowerLists;
-        upperLists_ = resources_.upperLists;
-        lowerContent_.compiled = upperContent_.compiled = false;
+        lowerParts_ = resources_.lowerParts;
+        upperParts_ = resources_.upperParts;
+        lowerContent_.recorded = upperContent_.recorded = false;
     }
     if (!regenerate(force, focus)) return false;
     ++rebuilds_;
 
     const float p = mapping_.storey;
     const float base = std::floor(p);
-    // A forced refresh may follow a change of the layers' parts or materials: everything is compiled.
-    const auto build = [&](LevelGrid& grid, BuiltStorey& built, Content& content, unsigned lists, float z) {
-        compiler_->buildStorey(grid, built, layers_, lists, z, observers_, content.compiled && !force);
-        content.compiled = true;
+    // A forced refresh may follow a change of the layers' parts or materials: everything is recorded.
+    const auto build = [&](LevelGrid& grid, BuiltStorey& built, Content& content, unsigned partBase, float z) {
+        compiler_->buildStorey(grid, built, layers_, partBase, z, observers_, content.recorded && !force);
+        content.recorded = true;
     };
-    if (!isWhole(p)) build(*upperGrid_, *upperBuilt_, upperContent_, upperLists_, (base + 1.0f) * 2.0f);
-    build(*lowerGrid_, *lowerBuilt_, lowerContent_, lowerLists_, base * 2.0f);
+    if (!isWhole(p)) build(*upperGrid_, *upperBuilt_, upperContent_, upperParts_, (base + 1.0f) * 2.0f);
+    build(*lowerGrid_, *lowerBuilt_, lowerContent_, lowerParts_, base * 2.0f);
     updateEntities(entityTime_);
     return true;
 }
@@ -203,9 +186,9 @@ bool LevelCache::update(bool force, const CacheFocus& focus) {
 void LevelCache::draw() {
     if (!resources_.created) return;
     if (!isWhole(mapping_.storey) && upperBuilt_->ready)
-        compiler_->drawStorey(*upperBuilt_, layers_, resources_, upperLists_, resources_.entityTextures[1]);
+        compiler_->drawStorey(*upperBuilt_, layers_, resources_, upperParts_, resources_.entityTextures[1]);
     if (lowerBuilt_->ready)
-        compiler_->drawStorey(*lowerBuilt_, layers_, resources_, lowerLists_, resources_.entityTextures[0]);
+        compiler_->drawStorey(*lowerBuilt_, layers_, resources_, lowerParts_, resources_.entityTextures[0]);
 }
 
 float LevelCache::cellHeightAt(float x, float y) const {

@@ -1,10 +1,11 @@
-// LevelCache: the generated layout, built storey and compiled geometry of at most two storeys around the
-// viewer (the storey it is on and, while it is between two floors, the storey above), over a
-// square window of cells that scrolls in quarter-window steps. Regenerates only what a scroll,
-// a storey change or a forced refresh requires, and replays the compiled storeys every frame.
+// LevelCache: the generated layout, built storey and recorded drawing parts of at most two
+// storeys around the viewer (the storey it is on and, while it is between two floors, the storey
+// above), over a square window of cells that scrolls in quarter-window steps. Regenerates only
+// what a scroll, a storey change or a forced refresh requires, and replays the recorded storeys
+// every frame.
 //
-// The window and swap logic is GL-free: all GL work (resources, list compile, replay) goes
-// through a StoreyCompiler, so tests drive the cache without a display.
+// The window and swap logic is GL-free: all GL work (resources, recording the parts, replay)
+// goes through a StoreyCompiler, so tests drive the cache without a display.
 #pragma once
 
 #include <array>
@@ -38,21 +39,23 @@ struct CacheFocus {
 };
 
 
-// The GL side of the cache: creates its GL objects, compiles a storey and replays it.
-// The program uses GlStoreyCompiler; tests substitute a recording one.
+// The GL side of the cache: creates its GL resources, records a storey's drawing parts and
+// replays them. The program uses GlStoreyCompiler; tests substitute a logging one, and the GL
+// tests and benchmarks one over display lists (tests/support/GlDisplayLists.h).
 class StoreyCompiler {
 public:
     virtual ~StoreyCompiler() = default;
-    // Creates lists and textures into `res` when res.created is false; true when it created them now.
+    // Creates the part names and textures into `res` when res.created is false; true when it
+    // created them now.
     virtual bool createResources(GlResources& res) = 0;
-    // Compiles lists listBase.. for the layout `grid` drawn at height z, records its shapes and makes
-    // its cars into `built` and sets built.ready. `observers` (not owned, may be null) is handed to every car.
-    // listsKept: the lists already hold this layout at z; they stay, only shapes and cars are made.
+    // Records parts partBase.. for the layout `grid` drawn at height z, makes its shapes and its
+    // cars into `built` and sets built.ready. `observers` (not owned, may be null) is handed to every car.
+    // partsKept: the parts already hold this layout at z; they stay, only shapes and cars are made.
     virtual void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                             unsigned listBase, float z, VehicleObservers* observers, bool listsKept) = 0;
-    // Replays the lists of a built storey with the material textures, then its cars with entityTexture.
+                             unsigned partBase, float z, VehicleObservers* observers, bool partsKept) = 0;
+    // Replays the parts of a built storey with the material textures, then its cars with entityTexture.
     virtual void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
-                            unsigned listBase, unsigned entityTexture) = 0;
+                            unsigned partBase, unsigned entityTexture) = 0;
 };
 
 // The program's StoreyCompiler: the mesh builder recorded on the CPU into one vertex buffer per
@@ -63,23 +66,12 @@ public:
     ~GlStoreyCompiler() override;
     bool createResources(GlResources& res) override;
     void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                     unsigned listBase, float z, VehicleObservers* observers, bool listsKept) override;
+                     unsigned partBase, float z, VehicleObservers* observers, bool partsKept) override;
     void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
-                    unsigned listBase, unsigned entityTexture) override;
+                    unsigned partBase, unsigned entityTexture) override;
 
 private:
     std::unique_ptr<PartBuffers> buffers_;
-};
-
-// The mesh builder compiled call by call into GL display lists: what the program drew with
-// before the buffers, kept as the reference the buffers' pictures are tested against.
-class GlListStoreyCompiler : public StoreyCompiler {
-public:
-    bool createResources(GlResources& res) override;
-    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                     unsigned listBase, float z, VehicleObservers* observers, bool listsKept) override;
-    void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
-                    unsigned listBase, unsigned entityTexture) override;
 };
 
 class LevelCache {
@@ -99,8 +91,8 @@ public:
 
     // Creates the GL objects on first use, regenerates what the focus requires (everything when
     // force), rebuilds both storeys when anything was regenerated and advances the cars. A storey
-    // only swapped between the two slots keeps its compiled lists (unless force): its shapes and
-    // cars are made anew as for a rebuilt one, but its geometry is not compiled again.
+    // only swapped between the two slots keeps its recorded parts (unless force): its shapes and
+    // cars are made anew as for a rebuilt one, but its geometry is not recorded again.
     // Needs the GL context current (through the compiler). Returns true when it rebuilt.
     bool update(bool force, const CacheFocus& focus);
     // Replays the upper storey (only while the storey position is fractional), then the lower one.
@@ -125,8 +117,8 @@ public:
     const BuiltStorey& lowerBuilt() const { return *lowerBuilt_; }
     const BuiltStorey& upperBuilt() const { return *upperBuilt_; }
     const GridMapping& mapping() const { return mapping_; }  // window and storey of the last generation
-    unsigned lowerLists() const { return lowerLists_; }      // list block compiled from lowerGrid
-    unsigned upperLists() const { return upperLists_; }      // list block compiled from upperGrid
+    unsigned lowerParts() const { return lowerParts_; }      // first name of the parts recorded from lowerGrid
+    unsigned upperParts() const { return upperParts_; }      // first name of the parts recorded from upperGrid
     const GlResources& resources() const { return resources_; }
     GlResources& resources() { return resources_; }  // the World adds its marker texture here
     std::int64_t lastEntityTime() const { return entityTime_; }
@@ -144,7 +136,7 @@ private:
         float min_y = 0.0f;
         int cells_x = 0;
         int cells_y = 0;
-        bool compiled = false;  // the grid's list block holds this content's geometry
+        bool recorded = false;  // the grid's parts hold this content's geometry
     };
 
     void swapGrids();
@@ -160,8 +152,8 @@ private:
     std::unique_ptr<BuiltStorey> upperBuilt_;
     Content lowerContent_;
     Content upperContent_;
-    unsigned lowerLists_ = 0;
-    unsigned upperLists_ = 0;
+    unsigned lowerParts_ = 0;
+    unsigned upperParts_ = 0;
     GlResources resources_;
     GridMapping mapping_;
     const LayerManager* layers_ = nullptr;

@@ -36,8 +36,8 @@ bool filling() {
 
 }  // namespace
 
-void PartBuffers::upload(unsigned list, const PartRecording& recording) {
-    Part& part = parts_[list];
+void PartBuffers::upload(unsigned name, const PartRecording& recording) {
+    Part& part = parts_[name];
     part.ops = recording.ops;
     part.boxes = partBoxes(recording);
     if (recording.vertices.empty()) return;
@@ -54,9 +54,10 @@ void PartBuffers::upload(unsigned list, const PartRecording& recording) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     // Filled quads are drawn as the two triangles (0, 1, 3) and (1, 2, 3) each, the split GL
-    // applies to quads replayed from a display list; glDrawArrays(GL_QUADS) would split them
-    // along the other diagonal and move a few pixels where faces meet or overlap. Every run's
-    // quads index the shared pattern from its first vertex on (the base vertex).
+    // applies to quads replayed from a display list (the GL tests' reference picture);
+    // glDrawArrays(GL_QUADS) would split them along the other diagonal and move a few pixels
+    // where faces meet or overlap. Every run's quads index the shared pattern from its first
+    // vertex on (the base vertex).
     std::size_t longest = 0;
     for (const PartOp& op : part.ops)
         if (op.kind == PartOp::Quads) longest = std::max(longest, static_cast<std::size_t>(op.count));
@@ -77,8 +78,8 @@ void PartBuffers::QuadIndices::reserveQuads(std::size_t quads) {
     this->quads = quads;
 }
 
-void PartBuffers::draw(unsigned list) const {
-    const auto found = parts_.find(list);
+void PartBuffers::draw(unsigned name) const {
+    const auto found = parts_.find(name);
     if (found == parts_.end()) return;
     const Part& part = found->second;
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
@@ -133,21 +134,21 @@ void PartBuffers::drawSolid(const PartOp& op) {
     else solids.solidCone(op.a[0], op.a[1], op.first, op.count);
 }
 
-GeometrySink& BufferedDisplay::beginList(unsigned list) {
-    list_ = list;
+GeometrySink& BufferedDisplay::beginPart(unsigned part) {
+    part_ = part;
     PartRecording& recording = buffers_.scratch();
     recording.clear();
     return recorder_.emplace(recording);
 }
 
-void BufferedDisplay::endList() {
-    buffers_.upload(list_, buffers_.scratch());
+void BufferedDisplay::endPart() {
+    buffers_.upload(part_, buffers_.scratch());
     recorder_.reset();
 }
 
 void BufferedDisplay::bindTexture(unsigned texture) { glBindTexture(GL_TEXTURE_2D, texture); }
 
-void BufferedDisplay::callList(unsigned list) { buffers_.draw(list); }
+void BufferedDisplay::drawPart(unsigned part) { buffers_.draw(part); }
 
 GeometrySink& BufferedDisplay::immediate() { return immediate_.emplace(); }
 

@@ -1,9 +1,8 @@
 // PartBuffers: the level cache's drawing parts as GL vertex buffers. Each part's recording
-// (building/PartRecording.h) is uploaded as one buffer of interleaved vertices in a single call,
-// instead of being compiled into a display list call by call, and replayed every frame: its
-// matrix operations as GL calls and its vertex runs as glDrawArrays from the buffer. Parts are
-// keyed by the display-list name they replace, so the cache's list blocks (swapped between the
-// two storeys) keep naming them. Needs the GL context current.
+// (building/PartRecording.h) is uploaded as one buffer of interleaved vertices in a single call
+// and replayed every frame: its matrix operations as GL calls and its vertex runs as draws from
+// the buffer. Parts are keyed by their part names, so the cache's blocks of part names (swapped
+// between the two storeys) keep naming them. Needs the GL context current.
 #pragma once
 
 #include <cstddef>
@@ -20,13 +19,13 @@ namespace towerloom {
 
 class PartBuffers {
 public:
-    // Replaces what `list` holds with `recording` (its vertices go to GL; its ops are kept).
-    void upload(unsigned list, const PartRecording& recording);
+    // Replaces what the part `name` holds with `recording` (its vertices go to GL; its ops are kept).
+    void upload(unsigned name, const PartRecording& recording);
     // A recording to fill before upload, kept with its capacity from one storey to the next.
     PartRecording& scratch() { return scratch_; }
-    // Draws what `list` holds; nothing when nothing was uploaded for it. Runs and solids wholly
-    // outside the view volume are left out (building/PartCulling.h).
-    void draw(unsigned list) const;
+    // Draws what the part `name` holds; nothing when nothing was uploaded for it. Runs and solids
+    // wholly outside the view volume are left out (building/PartCulling.h).
+    void draw(unsigned name) const;
 
 private:
     struct Part {
@@ -48,21 +47,22 @@ private:
     PartRecording scratch_;
 };
 
-// The mesh builder's seams over PartBuffers: a "list" is recorded on the CPU and uploaded at
-// endList; callList draws the uploaded part. Textures and the cars go to GL as GlDisplay sends them.
-class BufferedDisplay : public DisplayListCompiler, public StoreyPainter {
+// The mesh builder's seams over PartBuffers: a part is recorded on the CPU and uploaded at
+// endPart; drawPart draws the uploaded part. Textures (glBindTexture(GL_TEXTURE_2D, ...)) and
+// the cars (a GlSink, immediate mode) go to GL at once.
+class BufferedDisplay : public PartRecorder, public StoreyPainter {
 public:
     explicit BufferedDisplay(PartBuffers& buffers) : buffers_(buffers) {}
 
-    GeometrySink& beginList(unsigned list) override;
-    void endList() override;
+    GeometrySink& beginPart(unsigned part) override;
+    void endPart() override;
     void bindTexture(unsigned texture) override;
-    void callList(unsigned list) override;
+    void drawPart(unsigned part) override;
     GeometrySink& immediate() override;
 
 private:
     PartBuffers& buffers_;
-    unsigned list_ = 0;
+    unsigned part_ = 0;  // the part begun last
     std::optional<RecordingSink> recorder_;
     std::optional<GlSink> immediate_;
 };

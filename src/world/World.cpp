@@ -171,7 +171,7 @@ void World::refresh(bool force) {
 
 std::optional<CacheFocus> World::refreshFor(bool force, const CacheFocus& focus) {
     levelCache.setLayers(layers_);
-    // The mesh builder draws relative to GL's model-view: lists must be compiled under the identity.
+    // The mesh builder draws relative to GL's model-view: parts must be recorded under the identity.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glPushMatrix();

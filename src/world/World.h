@@ -43,7 +43,8 @@ WalkKeys walkKeysFrom(const HeldKeys& keys);
 // sizes of the scene's World element.
 class World : public ViewPort, public VehicleObserver, public WorldSettings {
 public:
-    // No GL call: the cache's GL objects appear with the first refresh. `compiler` null: real GL lists.
+    // No GL call: the cache's GL resources appear with the first refresh. `compiler` null: the
+    // program's vertex buffers (GlStoreyCompiler).
     World();
     explicit World(std::unique_ptr<StoreyCompiler> compiler);
     ~World() override;

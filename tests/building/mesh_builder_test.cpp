@@ -1,5 +1,5 @@
-// The storey passes: which lists are compiled with which cells, what the record pass leaves in
-// the grid, how a storey is replayed, blocks, and the texture colours that go with the lists.
+// The storey passes: which parts are recorded with which cells, what the record pass leaves in
+// the grid, how a storey is replayed, blocks, and the texture colours that go with the parts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,7 @@ namespace {
 
 constexpr unsigned kBase = 40;
 
-TEST(MeshBuilderPasses, OneThreePartLayerCompilesWallsCeilingsAndFloorsIntoThreeLists) {
+TEST(MeshBuilderPasses, OneThreePartLayerRecordsWallsCeilingsAndFloorsAsThreeParts) {
     StoreyFixture f;
     f.threePartLayer(7);
     f.put(5, 5, Node, 7, 1.5f);  // a lone room
@@ -20,20 +20,20 @@ TEST(MeshBuilderPasses, OneThreePartLayerCompilesWallsCeilingsAndFloorsIntoThree
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
-    ASSERT_EQ(gl.lists.size(), 3u);
+    ASSERT_EQ(gl.parts.size(), 3u);
     for (unsigned k = 0; k < 3; ++k) {
-        EXPECT_EQ(gl.lists[k].name, kBase + k);
-        EXPECT_TRUE(gl.lists[k].closed);
-        EXPECT_EQ(gl.lists[k].sink->pushes, gl.lists[k].sink->pops);
+        EXPECT_EQ(gl.parts[k].name, kBase + k);
+        EXPECT_TRUE(gl.parts[k].closed);
+        EXPECT_EQ(gl.parts[k].sink->pushes, gl.parts[k].sink->pops);
     }
-    EXPECT_EQ(gl.lists[0].sink->quads, 4);  // walls
-    EXPECT_EQ(gl.lists[1].sink->quads, 1);  // ceiling
-    EXPECT_EQ(gl.lists[2].sink->quads, 1);  // floor
+    EXPECT_EQ(gl.parts[0].sink->quads, 4);  // walls
+    EXPECT_EQ(gl.parts[1].sink->quads, 1);  // ceiling
+    EXPECT_EQ(gl.parts[2].sink->quads, 1);  // floor
     EXPECT_EQ(f.built->cellShapes(5, 5).count, 4);
     EXPECT_TRUE(f.built->ready);
 }
 
-TEST(MeshBuilderPasses, EntriesBeyondTheTenthAreNeitherCompiledNorDrawnButStillRecorded) {
+TEST(MeshBuilderPasses, EntriesBeyondTheTenthGetNoPartButTheirShapesAreRecorded) {
     StoreyFixture f;
     // Four three-part layers: twelve entries, the last layer's parts 1 and 2 fall off.
     f.parts({{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}, {4, 0}, {4, 1}, {4, 2}});
@@ -43,11 +43,11 @@ TEST(MeshBuilderPasses, EntriesBeyondTheTenthAreNeitherCompiledNorDrawnButStillR
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
-    ASSERT_EQ(gl.lists.size(), 10u);
-    EXPECT_EQ(gl.lists.back().name, kBase + 9);
-    EXPECT_EQ(gl.lists[9].sink->quads, 4);  // entry 9 is layer 4's walls
+    ASSERT_EQ(gl.parts.size(), 10u);
+    EXPECT_EQ(gl.parts.back().name, kBase + 9);
+    EXPECT_EQ(gl.parts[9].sink->quads, 4);  // entry 9 is layer 4's walls
     long drawnElsewhere = 0;
-    for (int k = 0; k < 9; ++k) drawnElsewhere += gl.lists[k].sink->quads;
+    for (int k = 0; k < 9; ++k) drawnElsewhere += gl.parts[k].sink->quads;
     EXPECT_EQ(drawnElsewhere, 0);
     EXPECT_EQ(f.built->cellShapes(2, 2).count, 4);
     EXPECT_EQ(f.built->cellShapes(8, 8).count, 4);
@@ -55,7 +55,7 @@ TEST(MeshBuilderPasses, EntriesBeyondTheTenthAreNeitherCompiledNorDrawnButStillR
     drawStorey(*f.built, f.layers, gl, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, kBase, 77);
     ASSERT_EQ(gl.log.size(), 21u);
     EXPECT_EQ(gl.log[18], "bind 19");
-    EXPECT_EQ(gl.log[19], "call 49");
+    EXPECT_EQ(gl.log[19], "draw 49");
     EXPECT_EQ(gl.log[20], "bind 77");
 }
 
@@ -67,7 +67,7 @@ TEST(MeshBuilderPasses, WithoutPartsOnlyTheRecordPassRunsAndShaftsStillGetCars) 
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 4.0f);
 
-    EXPECT_TRUE(gl.lists.empty());
+    EXPECT_TRUE(gl.parts.empty());
     EXPECT_EQ(f.built->cellShapes(3, 3).count, 4);
     EXPECT_EQ(f.built->cellShapes(10, 10).count, 24);
     EXPECT_EQ(f.built->entity_count, 4);
@@ -112,22 +112,22 @@ TEST(MeshBuilderPasses, RebuildingReplacesTheCarsButRecordsTheShapesAgain) {
     EXPECT_EQ(f.built->cellShapes(10, 10).count, 40);  // 48 cut off at the cell's capacity
 }
 
-// A storey the cache only moved between its slots keeps its lists: nothing is compiled, but the
+// A storey the cache only moved between its slots keeps its parts: nothing is recorded, but the
 // cars and shapes are made exactly as a full rebuild makes them.
-TEST(MeshBuilderPasses, KeptListsCompileNothingButMakeCarsAndShapesAsARebuild) {
+TEST(MeshBuilderPasses, KeptPartsRecordNothingButMakeCarsAndShapesAsARebuild) {
     StoreyFixture f;
     f.threePartLayer(1);
     f.put(3, 3, Node, 1, 1.0f);
     f.put(10, 10, Shaft, 2, 2.0f);
     FakeDisplay gl;
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
-    const std::size_t compiled = gl.lists.size();
-    ASSERT_GT(compiled, 0u);
+    const std::size_t recorded = gl.parts.size();
+    ASSERT_GT(recorded, 0u);
     const std::uint64_t firstCar = f.built->entity(0).identity();
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f, nullptr, true);
 
-    EXPECT_EQ(gl.lists.size(), compiled) << "no list begun";
+    EXPECT_EQ(gl.parts.size(), recorded) << "no part begun";
     EXPECT_EQ(f.built->entity_count, 4);
     EXPECT_NE(f.built->entity(0).identity(), firstCar);
     EXPECT_EQ(f.built->cellShapes(3, 3).count, 8);
@@ -145,7 +145,7 @@ TEST(MeshBuilderPasses, CarsBeyondTheGridsHundredAreNotListed) {
     for (int k = 0; k < f.built->entity_count; ++k) EXPECT_EQ(f.built->entity(k).storey, f.built.get());
 }
 
-TEST(MeshBuilderDraw, BindsTextureKBeforeListKThenDrawsTheCarsWithTheEntityTexture) {
+TEST(MeshBuilderDraw, BindsTextureKBeforePartKThenDrawsTheCarsWithTheEntityTexture) {
     StoreyFixture f;
     f.threePartLayer(1);
     f.put(10, 10, Shaft, 1, 2.0f);
@@ -155,8 +155,8 @@ TEST(MeshBuilderDraw, BindsTextureKBeforeListKThenDrawsTheCarsWithTheEntityTextu
 
     drawStorey(*f.built, f.layers, gl, {20, 21, 22}, kBase, 30);
 
-    EXPECT_EQ(gl.log, (std::vector<std::string>{"bind 20", "call 40", "bind 21", "call 41", "bind 22",
-                                                "call 42", "bind 30"}));
+    EXPECT_EQ(gl.log, (std::vector<std::string>{"bind 20", "draw 40", "bind 21", "draw 41", "bind 22",
+                                                "draw 42", "bind 30"}));
     EXPECT_EQ(gl.now.quads, 4 * 5);  // per car three walls, roof and floor
     EXPECT_EQ(gl.now.pushes, gl.now.pops);
 }
@@ -204,8 +204,8 @@ TEST(MeshBuilderBlock, IsDrawnInEveryPassOfItsLayer) {
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
-    ASSERT_EQ(gl.lists.size(), 4u);
-    for (const auto& list : gl.lists) EXPECT_EQ(list.sink->cubes, 1);
+    ASSERT_EQ(gl.parts.size(), 4u);
+    for (const auto& part : gl.parts) EXPECT_EQ(part.sink->cubes, 1);
     EXPECT_EQ(f.built->cellShapes(4, 4).count, 0);
 }
 

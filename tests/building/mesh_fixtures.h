@@ -1,5 +1,5 @@
 // Fixtures for the mesh builder tests: a grid with hand-placed features and a part table, and
-// stand-ins for the GL display-list compiler and painter that count what they are given.
+// stand-ins for the part recorder and the painter that count what they are given.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,24 +18,24 @@
 
 namespace towerloom::testing {
 
-// Compiles each list into its own counting sink and logs the painter's calls.
-struct FakeDisplay : DisplayListCompiler, StoreyPainter {
-    struct List {
+// Records each part into its own counting sink and logs the painter's calls.
+struct FakeDisplay : PartRecorder, StoreyPainter {
+    struct Part {
         unsigned name = 0;
         std::unique_ptr<CountingSink> sink;
         bool closed = false;
     };
-    std::vector<List> lists;
-    std::vector<std::string> log;  // "bind N" and "call N", in order
+    std::vector<Part> parts;
+    std::vector<std::string> log;  // "bind N" and "draw N", in order
     CountingSink now;              // what immediate() draws
 
-    GeometrySink& beginList(unsigned name) override {
-        lists.push_back({name, std::make_unique<CountingSink>(), false});
-        return *lists.back().sink;
+    GeometrySink& beginPart(unsigned name) override {
+        parts.push_back({name, std::make_unique<CountingSink>(), false});
+        return *parts.back().sink;
     }
-    void endList() override { lists.back().closed = true; }
+    void endPart() override { parts.back().closed = true; }
     void bindTexture(unsigned texture) override { log.push_back("bind " + std::to_string(texture)); }
-    void callList(unsigned list) override { log.push_back("call " + std::to_string(list)); }
+    void drawPart(unsigned part) override { log.push_back("draw " + std::to_string(part)); }
     GeometrySink& immediate() override { return now; }
 };
 

@@ -53,12 +53,12 @@ TEST(ShaftFrame, ALoneShaftDrawsPoleRailsAndFrameAndRecordsTwentyFourShapesAndFo
 
     buildStorey(*f.grid, *f.built, f.layers, gl, 0, 4.0f);
 
-    ASSERT_EQ(gl.lists.size(), 3u);
-    EXPECT_EQ(gl.lists[0].sink->cylinders, 1);
-    EXPECT_EQ(gl.lists[0].sink->quads, 0);
-    EXPECT_EQ(gl.lists[1].sink->quads, 12);  // three faces of four rails
-    EXPECT_EQ(gl.lists[1].sink->quadCells, 12 * 9);
-    EXPECT_EQ(gl.lists[2].sink->quads, 4 * 8);  // notch floor and sides, kerb, two ring strips, wall
+    ASSERT_EQ(gl.parts.size(), 3u);
+    EXPECT_EQ(gl.parts[0].sink->cylinders, 1);
+    EXPECT_EQ(gl.parts[0].sink->quads, 0);
+    EXPECT_EQ(gl.parts[1].sink->quads, 12);  // three faces of four rails
+    EXPECT_EQ(gl.parts[1].sink->quadCells, 12 * 9);
+    EXPECT_EQ(gl.parts[2].sink->quads, 4 * 8);  // notch floor and sides, kerb, two ring strips, wall
     EXPECT_EQ(f.built->cellShapes(10, 12).count, 24);
 
     ASSERT_EQ(f.built->entity_count, 4);

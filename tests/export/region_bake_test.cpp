@@ -139,10 +139,10 @@ std::vector<Triangle> trianglesOf(const ExportScene& scene) {
 }
 
 // Draws nothing: the walls are what the collision tests need.
-struct NoLists : DisplayListCompiler {
+struct NoParts : PartRecorder {
     CountingSink sink;
-    GeometrySink& beginList(unsigned) override { return sink; }
-    void endList() override {}
+    GeometrySink& beginPart(unsigned) override { return sink; }
+    void endPart() override {}
 };
 
 // The region cut into square pieces of `side` cells, each built as a bake builds it.
@@ -150,12 +150,12 @@ struct BuiltPieces {
     BuiltPieces(const LayerManager& layers, const RegionLayout& region, int storey, int side) : side(side) {
         auto grid = std::make_unique<LevelGrid>();
         auto facts = std::make_unique<NeighbourFactsTable>();
-        NoLists lists;
+        NoParts parts;
         for (int pi = 0; pi < region.extentX(); pi += side) {
             for (int pj = 0; pj < region.extentY(); pj += side) {
                 cutPiece(region, {pi, pj, side, side}, *grid, *facts);
                 built[{pi / side, pj / side}] = std::make_unique<BuiltStorey>();
-                buildStorey(*grid, *built[{pi / side, pj / side}], layers, lists, 0,
+                buildStorey(*grid, *built[{pi / side, pj / side}], layers, parts, 0,
                             2.0f * static_cast<float>(storey), nullptr, false, facts.get());
             }
         }

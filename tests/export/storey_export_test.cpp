@@ -18,12 +18,12 @@
 namespace towerloom {
 namespace {
 
-struct CountingLists : DisplayListCompiler {
-    GeometrySink& beginList(unsigned) override {
+struct CountingParts : PartRecorder {
+    GeometrySink& beginPart(unsigned) override {
         sinks.push_back(std::make_unique<CountingSink>());
         return *sinks.back();
     }
-    void endList() override {}
+    void endPart() override {}
     long total(long CountingSink::*field) const {
         long n = 0;
         for (const auto& s : sinks) n += (*s).*field;
@@ -71,12 +71,12 @@ TEST(StoreyExport, TrianglesAndCollisionShapesAreWhatTheBuilderDescribes) {
         auto grid = std::make_unique<LevelGrid>();
         auto built = std::make_unique<BuiltStorey>();
         generateStorey(*grid, &layers, windowAround(2, -5, 16, 16, static_cast<float>(storey)), storey);
-        CountingLists lists;
-        buildStorey(*grid, *built, layers, lists, 0, 2.0f * storey);
-        const long quads = lists.total(&CountingSink::quads);
-        const long cubes = lists.total(&CountingSink::cubes);
-        const long cylinders = lists.total(&CountingSink::cylinders);
-        const long triangles = lists.total(&CountingSink::triangles);
+        CountingParts parts;
+        buildStorey(*grid, *built, layers, parts, 0, 2.0f * storey);
+        const long quads = parts.total(&CountingSink::quads);
+        const long cubes = parts.total(&CountingSink::cubes);
+        const long cylinders = parts.total(&CountingSink::cylinders);
+        const long triangles = parts.total(&CountingSink::triangles);
         ASSERT_GT(quads, 100);
         ASSERT_GT(cubes + cylinders, 0) << "the fixture should hold blocks and shafts";
         // Shaft poles are 40 x 10 cylinders: 2 * 400 side triangles and 40 for each cap.

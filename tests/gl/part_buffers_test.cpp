@@ -1,8 +1,9 @@
-// Storeys drawn from vertex buffers against the display lists they replace: the same scene
-// (every base layer type, so quads, triangles, blocks' cubes and shafts' cars and poles all
-// appear) built by both compilers and drawn under the same camera must give the same pixels,
-// exactly, in both views and both render modes. (The buffers leave out what lies wholly outside
-// the view; the lists draw everything, so they are the reference for that too.)
+// Storeys drawn from the program's vertex buffers against the same storeys compiled into display
+// lists (support/GlDisplayLists.h): the same scene (every base layer type, so quads, triangles,
+// blocks' cubes and shafts' cars and poles all appear) built by both compilers and drawn under
+// the same camera must give the same pixels, exactly, in both views and both render modes. (The
+// buffers leave out what lies wholly outside the view; the lists draw everything, so they are
+// the reference for that too.)
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "layers/LayerTypes.h"
 #include "world/LevelCache.h"
 #include "persistence/ViewModes.h"
+#include "support/GlDisplayLists.h"
 #include "world/World.h"
 
 namespace towerloom {
@@ -177,9 +179,9 @@ TEST(SingleTexelTextures, NearestSamplingDrawsWhatLinearFilteringDraws) {
     }
 }
 
-// Rising across a floor swaps the storey above into the lower slot with the buffers compiled for
-// it; the picture equals that of storeys compiled afresh at the new height.
-TEST(PartBuffersAcrossFloors, ASwappedStoreyDrawsAsAFreshlyCompiledOne) {
+// Rising across a floor swaps the storey above into the lower slot with the buffers recorded for
+// it; the picture equals that of storeys built afresh at the new height.
+TEST(PartBuffersAcrossFloors, ASwappedStoreyDrawsAsAFreshlyBuiltOne) {
     Picture picture;
     ASSERT_TRUE(picture.target.complete());
     World& world = picture.world;

@@ -158,8 +158,8 @@ TEST(GlSinkDrawing, QuadsWithoutExtentNeverReachGl) {
 TEST(GlResourcesUpload, CreatesOnceAndEachTextureHoldsItsTexel) {
     GlResources resources;
     ASSERT_TRUE(resources.createResources());
-    EXPECT_NE(resources.lowerLists, 0u);
-    EXPECT_NE(resources.upperLists, resources.lowerLists);
+    EXPECT_NE(resources.lowerParts, 0u);
+    EXPECT_NE(resources.upperParts, resources.lowerParts);
     const GlResources first = resources;
     EXPECT_FALSE(resources.createResources());
     EXPECT_EQ(resources.materialTextures, first.materialTextures);

@@ -19,14 +19,14 @@ namespace towerloom::testing {
 
 namespace {
 
-class NoLists : public DisplayListCompiler {
+class NoParts : public PartRecorder {
     struct Discard : GeometrySink {
         void quadGrid(const Vector3d&, const Vector3d&, const Vector3d&, const Vector3d&, int, int) override {}
     } sink_;
 
 public:
-    GeometrySink& beginList(unsigned) override { return sink_; }
-    void endList() override {}
+    GeometrySink& beginPart(unsigned) override { return sink_; }
+    void endPart() override {}
 };
 
 const GridCell& centreOf(const LevelGrid& grid, int i, int j) {
@@ -94,8 +94,8 @@ NavStoreys NavStoreys::generated(const LayerManager& layers, int firstStorey, in
         Level& level = out.levels_[out.index(s)];
         const GridMapping mapping = windowAround(focusX, focusY, size, size, static_cast<float>(s));
         generateStorey(*level.layout, &layers, mapping, s);
-        NoLists lists;
-        buildStorey(*level.layout, *level.built, layers, lists, 0, storeyFloorZ(s), nullptr, true);
+        NoParts parts;
+        buildStorey(*level.layout, *level.built, layers, parts, 0, storeyFloorZ(s), nullptr, true);
     }
     return out;
 }
@@ -122,8 +122,8 @@ void NavStoreys::finish() {
         Level& level = levels_[k];
         level.layout->connectNeighbours();
         level.built->clear();
-        NoLists lists;
-        buildStorey(*level.layout, *level.built, none, lists, 0, storeyFloorZ(first_ + static_cast<int>(k)), nullptr, true);
+        NoParts parts;
+        buildStorey(*level.layout, *level.built, none, parts, 0, storeyFloorZ(first_ + static_cast<int>(k)), nullptr, true);
     }
 }
 

@@ -1,5 +1,5 @@
 // The level cache's window and storey bookkeeping, driven without a display: a recording
-// compiler stands in for the GL lists, and the grids' contents are compared with storeys
+// compiler stands in for the GL side, and the grids' contents are compared with storeys
 // generated directly from the same layers.
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@ struct CompilerLog {
     struct Build {
         const LevelGrid* grid;
         const BuiltStorey* built;
-        unsigned listBase;
+        unsigned partBase;
         float z;
-        bool listsKept;
+        bool partsKept;
     };
     struct Draw {
         const BuiltStorey* built;
-        unsigned listBase;
+        unsigned partBase;
         unsigned entityTexture;
     };
     int creations = 0;
@@ -43,20 +43,20 @@ public:
     bool createResources(GlResources& res) override {
         if (res.created) return false;
         ++log_.creations;
-        res.lowerLists = kLowerBlock;
-        res.upperLists = kUpperBlock;
+        res.lowerParts = kLowerBlock;
+        res.upperParts = kUpperBlock;
         res.entityTextures = {101, 102};
         res.created = true;
         return true;
     }
-    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager*, unsigned listBase,
-                     float z, VehicleObservers*, bool listsKept) override {
+    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager*, unsigned partBase,
+                     float z, VehicleObservers*, bool partsKept) override {
         built.ready = true;
-        log_.builds.push_back({&grid, &built, listBase, z, listsKept});
+        log_.builds.push_back({&grid, &built, partBase, z, partsKept});
     }
-    void drawStorey(const BuiltStorey& built, const LayerManager*, const GlResources&, unsigned listBase,
+    void drawStorey(const BuiltStorey& built, const LayerManager*, const GlResources&, unsigned partBase,
                     unsigned entityTexture) override {
-        log_.draws.push_back({&built, listBase, entityTexture});
+        log_.draws.push_back({&built, partBase, entityTexture});
     }
 
 private:
@@ -100,10 +100,10 @@ protected:
         for (const auto& b : log.builds) zs.push_back(b.z);
         return zs;
     }
-    // Per build, whether the storey kept the lists compiled for it before.
-    std::vector<bool> keptLists() const {
+    // Per build, whether the storey kept the parts recorded for it before.
+    std::vector<bool> keptParts() const {
         std::vector<bool> kept;
-        for (const auto& b : log.builds) kept.push_back(b.listsKept);
+        for (const auto& b : log.builds) kept.push_back(b.partsKept);
         return kept;
     }
 
@@ -129,10 +129,10 @@ TEST_F(LevelCacheTest, WalkBetweenStoreysThreeAndFourSwapsAndFillsOnlyWhatChange
         Origin lowerFrom;
         Origin upperFrom;
         std::vector<float> builtZ;
-        std::vector<bool> kept;  // per build: the lists compiled for that very storey stay
+        std::vector<bool> kept;  // per build: the parts recorded for that very storey stay
     };
     // Every rebuild makes both storeys' shapes and cars anew, but a storey whose grid was only
-    // swapped (or kept) is not compiled again: its lists already hold it at the same height.
+    // swapped (or kept) is not recorded again: its parts already hold it at the same height.
     const std::vector<Step> steps = {
         {3.0f, true, 3, -1, Any, Any, {6.0f}, {false}},
         {3.4f, true, 3, 4, PrevLower, PrevUpper, {8.0f, 6.0f}, {false, true}},  // moved up, upper not ready: no swap
@@ -142,13 +142,13 @@ TEST_F(LevelCacheTest, WalkBetweenStoreysThreeAndFourSwapsAndFillsOnlyWhatChange
     };
     const LevelGrid* prevLower = nullptr;
     const LevelGrid* prevUpper = nullptr;
-    unsigned prevLowerLists = 0;
-    unsigned prevUpperLists = 0;
+    unsigned prevLowerParts = 0;
+    unsigned prevUpperParts = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(::testing::Message() << "p = " << step.p);
         EXPECT_EQ(refreshAt(step.p), step.rebuilt);
         EXPECT_EQ(builtHeights(), step.builtZ);
-        EXPECT_EQ(keptLists(), step.kept);
+        EXPECT_EQ(keptParts(), step.kept);
 
         const LevelGrid* lower = &cache->lowerGrid();
         const LevelGrid* upper = &cache->upperGrid();
@@ -163,19 +163,19 @@ TEST_F(LevelCacheTest, WalkBetweenStoreysThreeAndFourSwapsAndFillsOnlyWhatChange
         if (step.lowerFrom != Any) {
             EXPECT_EQ(lower, step.lowerFrom == PrevLower ? prevLower : prevUpper);
             EXPECT_EQ(upper, step.upperFrom == PrevLower ? prevLower : prevUpper);
-            // List blocks travel with their grids.
-            EXPECT_EQ(cache->lowerLists(), step.lowerFrom == PrevLower ? prevLowerLists : prevUpperLists);
-            EXPECT_EQ(cache->upperLists(), step.upperFrom == PrevLower ? prevLowerLists : prevUpperLists);
+            // Blocks of part names travel with their grids.
+            EXPECT_EQ(cache->lowerParts(), step.lowerFrom == PrevLower ? prevLowerParts : prevUpperParts);
+            EXPECT_EQ(cache->upperParts(), step.upperFrom == PrevLower ? prevLowerParts : prevUpperParts);
         }
         for (const auto& b : log.builds) {
-            EXPECT_EQ(b.listBase, b.grid == lower ? cache->lowerLists() : cache->upperLists());
+            EXPECT_EQ(b.partBase, b.grid == lower ? cache->lowerParts() : cache->upperParts());
             // A grid's built storey travels with it.
             EXPECT_EQ(b.built, b.grid == lower ? &cache->lowerBuilt() : &cache->upperBuilt());
         }
         prevLower = lower;
         prevUpper = upper;
-        prevLowerLists = cache->lowerLists();
-        prevUpperLists = cache->upperLists();
+        prevLowerParts = cache->lowerParts();
+        prevUpperParts = cache->upperParts();
     }
     EXPECT_EQ(log.creations, 1);
 }
@@ -186,7 +186,7 @@ TEST_F(LevelCacheTest, ForcedRefreshWithUnchangedWindowRegeneratesBothStoreys) {
     EXPECT_FALSE(refreshAt(3.4f));
     EXPECT_TRUE(refreshAt(3.4f, true));
     EXPECT_EQ(builtHeights(), (std::vector<float>{8.0f, 6.0f}));
-    EXPECT_EQ(keptLists(), (std::vector<bool>{false, false})) << "a forced refresh compiles everything";
+    EXPECT_EQ(keptParts(), (std::vector<bool>{false, false})) << "a forced refresh records everything";
     EXPECT_EQ(&cache->lowerGrid(), lower);
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
     EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(4));
@@ -201,7 +201,7 @@ TEST_F(LevelCacheTest, ScrollBetweenTheSameTwoFloorsRegeneratesBothForTheNewWind
     refreshAt(3.4f);
     // Focus 5 -> 9 crosses a quarter step of 3; the storey position stays between floors 3 and 4.
     EXPECT_TRUE(refreshAt(3.45f, false, 9.0f, 5.0f));
-    EXPECT_EQ(keptLists(), (std::vector<bool>{false, false})) << "a new window compiles both storeys";
+    EXPECT_EQ(keptParts(), (std::vector<bool>{false, false})) << "a new window records both storeys";
     EXPECT_EQ(cache->mapping().min_x, 3.0f);
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
     EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(4));
@@ -211,7 +211,7 @@ TEST_F(LevelCacheTest, StoreyMoveTogetherWithAScrollLeavesNoStaleGrid) {
     refreshAt(3.6f);
     EXPECT_TRUE(refreshAt(4.0f, false, 9.0f, 5.0f));  // crosses a floor and a quarter step at once
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(4));
-    EXPECT_EQ(keptLists(), std::vector<bool>{false}) << "storey 4's lists were compiled for the old window";
+    EXPECT_EQ(keptParts(), std::vector<bool>{false}) << "storey 4's parts were recorded for the old window";
     refreshAt(4.0f, false, 5.0f, 5.0f);
     EXPECT_TRUE(refreshAt(3.5f, false, 9.0f, 5.0f));
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
@@ -226,7 +226,7 @@ TEST_F(LevelCacheTest, JumpOfSeveralStoreysFillsTheStoreysNowInUse) {
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(1));
     EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(2));
     EXPECT_EQ(builtHeights(), (std::vector<float>{4.0f, 2.0f}));
-    EXPECT_EQ(keptLists(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(keptParts(), (std::vector<bool>{false, false}));
 }
 
 TEST_F(LevelCacheTest, DrawsTheUpperStoreyFirstAndOnlyBetweenFloors) {
@@ -237,10 +237,10 @@ TEST_F(LevelCacheTest, DrawsTheUpperStoreyFirstAndOnlyBetweenFloors) {
     cache->draw();
     ASSERT_EQ(log.draws.size(), 2u);
     EXPECT_EQ(log.draws[0].built, &cache->upperBuilt());
-    EXPECT_EQ(log.draws[0].listBase, cache->upperLists());
+    EXPECT_EQ(log.draws[0].partBase, cache->upperParts());
     EXPECT_EQ(log.draws[0].entityTexture, 102u);
     EXPECT_EQ(log.draws[1].built, &cache->lowerBuilt());
-    EXPECT_EQ(log.draws[1].listBase, cache->lowerLists());
+    EXPECT_EQ(log.draws[1].partBase, cache->lowerParts());
     EXPECT_EQ(log.draws[1].entityTexture, 101u);
 
     log.draws.clear();

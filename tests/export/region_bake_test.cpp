@@ -27,33 +27,18 @@
 #include "persistence/SceneWorkflows.h"
 #include "persistence/scene_fake_host.h"
 #include "platform/DialogsScripted.h"
+#include "persistence/example_scenes.h"
 
 namespace towerloom {
 namespace {
 
+using testing::ExampleScene;
+using testing::exampleScenes;
+
 namespace fs = std::filesystem;
 
-fs::path examplesFolder() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes"; }
 
-std::vector<std::string> exampleScenes() {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(examplesFolder()))
-        if (entry.path().extension() == ".xml") names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
-// An example scene loaded through the program's own loader.
-struct LoadedScene {
-    FakeHost host;
-    ScriptedDialogs dialogs;
-    explicit LoadedScene(const std::string& name) {
-        SceneWorkflows workflows(host, dialogs, std::string());
-        EXPECT_EQ(workflows.loadScene((examplesFolder() / name).string()), kLoadOk) << name;
-    }
-    const LayerManager& layers() const { return host.manager; }
-    int windowSize() const { return host.fakeWorld.usedWindowSizeX(); }
-};
 
 // Every fact of a window cell against the same cell of the region layout.
 void expectSameCell(const LevelGrid& grid, const RegionLayout& region, int i, int j) {
@@ -84,7 +69,7 @@ TEST(RegionLayout, AWindowsOwnCellsGiveTheWindowsGridCellForCell) {
     auto grid = std::make_unique<LevelGrid>();
     RegionLayout region;
     for (const std::string& name : exampleScenes()) {
-        LoadedScene scene(name);
+        ExampleScene scene(name);
         for (const int size : {scene.windowSize(), kMaxWindowSize}) {
             for (int storey = 0; storey <= 4; ++storey) {
                 for (const auto& focus : foci) {
@@ -113,21 +98,21 @@ constexpr int kPiece = 8;
 constexpr int kPiecesPerSide = 3;
 constexpr int kRegionSide = kPiece * kPiecesPerSide;  // fits one window grid, so it can be built whole
 
-struct Triangle {
+struct MaterialTriangle {
     std::array<float, 9> corners;
     int material;
-    bool operator<(const Triangle& o) const { return std::tie(material, corners) < std::tie(o.material, o.corners); }
-    bool operator==(const Triangle& o) const { return material == o.material && corners == o.corners; }
+    bool operator<(const MaterialTriangle& o) const { return std::tie(material, corners) < std::tie(o.material, o.corners); }
+    bool operator==(const MaterialTriangle& o) const { return material == o.material && corners == o.corners; }
 };
 
 // The triangles of a scene's storey nodes, sorted.
-std::vector<Triangle> trianglesOf(const ExportScene& scene) {
-    std::vector<Triangle> out;
+std::vector<MaterialTriangle> trianglesOf(const ExportScene& scene) {
+    std::vector<MaterialTriangle> out;
     for (const ExportNode& node : scene.nodes) {
         if (node.name.rfind("storey ", 0) != 0) continue;
         for (const ExportPrimitive& p : node.primitives) {
             for (size_t t = 0; t + 2 < p.indices.size(); t += 3) {
-                Triangle tri{{}, p.material};
+                MaterialTriangle tri{{}, p.material};
                 for (int k = 0; k < 3; ++k)
                     for (int c = 0; c < 3; ++c) tri.corners[3 * k + c] = p.positions[3 * p.indices[t + k] + c];
                 out.push_back(tri);
@@ -191,25 +176,25 @@ struct BuiltPieces {
 
 TEST(RegionBake, PiecesSideBySideAreTheRegionBuiltWhole) {
     for (const std::string& name : exampleScenes()) {
-        LoadedScene scene(name);
+        ExampleScene scene(name);
         for (int storey = 0; storey <= 1; ++storey) {
             SCOPED_TRACE(name + " storey " + std::to_string(storey));
             RegionLayout region;
             region.generate(&scene.layers(), {-12, -9, -12 + kRegionSide, -9 + kRegionSide}, storey);
             const ExportScene whole =
                 exportRegionPiece(scene.layers(), region, {0, 0, kRegionSide, kRegionSide}, storey, {});
-            std::vector<Triangle> pieces;
+            std::vector<MaterialTriangle> pieces;
             for (int pi = 0; pi < kPiecesPerSide; ++pi) {
                 for (int pj = 0; pj < kPiecesPerSide; ++pj) {
                     const ExportScene piece = exportRegionPiece(scene.layers(), region,
                                                                 {pi * kPiece, pj * kPiece, kPiece, kPiece}, storey,
                                                                 {});
-                    const std::vector<Triangle> t = trianglesOf(piece);
+                    const std::vector<MaterialTriangle> t = trianglesOf(piece);
                     pieces.insert(pieces.end(), t.begin(), t.end());
                 }
             }
             std::sort(pieces.begin(), pieces.end());
-            const std::vector<Triangle> all = trianglesOf(whole);
+            const std::vector<MaterialTriangle> all = trianglesOf(whole);
             EXPECT_GT(all.size(), 0u);
             EXPECT_TRUE(pieces == all) << pieces.size() << " triangles in the pieces, " << all.size() << " whole";
             // And the walls the character collides with (the cars' own walls aside: a storey
@@ -261,7 +246,7 @@ TEST(RegionBake, EveryLinkAcrossAPieceBorderIsBuiltOnBothSidesAndWalked) {
     constexpr int kSide = 4;  // small pieces: many borders to cross
     int linked = 0, closed = 0;
     for (const char* name : {"junction_maze.xml", "shaft_tower.xml"}) {
-        LoadedScene scene(name);
+        ExampleScene scene(name);
         for (int storey = 0; storey <= 1; ++storey) {
             RegionLayout region;
             region.generate(&scene.layers(), {-12, -9, -12 + kRegionSide, -9 + kRegionSide}, storey);
@@ -344,7 +329,7 @@ std::vector<int> groupsFromPieces(const RegionLayout& region, int pieceSide) {
 }
 
 TEST(RegionBake, ConnectivityDoesNotDependOnHowTheRegionIsCut) {
-    LoadedScene scene("junction_maze.xml");
+    ExampleScene scene("junction_maze.xml");
     RegionLayout region;
     region.generate(&scene.layers(), {-30, -18, 30, 42}, 2);
     const std::vector<int> bySix = groupsFromPieces(region, 6);

@@ -25,8 +25,8 @@ namespace {
 using testing::Offscreen;
 using testing::Rgb;
 
-constexpr int kW = 300;
-constexpr int kH = 400;
+constexpr int kBuffersW = 300;
+constexpr int kBuffersH = 400;
 
 void allLayerTypes(LayerManager& layers) {
     layers.removeAllBaseLayers();
@@ -47,7 +47,7 @@ void allLayerTypes(LayerManager& layers) {
 // An offscreen target with the window's GL state and a World (camera, projection, lights) over
 // every base layer type.
 struct Picture {
-    Offscreen target{kW, kH};
+    Offscreen target{kBuffersW, kBuffersH};
     LayerManager layers;
     World world;
 
@@ -60,7 +60,7 @@ struct Picture {
         glEnable(GL_NORMALIZE);
         allLayerTypes(layers);
         world.setLayers(&layers);
-        world.setSize(kW, kH);
+        world.setSize(kBuffersW, kBuffersH);
     }
     // A cache of its own over the same layers; the world's focus asks for a 14 x 14 window.
     void attach(LevelCache& cache) {
@@ -124,7 +124,7 @@ TEST_P(PartBuffersDraw, SamePixelsAsDisplayLists) {
     ASSERT_EQ(expected.size(), actual.size());
     int drawn = 0;
     for (const Rgb& pixel : expected) drawn += pixel != Rgb{0, 0, 0};
-    EXPECT_GT(drawn, kW * kH / 20) << "the storeys cover part of the picture";
+    EXPECT_GT(drawn, kBuffersW * kBuffersH / 20) << "the storeys cover part of the picture";
     EXPECT_EQ(differingPixels(expected, actual), 0) << "pixels that differ from the display lists' picture";
 }
 
@@ -173,7 +173,7 @@ TEST(SingleTexelTextures, NearestSamplingDrawsWhatLinearFilteringDraws) {
             const auto linear = picture.drawWorld();
             int drawn = 0;
             for (const Rgb& pixel : nearest) drawn += pixel != nearest[0];
-            EXPECT_GT(drawn, kW * kH / 20) << "the storeys cover part of the picture";
+            EXPECT_GT(drawn, kBuffersW * kBuffersH / 20) << "the storeys cover part of the picture";
             EXPECT_EQ(differingPixels(nearest, linear), 0);
         }
     }

@@ -29,12 +29,6 @@ public:
     void endPart() override {}
 };
 
-const GridCell& centreOf(const LevelGrid& grid, int i, int j) {
-    const GridCell* c = &grid.cell(i, j);
-    while (c->owner != nullptr) c = c->owner;
-    return *c;
-}
-
 bool walkable(const GridCell& c) {
     // A node's floor has the walker's headroom only when the node is that tall (a Boxes node,
     // height 0, has its ceiling on its floor); shafts stand a storey high.
@@ -64,6 +58,12 @@ bool across(const LevelGrid& grid, int i, int j, int d, int& ni, int& nj) {
 }
 
 }  // namespace
+
+const GridCell& centreOf(const LevelGrid& grid, int i, int j) {
+    const GridCell* c = &grid.cell(i, j);
+    while (c->owner != nullptr) c = c->owner;
+    return *c;
+}
 
 NavStoreys::NavStoreys(int storeyCount, int firstStorey, int size, int x0, int y0)
     : first_(firstStorey), cells_{x0, y0, x0 + size, y0 + size}, levels_(static_cast<size_t>(storeyCount)) {

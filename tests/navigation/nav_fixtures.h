@@ -66,6 +66,8 @@ private:
 
 // The eye over the centre of world cell (x, y) of `storey`.
 Vector3d eyeAt(int storey, float x, float y);
+// The cell that owns cell (i, j): the feature's centre, or the cell itself.
+const GridCell& centreOf(const LevelGrid& grid, int i, int j);
 
 std::string describe(const std::set<NavCell>& cells);
 

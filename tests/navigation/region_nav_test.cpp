@@ -34,11 +34,6 @@ struct RegionCase {
 
 class RegionNav : public ::testing::TestWithParam<RegionCase> {};
 
-const GridCell& centreOf(const LevelGrid& grid, int i, int j) {
-    const GridCell* c = &grid.cell(i, j);
-    while (c->owner != nullptr) c = c->owner;
-    return *c;
-}
 
 TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFill) {
     const RegionCase& c = GetParam();

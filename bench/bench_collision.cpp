@@ -20,7 +20,7 @@ struct Scene {
         built = std::make_unique<BuiltStorey>();
         for (int i = 4; i <= 6; ++i) {
             for (int j = 4; j <= 6; ++j) {
-                grid->placeFeature(mapping, 1, Node, i, j, 0, 1, 1, 1);
+                grid->placeFeature(mapping, 1, kNode, i, j, 0, 1, 1, 1);
                 ShapeRecorder rec(&built->cellShapes(i, j));
                 rec.translate(static_cast<float>(i), static_cast<float>(j), 0);
                 for (int k = 0; k < kShapesPerOwner; ++k) {

@@ -66,7 +66,7 @@ struct Scene {
             }
             layers.appendBaseLayer(std::move(layer));
         }
-        layers.current = layers.base_layers[0].get();
+        layers.current = layers.baseLayers[0].get();
         layers.rebuildParts();
         world.setLayers(&layers);
         world.windowSizeX = world.windowSizeY = 28;
@@ -155,7 +155,7 @@ void BM_WalkAcrossCellsAndStoreys(benchmark::State& state) {
             const GridMapping before = scene.world.levelCache.mapping();
             scene.world.refresh(false);
             const GridMapping& after = scene.world.levelCache.mapping();
-            const bool rebuilt = before.min_x != after.min_x || before.min_y != after.min_y ||
+            const bool rebuilt = before.minX != after.minX || before.minY != after.minY ||
                                  std::floor(before.storey) != std::floor(after.storey) ||
                                  (before.storey == std::floor(before.storey)) != (after.storey == std::floor(after.storey));
             scene.frame();

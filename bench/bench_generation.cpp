@@ -86,7 +86,7 @@ void BM_GenerateStorey28(benchmark::State& state) {
         grid->clear();
         layers.generateAll(*grid, mapping, storey);
         grid->connectNeighbours();
-        benchmark::DoNotOptimize(grid->link_groups);
+        benchmark::DoNotOptimize(grid->linkGroups);
         storey += 1.0f;
     }
 }

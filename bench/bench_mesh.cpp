@@ -44,7 +44,7 @@ void BM_BuildStorey28(benchmark::State& state) {
         // Shapes pile up on a storey built twice; start every build from an empty built storey.
         built->clear();
         buildStorey(*grid, *built, layers, parts, 1, 0.0f);
-        benchmark::DoNotOptimize(built->entity_count);
+        benchmark::DoNotOptimize(built->entityCount);
     }
 
     long shapes = 0;
@@ -52,12 +52,12 @@ void BM_BuildStorey28(benchmark::State& state) {
     for (int i = 0; i < kGridSide; ++i)
         for (int j = 0; j < kGridSide; ++j) {
             shapes += built->cellShapes(i, j).count;
-            occupied += grid->cell(i, j).kind != Empty ? 1 : 0;
+            occupied += grid->cell(i, j).kind != kEmpty ? 1 : 0;
         }
     state.counters["occupied"] = occupied;
-    state.counters["parts"] = layers.part_count;
+    state.counters["parts"] = layers.partCount;
     state.counters["shapes"] = static_cast<double>(shapes);
-    state.counters["cars"] = built->entity_count;
+    state.counters["cars"] = built->entityCount;
     state.counters["quads"] = static_cast<double>(parts.quads) / static_cast<double>(state.iterations());
     state.counters["quadCells"] = static_cast<double>(parts.quadCells) / static_cast<double>(state.iterations());
 }

@@ -65,7 +65,7 @@ void BM_OverlayRebuildAfterDrag(benchmark::State& state) {
     }
     auto app = std::make_unique<Application>(systemClock());
     fillAllLayerTypes(app->layers);
-    app->layers.current = app->layers.base_layers[2].get();  // the junctions: their variables reshape the rooms
+    app->layers.current = app->layers.baseLayers[2].get();  // the junctions: their variables reshape the rooms
     app->world.windowSizeX = app->world.windowSizeY = 28;
     app->resize(kViewW, kViewH);
     app->world.refresh(true);

@@ -35,10 +35,10 @@ inline void fillAllLayerTypes(LayerManager& layers) {
 // 28 x 28 cells centred on the origin, one cell per world unit.
 inline GridMapping window28() {
     GridMapping mapping;
-    mapping.min_x = mapping.min_y = -14.0f;
-    mapping.cells_x = mapping.cells_y = 28;
-    mapping.span_x = mapping.span_y = 28.0f;
-    mapping.max_x = mapping.max_y = 14.0f;
+    mapping.minX = mapping.minY = -14.0f;
+    mapping.cellsX = mapping.cellsY = 28;
+    mapping.spanX = mapping.spanY = 28.0f;
+    mapping.maxX = mapping.maxY = 14.0f;
     return mapping;
 }
 

@@ -34,15 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeHost again;
     SceneWorkflows reloader(again, dialogs, std::string());
     if (reloader.loadSceneDocument(reparsed) != kLoadOk) __builtin_trap();
-    if (again.manager.base_count != host.manager.base_count) __builtin_trap();
+    if (again.manager.baseCount != host.manager.baseCount) __builtin_trap();
 
     // Generation must be defined for any loaded values (NaN-free but possibly huge or tiny).
     static LevelGrid* grid = new LevelGrid();  // several megabytes: made once, cleared per input
     GridMapping mapping;
-    mapping.min_x = -15.0f;
-    mapping.min_y = -15.0f;
-    mapping.max_x = 15.0f;
-    mapping.max_y = 15.0f;
+    mapping.minX = -15.0f;
+    mapping.minY = -15.0f;
+    mapping.maxX = 15.0f;
+    mapping.maxY = 15.0f;
     grid->clear();
     host.manager.generateAll(*grid, mapping, 0.0f);
     grid->connectNeighbours();

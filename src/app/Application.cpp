@@ -19,7 +19,7 @@ Application::~Application() = default;
 
 ViewPort* Application::activeView() {
     const GeneratorBase* current = layers.current;
-    if (current != nullptr && isLayerType(current->type) && layerTypes[current->type].is_2d == 0) {
+    if (current != nullptr && isLayerType(current->type) && kLayerTypes[current->type].is2d == 0) {
         return views[0];
     }
     return views[1];

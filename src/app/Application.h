@@ -35,7 +35,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // The World when the current layer is a base layer (is_2d 0); otherwise the Viewer2d.
+    // The World when the current layer is a base layer (is2d 0); otherwise the Viewer2d.
     // Chosen afresh at every call, never cached.
     ViewPort* activeView();
     // setSize on both views (World first), then stores the size of the view area in pixels.

@@ -14,7 +14,7 @@ namespace {
 int low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 bool hasCars(const World& world) {
-    return world.levelCache.lowerBuilt().entity_count > 0 || world.levelCache.upperBuilt().entity_count > 0;
+    return world.levelCache.lowerBuilt().entityCount > 0 || world.levelCache.upperBuilt().entityCount > 0;
 }
 
 void expireMessage(Application& app) {

@@ -90,9 +90,9 @@ std::shared_ptr<const NavOverlayScene> navOverlayScene(const World& world, const
     const GridMapping& shown = world.levelCache.mapping();
     const float storey = std::floor(shown.storey);
     NavBuildRequest& request = scene->request;
-    request.windowSize = shown.cells_x > 0 ? shown.cells_x : world.usedWindowSizeX();
-    request.focusX = shown.min_x + 0.5f * static_cast<float>(shown.cells_x);
-    request.focusY = shown.min_y + 0.5f * static_cast<float>(shown.cells_y);
+    request.windowSize = shown.cellsX > 0 ? shown.cellsX : world.usedWindowSizeX();
+    request.focusX = shown.minX + 0.5f * static_cast<float>(shown.cellsX);
+    request.focusY = shown.minY + 0.5f * static_cast<float>(shown.cellsY);
     request.firstStorey = std::isfinite(storey) && std::fabs(storey) < 1.0e6f ? static_cast<int>(storey) : 0;
     request.lastStorey = request.firstStorey + 1;
     return scene;

@@ -21,7 +21,7 @@ const Vehicle* riddenCar(const World& world) {
     const std::uint64_t identity = world.character.rideIdentity();
     if (identity == 0) return nullptr;
     for (const BuiltStorey* built : {&world.levelCache.lowerBuilt(), &world.levelCache.upperBuilt()}) {
-        for (int k = 0; k < built->entity_count; ++k) {
+        for (int k = 0; k < built->entityCount; ++k) {
             if (built->entity(k).identity() == identity) return dynamic_cast<const Vehicle*>(&built->entity(k));
         }
     }

@@ -21,7 +21,7 @@ void ApplicationSceneHost::sceneChanged() {
         return;
     }
     LayerManager& layers = app_.layers;
-    layers.current = layers.base_count > 0 ? layers.base_layers[layers.base_count - 1].get() : nullptr;
+    layers.current = layers.baseCount > 0 ? layers.baseLayers[layers.baseCount - 1].get() : nullptr;
     layers.rebuildParts();
     app_.requestRefresh(true);
 }

@@ -119,7 +119,7 @@ void Shell::adjustVariable(int dy) {
     const int index = app.hooks.selectedVariable ? app.hooks.selectedVariable() : 0;
     // A fed variable takes its values from its input layer, as its field says: its own value is
     // hidden, so a drag leaves it alone (as typing into the field does).
-    if (index >= 0 && index < current->variable_count && current->variables[index].input) return;
+    if (index >= 0 && index < current->variableCount && current->variables[index].input) return;
     current->changeVariable(index, variableAdjustAmount(dy));
     if (app.hooks.refreshValueField) app.hooks.refreshValueField();
     app.requestRefresh(true);

@@ -29,21 +29,21 @@ public:
     void clear();
 
     // Shapes recorded for cell (i, j) of the layout (i along x, j along y, both 0..29).
-    ShapeStore& cellShapes(int i, int j) { return cell_shapes[i][j]; }
-    const ShapeStore& cellShapes(int i, int j) const { return cell_shapes[i][j]; }
+    ShapeStore& cellShapes(int i, int j) { return shapesByCell[i][j]; }
+    const ShapeStore& cellShapes(int i, int j) const { return shapesByCell[i][j]; }
 
     // Entities: the storey owns them. Refuses (destroying the offer) when 100 are listed; sets entity->storey.
     bool addEntity(std::unique_ptr<ScriptableEntity> entity);
-    ScriptableEntity& entity(int k) { return *entities[k]; }  // k in [0, entity_count)
+    ScriptableEntity& entity(int k) { return *entities[k]; }  // k in [0, entityCount)
     const ScriptableEntity& entity(int k) const { return *entities[k]; }
-    void destroyEntities();                     // deletes every listed entity; entity_count = 0
+    void destroyEntities();                     // deletes every listed entity; entityCount = 0
     void updateEntities(std::int64_t timeMs);   // update(timeMs) on each listed entity (GL state is the caller's)
     bool listsEntity(std::uint64_t identity) const;  // true when an entity with this identity() is listed
 
     bool ready = false;  // set by the mesh builder once the drawing parts and shapes are built
-    std::array<std::array<ShapeStore, kGridSide>, kGridSide> cell_shapes;  // cell_shapes[i][j]
-    std::array<std::unique_ptr<ScriptableEntity>, kMaxEntities> entities;  // first entity_count in use
-    int entity_count = 0;
+    std::array<std::array<ShapeStore, kGridSide>, kGridSide> shapesByCell;  // shapesByCell[i][j]
+    std::array<std::unique_ptr<ScriptableEntity>, kMaxEntities> entities;  // first entityCount in use
+    int entityCount = 0;
 };
 
 }  // namespace towerloom

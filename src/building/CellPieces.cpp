@@ -17,8 +17,8 @@ namespace {
 template <class Layout, class FeatureAt>
 NeighbourFacts gatherFacts(const Layout& layout, int i, int j, int sizeX, int sizeY, FeatureAt featureAt) {
     NeighbourFacts facts;
-    facts.A = layout.neighbourLinks(i, j, false);
-    facts.B = layout.neighbourLinks(i, j, true);
+    facts.acceptingLinks = layout.neighbourLinks(i, j, false);
+    facts.linkingBack = layout.neighbourLinks(i, j, true);
     const int hx = (sizeX + 1) / 2;
     const int hy = (sizeY + 1) / 2;
     for (int d = 0; d < 4; ++d) {
@@ -27,8 +27,8 @@ NeighbourFacts gatherFacts(const Layout& layout, int i, int j, int sizeX, int si
         const long long nj = j + static_cast<long long>(kDirections[d].dj) * hy;
         if (ni < 0 || ni >= layout.extentX() || nj < 0 || nj >= layout.extentY()) continue;
         const auto [height, kind] = featureAt(static_cast<int>(ni), static_cast<int>(nj));
-        facts.nh[d] = height;
-        facts.nk[d] = kind;
+        facts.neighbourHeights[d] = height;
+        facts.neighbourKinds[d] = kind;
     }
     return facts;
 }
@@ -37,10 +37,10 @@ NeighbourFacts gatherFacts(const Layout& layout, int i, int j, int sizeX, int si
 
 NeighbourFacts neighbourFacts(const LevelGrid& grid, int i, int j) {
     const GridCell& cell = grid.cell(i, j);
-    return gatherFacts(grid, i, j, cell.size_x, cell.size_y, [&grid](int ni, int nj) {
+    return gatherFacts(grid, i, j, cell.sizeX, cell.sizeY, [&grid](int ni, int nj) {
         const GridCell* other = &grid.cell(ni, nj);
         if (other->owner != nullptr) other = other->owner;
-        return std::pair<float, int>{other->node_height(), other->kind};
+        return std::pair<float, int>{other->nodeHeight(), other->kind};
     });
 }
 
@@ -95,8 +95,8 @@ void floorFace(GeometrySink& sink) { cubeFace(sink, 180.0f, 0.0f); }
 void blockMesh(GeometrySink& sink, const GridCell& cell, int part) {
     if (part == kRecordPass) return;
     sink.push();
-    sink.translate(cell.center_x, cell.center_y, 0.0f);
-    sink.scale(static_cast<float>(cell.size_x), static_cast<float>(cell.size_y), static_cast<float>(cell.size_z));
+    sink.translate(cell.centerX, cell.centerY, 0.0f);
+    sink.scale(static_cast<float>(cell.sizeX), static_cast<float>(cell.sizeY), static_cast<float>(cell.sizeZ));
     sink.solidCube(0.9f);
     sink.pop();
 }

@@ -24,10 +24,10 @@ constexpr int kRecordPass = -1;  // the part number of the record pass
 
 // What a cell knows about the features around it, in directions d = 0 (+y), 1 (+x), 2 (-y), 3 (-x).
 struct NeighbourFacts {
-    unsigned A = 0;                      // non-strict neighbourLinks: bit d when the feature there accepts a link
-    unsigned B = 0;                      // strict neighbourLinks: it links back and is not a shaft
-    std::array<float, 4> nh{};           // node_height of the neighbouring feature's centre; 0 outside the grid
-    std::array<int, 4> nk{};             // kind of that centre cell; Empty outside the grid
+    unsigned acceptingLinks = 0;         // non-strict neighbourLinks: bit d when the feature there accepts a link
+    unsigned linkingBack = 0;            // strict neighbourLinks: it links back and is not a shaft
+    std::array<float, 4> neighbourHeights{};  // nodeHeight of the neighbouring feature's centre; 0 outside the grid
+    std::array<int, 4> neighbourKinds{};      // kind of that centre cell; Empty outside the grid
 };
 // The facts for cell (i, j), 0 <= i, j < 30, looking (size + 1) / 2 cells away along each axis.
 NeighbourFacts neighbourFacts(const LevelGrid& grid, int i, int j);

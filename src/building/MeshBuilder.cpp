@@ -16,7 +16,7 @@ namespace towerloom {
 
 namespace {
 
-int drawnParts(const LayerManager& layers) { return std::clamp(layers.part_count, 0, kMaxDrawnParts); }
+int drawnParts(const LayerManager& layers) { return std::clamp(layers.partCount, 0, kMaxDrawnParts); }
 
 // The geometry of one cell for one pass (part kRecordPass in the record pass).
 void cellStep(const LevelGrid& grid, BuiltStorey& built, int i, int j, GeometrySink& sink, int part,
@@ -24,17 +24,17 @@ void cellStep(const LevelGrid& grid, BuiltStorey& built, int i, int j, GeometryS
     const GridCell& cell = grid.cell(i, j);
     const NeighbourFacts facts = givenFacts != nullptr ? (*givenFacts)[i][j] : neighbourFacts(grid, i, j);
     switch (cell.kind) {
-        case Node:
-            nodeMesh(sink, cell, facts.A, facts.B, part, facts.nh);
+        case kNode:
+            nodeMesh(sink, cell, facts.acceptingLinks, facts.linkingBack, part, facts.neighbourHeights);
             break;
-        case Shaft: {
+        case kShaft: {
             ShaftCars cars = shaftMesh(sink, cell, facts, part, observers);
             // A car the storey cannot list is deleted at once: nothing would update, draw or
             // collide with it.
             for (int k = 0; k < cars.count; ++k) built.addEntity(std::move(cars.cars[k]));
             break;
         }
-        case Covered:
+        case kCovered:
             break;  // a feature's geometry hangs off its centre cell only
         default:
             blockMesh(sink, cell, part);
@@ -51,11 +51,11 @@ void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& l
     for (int i = 0; i < kGridSide; ++i) {
         for (int j = 0; j < kGridSide; ++j) {
             const GridCell& cell = grid.cell(i, j);
-            if (cell.kind == Empty) continue;
+            if (cell.kind == kEmpty) continue;
             int part = kRecordPass;
             if (!recording) {
                 const PartEntry& entry = layers.partTable[pass];
-                if (cell.layer_id != entry.layer_id) continue;
+                if (cell.layerId != entry.layerId) continue;
                 part = entry.part;
             } else {
                 recorder->setTarget(&built.cellShapes(i, j));
@@ -97,7 +97,7 @@ void drawStorey(const BuiltStorey& built, const LayerManager& layers, StoreyPain
     sink.pop();
     sink.push();
     painter.bindTexture(entityTexture);
-    for (int k = 0; k < built.entity_count; ++k) built.entity(k).render(sink);
+    for (int k = 0; k < built.entityCount; ++k) built.entity(k).render(sink);
     sink.pop();
 }
 

@@ -53,7 +53,7 @@ public:
 };
 
 // Builds storey geometry for the layout `grid` at height z (world units; storey s has z = 2s):
-// records parts partBase .. partBase + n - 1 (n = min(part_count, 10)) through `parts`, then
+// records parts partBase .. partBase + n - 1 (n = min(partCount, 10)) through `parts`, then
 // records every cell's wall quads as world-space collision shapes into built.cellShapes and lists
 // the cars the shafts make through built.addEntity (cars beyond the storey's 100 are deleted at
 // once). Deletes the built storey's old cars first and sets built.ready at the end; shapes are
@@ -68,7 +68,7 @@ void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& 
                  VehicleObservers* observers = nullptr, bool partsKept = false,
                  const NeighbourFactsTable* facts = nullptr);
 
-// Replays a built storey: for k < min(part_count, 10) binds materialTextures[k] and draws part
+// Replays a built storey: for k < min(partCount, 10) binds materialTextures[k] and draws part
 // partBase + k; then binds entityTexture and renders every listed car through painter.immediate().
 void drawStorey(const BuiltStorey& built, const LayerManager& layers, StoreyPainter& painter,
                 const std::array<unsigned, kMaxDrawnParts>& materialTextures, unsigned partBase,

@@ -49,19 +49,19 @@ void boxLids(GeometrySink& sink, int part, const Box& box, float nodeHeight) {
     if (part == 2) boxFace(sink, part, box, Face::Floor);
 }
 
-void room(GeometrySink& sink, unsigned A, unsigned B, int part,
-          const std::array<float, 4>& nh, float h) {
+void room(GeometrySink& sink, unsigned acceptingLinks, unsigned linkingBack, int part,
+          const std::array<float, 4>& neighbourHeights, float h) {
     const Box whole{-0.5f, 0.5f, -0.5f, 0.5f};
     boxLids(sink, part, whole, h);
     for (int d = 0; d < 4; ++d) {
-        if (!hasLink(A, d)) {
+        if (!hasLink(acceptingLinks, d)) {
             boxFace(sink, part, whole, Face::Side, d);
             continue;
         }
-        const bool lower = nh[d] < h;  // the neighbour is lower: a lintel fills the wall above it
-        if (hasLink(B, d)) {
+        const bool lower = neighbourHeights[d] < h;  // the neighbour is lower: a lintel fills the wall above it
+        if (hasLink(linkingBack, d)) {
             // Door jambs either side of a 0.35-wide opening, as high as the lower of the two nodes.
-            const float top = lower ? nh[d] / h : 1.0f;
+            const float top = lower ? neighbourHeights[d] / h : 1.0f;
             const bool alongX = d % 2 == 0;
             for (const float sign : {1.0f, -1.0f}) {
                 const float lo = sign > 0 ? kCoreHalf : -0.5f;
@@ -70,7 +70,7 @@ void room(GeometrySink& sink, unsigned A, unsigned B, int part,
                 boxFace(sink, part, jamb, Face::Side, d);
             }
         }
-        if (lower) boxFace(sink, part, Box{-0.5f, 0.5f, -0.5f, 0.5f, nh[d] / h, 1.0f}, Face::Side, d);
+        if (lower) boxFace(sink, part, Box{-0.5f, 0.5f, -0.5f, 0.5f, neighbourHeights[d] / h, 1.0f}, Face::Side, d);
     }
 }
 
@@ -101,8 +101,8 @@ void chamfer(GeometrySink& sink, int part, int q, int level) {
     sink.pop();
 }
 
-void junction(GeometrySink& sink, unsigned links, float bevel, unsigned A, int part,
-              const std::array<float, 4>& nh, float h) {
+void junction(GeometrySink& sink, unsigned links, float bevel, unsigned acceptingLinks, int part,
+              const std::array<float, 4>& neighbourHeights, float h) {
     std::array<int, 4> level{};  // bevel level of each corner that is actually cut
     for (int q = 0; q < 4; ++q) {
         if (hasLink(links, q) && hasLink(links, (q + 1) % 4)) level[q] = bevelLevel(bevel, q);
@@ -127,11 +127,11 @@ void junction(GeometrySink& sink, unsigned links, float bevel, unsigned A, int p
             const Box wall = turned(Box{-kCoreHalf, kCoreHalf, start, 0.5f}, d);
             boxFace(sink, part, wall, Face::Side, (localSide + d) % 4);
         }
-        if (!hasLink(A, d)) {
+        if (!hasLink(acceptingLinks, d)) {
             boxFace(sink, part, arm, Face::Side, d);
-        } else if (nh[d] < h) {
+        } else if (neighbourHeights[d] < h) {
             Box lintel = arm;
-            lintel.f0 = nh[d] / h;
+            lintel.f0 = neighbourHeights[d] / h;
             boxFace(sink, part, lintel, Face::Side, d);
         }
     }
@@ -161,16 +161,16 @@ float clampedBevel(float bevel) {
     return bevel > 1.0f ? 1.0f : bevel;
 }
 
-void nodeMesh(GeometrySink& sink, const GridCell& cell, unsigned A, unsigned B, int part,
-              const std::array<float, 4>& nh) {
-    const float h = cell.node_height();
+void nodeMesh(GeometrySink& sink, const GridCell& cell, unsigned acceptingLinks, unsigned linkingBack, int part,
+              const std::array<float, 4>& neighbourHeights) {
+    const float h = cell.nodeHeight();
     sink.push();
     sink.scale(1.0f, 1.0f, h);
-    sink.translate(cell.center_x, cell.center_y, 0.5f);
+    sink.translate(cell.centerX, cell.centerY, 0.5f);
     if (cell.links == 0) {
-        room(sink, A, B, part, nh, h);
+        room(sink, acceptingLinks, linkingBack, part, neighbourHeights, h);
     } else {
-        junction(sink, cell.links, clampedBevel(cell.bevel()), A, part, nh, h);
+        junction(sink, cell.links, clampedBevel(cell.bevel()), acceptingLinks, part, neighbourHeights, h);
     }
     sink.pop();
 }

@@ -1,7 +1,7 @@
 // Node geometry: a Node cell becomes a room (no links: a box with door openings towards its
 // neighbours) or a junction (a core with an arm per link, inner corners optionally bevelled).
 // Built in the node frame, where the node fills the unit cube [-0.5, 0.5]^3 and the cube's height
-// stands for node_height world units above the storey floor.
+// stands for nodeHeight world units above the storey floor.
 #pragma once
 
 #include <array>
@@ -29,9 +29,9 @@ ChamferWall chamferWall(int level);
 float clampedBevel(float bevel);
 
 // The geometry of a Node cell for one pass (part 0 walls, 1 ceilings, 2 floors; kRecordPass,
-// which records the walls). A, B: the non-strict and strict neighbour links; nh: the neighbours'
-// node heights. Cuts the corners with clampedBevel(cell.bevel()); the layout is only read.
-void nodeMesh(GeometrySink& sink, const GridCell& cell, unsigned A, unsigned B, int part,
-              const std::array<float, 4>& nh);
+// which records the walls). acceptingLinks, linkingBack: the non-strict and strict neighbour links
+// (NeighbourFacts); neighbourHeights: the neighbours' node heights. Cuts the corners with clampedBevel(cell.bevel()); the layout is only read.
+void nodeMesh(GeometrySink& sink, const GridCell& cell, unsigned acceptingLinks, unsigned linkingBack, int part,
+              const std::array<float, 4>& neighbourHeights);
 
 }  // namespace towerloom

@@ -23,8 +23,8 @@ void include(PartBox& box, float x, float y, float z) {
 // A solid's extent; fabs keeps a negative size or radius (GL draws those mirrored) inside.
 PartBox solidBox(const PartOp& op) {
     PartBox box;
-    const float r = op.kind == PartOp::SolidCube ? std::fabs(op.a[0]) * 0.5f : std::fabs(op.a[0]);
-    if (op.kind == PartOp::SolidCube) {
+    const float r = op.kind == PartOp::kSolidCube ? std::fabs(op.a[0]) * 0.5f : std::fabs(op.a[0]);
+    if (op.kind == PartOp::kSolidCube) {
         include(box, -r, -r, -r);
         include(box, r, r, r);
     } else {
@@ -54,16 +54,16 @@ std::vector<PartBox> partBoxes(const PartRecording& recording) {
     for (std::size_t k = 0; k < recording.ops.size(); ++k) {
         const PartOp& op = recording.ops[k];
         switch (op.kind) {
-            case PartOp::Quads:
-            case PartOp::Triangles:
+            case PartOp::kQuads:
+            case PartOp::kTriangles:
                 for (int v = op.first; v < op.first + op.count; ++v) {
                     const PartVertex& p = recording.vertices[static_cast<std::size_t>(v)];
                     include(boxes[k], p.x, p.y, p.z);
                 }
                 break;
-            case PartOp::SolidCube:
-            case PartOp::SolidCylinder:
-            case PartOp::SolidCone:
+            case PartOp::kSolidCube:
+            case PartOp::kSolidCylinder:
+            case PartOp::kSolidCone:
                 boxes[k] = solidBox(op);
                 break;
             default:
@@ -95,14 +95,14 @@ PartCuller::PartCuller(const float modelView[16], const float projection[16]) {
 }
 
 void PartCuller::apply(const PartOp& op) {
-    if (op.kind <= PartOp::Pop) dirty_ = true;
+    if (op.kind <= PartOp::kPop) dirty_ = true;
     switch (op.kind) {
-        case PartOp::LoadIdentity: modelView_.loadIdentity(); break;
-        case PartOp::Translate: modelView_.translate(op.a[0], op.a[1], op.a[2]); break;
-        case PartOp::Rotate: modelView_.rotate(op.a[0], op.a[1], op.a[2], op.a[3]); break;
-        case PartOp::Scale: modelView_.scale(op.a[0], op.a[1], op.a[2]); break;
-        case PartOp::Push: modelView_.push(); break;
-        case PartOp::Pop: modelView_.pop(); break;
+        case PartOp::kLoadIdentity: modelView_.loadIdentity(); break;
+        case PartOp::kTranslate: modelView_.translate(op.a[0], op.a[1], op.a[2]); break;
+        case PartOp::kRotate: modelView_.rotate(op.a[0], op.a[1], op.a[2], op.a[3]); break;
+        case PartOp::kScale: modelView_.scale(op.a[0], op.a[1], op.a[2]); break;
+        case PartOp::kPush: modelView_.push(); break;
+        case PartOp::kPop: modelView_.pop(); break;
         default: break;
     }
 }

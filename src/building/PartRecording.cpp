@@ -24,27 +24,27 @@ void RecordingSink::vertex(PartOp::Kind kind, const Vector3d& p, float s, float 
 void RecordingSink::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
                              int nU, int nV) {
     quadGridVertices(matrix().top(), c0, c1, c2, c3, nU, nV,
-                     [this](const Vector3d& p, float s, float t, const Vector3d& n) { vertex(PartOp::Quads, p, s, t, n); });
+                     [this](const Vector3d& p, float s, float t, const Vector3d& n) { vertex(PartOp::kQuads, p, s, t, n); });
 }
 
 void RecordingSink::triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d& normal) {
     triangleVertices(matrix().top(), p0, p1, p2, normal,
-                     [this](const Vector3d& p, float s, float t, const Vector3d& n) { vertex(PartOp::Triangles, p, s, t, n); });
+                     [this](const Vector3d& p, float s, float t, const Vector3d& n) { vertex(PartOp::kTriangles, p, s, t, n); });
 }
 
-void RecordingSink::solidCube(float size) { op(PartOp::SolidCube, size); }
+void RecordingSink::solidCube(float size) { op(PartOp::kSolidCube, size); }
 void RecordingSink::solidCylinder(float radius, float height, int slices, int stacks) {
-    op(PartOp::SolidCylinder, radius, height, 0, 0, slices, stacks);
+    op(PartOp::kSolidCylinder, radius, height, 0, 0, slices, stacks);
 }
 void RecordingSink::solidCone(float base, float height, int slices, int stacks) {
-    op(PartOp::SolidCone, base, height, 0, 0, slices, stacks);
+    op(PartOp::kSolidCone, base, height, 0, 0, slices, stacks);
 }
 
-void RecordingSink::onLoadIdentity() { op(PartOp::LoadIdentity); }
-void RecordingSink::onTranslate(float x, float y, float z) { op(PartOp::Translate, x, y, z); }
-void RecordingSink::onRotate(float angleDeg, float x, float y, float z) { op(PartOp::Rotate, angleDeg, x, y, z); }
-void RecordingSink::onScale(float x, float y, float z) { op(PartOp::Scale, x, y, z); }
-void RecordingSink::onPush() { op(PartOp::Push); }
-void RecordingSink::onPop() { op(PartOp::Pop); }
+void RecordingSink::onLoadIdentity() { op(PartOp::kLoadIdentity); }
+void RecordingSink::onTranslate(float x, float y, float z) { op(PartOp::kTranslate, x, y, z); }
+void RecordingSink::onRotate(float angleDeg, float x, float y, float z) { op(PartOp::kRotate, angleDeg, x, y, z); }
+void RecordingSink::onScale(float x, float y, float z) { op(PartOp::kScale, x, y, z); }
+void RecordingSink::onPush() { op(PartOp::kPush); }
+void RecordingSink::onPop() { op(PartOp::kPop); }
 
 }  // namespace towerloom

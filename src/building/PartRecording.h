@@ -26,12 +26,12 @@ static_assert(sizeof(PartVertex) == 8 * sizeof(float), "interleaved arrays need 
 // One step of a part, replayed in order: a matrix operation, a run of vertices, or a solid.
 struct PartOp {
     enum Kind : std::uint8_t {
-        LoadIdentity, Translate, Rotate, Scale, Push, Pop,
-        Quads,      // vertices [first, first + count) as GL_QUADS
-        Triangles,  // vertices [first, first + count) as GL_TRIANGLES
-        SolidCube, SolidCylinder, SolidCone
+        kLoadIdentity, kTranslate, kRotate, kScale, kPush, kPop,
+        kQuads,      // vertices [first, first + count) as GL_QUADS
+        kTriangles,  // vertices [first, first + count) as GL_TRIANGLES
+        kSolidCube, kSolidCylinder, kSolidCone
     };
-    Kind kind = LoadIdentity;
+    Kind kind = kLoadIdentity;
     float a[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // the operation's floats (angle first for Rotate; size, radius, base, height)
     int first = 0;   // first vertex of a run; slices of a cylinder or cone
     int count = 0;   // vertices of a run; stacks of a cylinder or cone

@@ -12,20 +12,20 @@ void cutPiece(const RegionLayout& region, const PieceCells& piece, LevelGrid& gr
         for (int j = 0; j < piece.height; ++j) {
             const int ri = piece.i0 + i, rj = piece.j0 + j;
             const RegionCell& from = region.cell(ri, rj);
-            if (from.kind == Empty) continue;
+            if (from.kind == kEmpty) continue;
             GridCell& to = grid.cell(i, j);
             const GridPoint centre = region.centrePoint(ri, rj);
             to.kind = static_cast<CellKind>(from.kind);
             to.links = from.links;
-            to.center_x = centre.x;
-            to.center_y = centre.y;
-            to.size_x = from.sizeX;
-            to.size_y = from.sizeY;
-            to.size_z = from.sizeZ;
-            to.node_height() = from.nodeHeight;
+            to.centerX = centre.x;
+            to.centerY = centre.y;
+            to.sizeX = from.sizeX;
+            to.sizeY = from.sizeY;
+            to.sizeZ = from.sizeZ;
+            to.nodeHeight() = from.nodeHeight;
             to.bevel() = from.bevel;
-            to.layer_id = region.layerIdAt(ri, rj);
-            if (from.kind == Covered) {
+            to.layerId = region.layerIdAt(ri, rj);
+            if (from.kind == kCovered) {
                 const GridIndex c = region.centreOf(ri, rj);
                 const int ci = c.i - piece.i0, cj = c.j - piece.j0;
                 if (ci >= 0 && ci < piece.width && cj >= 0 && cj < piece.height) to.owner = &grid.cell(ci, cj);

@@ -39,7 +39,7 @@ void side(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts,
           VehicleObservers* observers, ShaftCars& cars) {
     const bool recording = part == kRecordPass;
     const bool frame = part == 2 || recording;
-    const float h = cell.node_height();
+    const float h = cell.nodeHeight();
     const float k = recording ? h : kDrawnKerb;
     const float r = kRailHalf;
 
@@ -76,20 +76,20 @@ void side(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts,
         }
     }
 
-    const bool linked = hasLink(facts.A, d);
+    const bool linked = hasLink(facts.acceptingLinks, d);
     if (frame) {
         if (!linked) {
             wallQuad(sink, uvz(0.5f, -0.5f, 0), uvz(0.5f, -0.5f, h), uvz(0.5f, 0.5f, h), uvz(0.5f, 0.5f, 0), recording);
-        } else if (facts.nk[d] != Shaft) {
-            const float w = hasLink(facts.B, d) ? kNarrowDoor : kWideDoor;
-            const float hh = h - facts.nh[d] > kHeightEpsilon ? facts.nh[d] : h;
+        } else if (facts.neighbourKinds[d] != kShaft) {
+            const float w = hasLink(facts.linkingBack, d) ? kNarrowDoor : kWideDoor;
+            const float hh = h - facts.neighbourHeights[d] > kHeightEpsilon ? facts.neighbourHeights[d] : h;
             wallQuad(sink, uvz(0.5f, -0.5f, 0), uvz(0.5f, -0.5f, hh), uvz(0.5f, -w, hh), uvz(0.5f, -w, 0), recording);
             wallQuad(sink, uvz(0.5f, w, 0), uvz(0.5f, w, hh), uvz(0.5f, 0.5f, hh), uvz(0.5f, 0.5f, 0), recording);
         }
         // Towards another shaft the side stays open: the shafts run into each other.
     }
-    if (part == 2 && linked && h - facts.nh[d] > kHeightEpsilon) {
-        const float low = facts.nh[d];
+    if (part == 2 && linked && h - facts.neighbourHeights[d] > kHeightEpsilon) {
+        const float low = facts.neighbourHeights[d];
         emitQuad(sink, uvz(0.5f, -0.5f, low), uvz(0.5f, -0.5f, h), uvz(0.5f, 0.5f, h), uvz(0.5f, 0.5f, low), 2, 2);
     }
 }
@@ -100,8 +100,8 @@ ShaftCars shaftMesh(GeometrySink& sink, const GridCell& cell, const NeighbourFac
                     VehicleObservers* observers) {
     ShaftCars cars;
     sink.push();
-    sink.translate(cell.center_x, cell.center_y, 0.0f);
-    sink.scale(static_cast<float>(cell.size_x), static_cast<float>(cell.size_y), 1.0f);
+    sink.translate(cell.centerX, cell.centerY, 0.0f);
+    sink.scale(static_cast<float>(cell.sizeX), static_cast<float>(cell.sizeY), 1.0f);
     if (part == 0) {
         sink.push();
         sink.translate(0.0f, 0.0f, -1.0f);

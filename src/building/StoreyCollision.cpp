@@ -14,8 +14,8 @@ namespace towerloom {
 void gatherShapes(int i, int j, const LevelGrid& layout, const BuiltStorey& built, ShapeList& list,
                   const GridMapping& mapping, const Vector3d& position) {
     // 64-bit bounds: a far-outside (i, j) must not overflow when widened by one.
-    const std::int64_t lastI = std::min(mapping.cells_x, kGridSide) - 1;
-    const std::int64_t lastJ = std::min(mapping.cells_y, kGridSide) - 1;
+    const std::int64_t lastI = std::min(mapping.cellsX, kGridSide) - 1;
+    const std::int64_t lastJ = std::min(mapping.cellsY, kGridSide) - 1;
     const std::int64_t i0 = std::max<std::int64_t>(std::int64_t{i} - 1, 0);
     const std::int64_t i1 = std::min<std::int64_t>(std::int64_t{i} + 1, lastI);
     const std::int64_t j0 = std::max<std::int64_t>(std::int64_t{j} - 1, 0);
@@ -41,7 +41,7 @@ void gatherShapes(int i, int j, const LevelGrid& layout, const BuiltStorey& buil
 }
 
 void gatherEntityShapes(const BuiltStorey& built, ShapeList& list, const Vector3d& position) {
-    for (int k = 0; k < built.entity_count && !list.full(); ++k) {
+    for (int k = 0; k < built.entityCount && !list.full(); ++k) {
         // Appended whole, then the walls out of reach are dropped again in place.
         const int first = list.count;
         built.entity(k).addShapes(list);

@@ -21,9 +21,9 @@ struct CollisionWorld : ShapeQuery {
     const BuiltStorey* upper = nullptr;     // the storey above: only its cars, and only while it is ready (may be null)
 
     CollisionWorld() = default;
-    CollisionWorld(const GridMapping* mapping_, const LevelGrid* lowerLayout_, const BuiltStorey* lower_,
-                   const BuiltStorey* upper_)
-        : mapping(mapping_), lowerLayout(lowerLayout_), lower(lower_), upper(upper_) {}
+    CollisionWorld(const GridMapping* mapping, const LevelGrid* lowerLayout, const BuiltStorey* lower,
+                   const BuiltStorey* upper)
+        : mapping(mapping), lowerLayout(lowerLayout), lower(lower), upper(upper) {}
 
     // The cell (i, j) under floor(position + 0.5); then the upper storey's cars (when ready),
     // then the lower storey's 3 x 3 cells around it and its cars, of both storeys only the car

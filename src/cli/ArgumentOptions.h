@@ -1,5 +1,5 @@
 // ArgumentOptions: the command line's typed options. CLI11 fills a number or a value of one of
-// the shapes of cli/Arguments.h (or an optional one) straight from the option's text; text that
+// the shapes of cli/Arguments.h (or an optional one) through the shape's parser; text that
 // is not of the shape, or a value outside what the option takes, stops the parse with one line
 // that names the option and what it takes:
 //     --focus must be X,Y with two whole numbers, not "3"
@@ -50,22 +50,6 @@ template <> inline constexpr const char* kShapeForm<CellRegion> = "X0,Y0,X1,Y1";
 template <> inline constexpr const char* kShapeForm<StoreyRange> = "A..B";
 template <> inline constexpr const char* kShapeForm<Tile> = "I/N";
 
-// CLI11 reads an option's text into a type through an unqualified call of lexical_cast, which
-// finds these beside the shapes. The option's check has refused text of another shape already.
-template <typename Value>
-bool assignParsed(const std::string& text, Value& value) {
-    const std::optional<Value> parsed = parseArgument<Value>(text);
-    if (parsed) value = *parsed;
-    return parsed.has_value();
-}
-inline bool lexical_cast(const std::string& text, CellPoint& value) { return assignParsed(text, value); }
-inline bool lexical_cast(const std::string& text, PictureSize& value) { return assignParsed(text, value); }
-inline bool lexical_cast(const std::string& text, PanOffset& value) { return assignParsed(text, value); }
-inline bool lexical_cast(const std::string& text, Vector3d& value) { return assignParsed(text, value); }
-inline bool lexical_cast(const std::string& text, CellRegion& value) { return assignParsed(text, value); }
-inline bool lexical_cast(const std::string& text, StoreyRange& value) { return assignParsed(text, value); }
-inline bool lexical_cast(const std::string& text, Tile& value) { return assignParsed(text, value); }
-
 // What an option takes: the words of its message ("X,Y with two whole numbers") and, among the
 // values of its shape, which ones (none: all of them).
 template <typename Value>
@@ -80,8 +64,8 @@ std::function<bool(const Number&)> fromTo(Number lowest, Number highest) {
     return [lowest, highest](const Number& value) { return value >= lowest && value <= highest; };
 }
 
-template <typename Target> struct OptionValue { using type = Target; };
-template <typename Value> struct OptionValue<std::optional<Value>> { using type = Value; };
+template <typename Target> struct OptionValue { using Type = Target; };
+template <typename Value> struct OptionValue<std::optional<Value>> { using Type = Value; };
 
 // Adds the option `name` (as "--focus"), which CLI11 reads into `target`: a number, a shape of
 // cli/Arguments.h, or an optional one of those (left empty when the option is not given). The
@@ -89,19 +73,22 @@ template <typename Value> struct OptionValue<std::optional<Value>> { using type 
 // too) or a value outside `accepts` throws ArgumentError "<name> must be <what>, not "<text>"".
 template <typename Target>
 CLI::Option* addTypedOption(CLI::App& command, const std::string& name, Target& target, const std::string& description,
-                            Accepts<typename OptionValue<Target>::type> accepts) {
-    using Value = typename OptionValue<Target>::type;
-    CLI::Option* option = command.add_option(name, target, description);
+                            Accepts<typename OptionValue<Target>::Type> accepts) {
+    using Value = typename OptionValue<Target>::Type;
+    // CLI11 hands over the text once the check below has accepted it; the shape's parser reads it.
+    CLI::Option* option = command.add_option_function<std::string>(
+        name, [&target](const std::string& text) { target = *parseArgument<Value>(text); }, description);
     if constexpr (kShapeForm<Value> != nullptr) option->type_name(kShapeForm<Value>);
+    else option->type_name(std::is_integral_v<Value> ? "INT" : "FLOAT");
+    // What capture_default_str() shows in the help: the value the target holds.
+    if constexpr (std::is_same_v<Target, Value>) option->default_function([&target] { return CLI::detail::to_string(target); });
     const auto check = [name, accepts](std::string& text) -> std::string {
         const std::optional<Value> value = parseArgument<Value>(text);
         if (!value || (accepts.within && !accepts.within(*value)))
             throw ArgumentError(name + " must be " + accepts.what + ", not \"" + text + "\"");
-        // CLI11's own reading of a whole number takes a leading 0 for octal: hand it plain decimal.
-        if constexpr (std::is_integral_v<Value>) text = std::to_string(*value);
         return std::string();
     };
-    option->transform(CLI::Validator(check, std::string()));
+    option->check(CLI::Validator(check, std::string()));
     return option;
 }
 

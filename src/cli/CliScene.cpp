@@ -38,13 +38,13 @@ bool CliScene::load(const std::string& path, std::string& error) {
 void CliScene::setDefaultWorldSettings() { settings.applyDefaultScene(); }
 
 void CliScene::sceneChanged() {
-    manager.current = manager.base_count > 0 ? manager.base_layers[manager.base_count - 1].get() : nullptr;
+    manager.current = manager.baseCount > 0 ? manager.baseLayers[manager.baseCount - 1].get() : nullptr;
     manager.rebuildParts();
 }
 
 SubGenerator* CliScene::findInputLayer(int id) const {
     std::function<SubGenerator*(const GeneratorBase&)> search = [&](const GeneratorBase& layer) -> SubGenerator* {
-        for (int v = 0; v < layer.variable_count; ++v) {
+        for (int v = 0; v < layer.variableCount; ++v) {
             SubGenerator* input = layer.variables[v].input.get();
             if (input == nullptr) continue;
             if (input->id == id) return input;
@@ -52,14 +52,14 @@ SubGenerator* CliScene::findInputLayer(int id) const {
         }
         return nullptr;
     };
-    for (int k = 0; k < manager.base_count; ++k)
-        if (SubGenerator* found = search(*manager.base_layers[k])) return found;
+    for (int k = 0; k < manager.baseCount; ++k)
+        if (SubGenerator* found = search(*manager.baseLayers[k])) return found;
     return nullptr;
 }
 
 bool CliScene::isBaseLayer(int id) const {
-    for (int k = 0; k < manager.base_count; ++k)
-        if (manager.base_layers[k]->id == id) return true;
+    for (int k = 0; k < manager.baseCount; ++k)
+        if (manager.baseLayers[k]->id == id) return true;
     return false;
 }
 

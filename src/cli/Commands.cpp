@@ -34,7 +34,7 @@ void printLayer(const GeneratorBase& layer, int depth) {
                     number(t.translate_y).c_str());
     }
     std::printf("\n");
-    for (int v = 0; v < layer.variable_count; ++v) {
+    for (int v = 0; v < layer.variableCount; ++v) {
         const LayerVariable& variable = layer.variables[v];
         if (variable.input) {
             std::printf("%s  %s: fed by %s (id %d), %s when unfed\n", indent.c_str(), variable.name.c_str(),
@@ -83,8 +83,8 @@ int runInfo(const InfoOptions& options) {
     std::printf("character at %s, %s, %s (storey %d)\n", number(p.x).c_str(), number(p.y).c_str(),
                 number(p.z).c_str(), characterStorey(scene));
     std::printf("view %s, %s\n", s.viewMode == kTopDownView ? "top-down" : "first person", s.renderMode == kSolidRender ? "solid" : "wireframe");
-    std::printf("layers (%d):\n", scene.manager.base_count);
-    for (int k = 0; k < scene.manager.base_count; ++k) printLayer(*scene.manager.base_layers[k], 0);
+    std::printf("layers (%d):\n", scene.manager.baseCount);
+    for (int k = 0; k < scene.manager.baseCount; ++k) printLayer(*scene.manager.baseLayers[k], 0);
     return kExitOk;
 }
 

@@ -181,8 +181,8 @@ int runNav(const NavOptions& options) {
                 const GridMapping mapping =
                     windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
                 generateStorey(*grid, &scene.manager, mapping, storey);
-                return StoreyMap{gridMapPicture(*grid, mapping), static_cast<int>(std::lround(mapping.min_x)),
-                                 static_cast<int>(std::lround(mapping.min_y)), kMapCellPixels};
+                return StoreyMap{gridMapPicture(*grid, mapping), static_cast<int>(std::lround(mapping.minX)),
+                                 static_cast<int>(std::lround(mapping.minY)), kMapCellPixels};
             }, mesh, reach);
         }
         if (bytes.empty()) return fail("could not encode the picture");

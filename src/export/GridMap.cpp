@@ -11,10 +11,10 @@ namespace {
 
 char cellMark(CellKind kind) {
     switch (kind) {
-        case Node: return 'N';
-        case Block: return 'B';
-        case Shaft: return 'S';
-        case Covered: return '+';
+        case kNode: return 'N';
+        case kBlock: return 'B';
+        case kShaft: return 'S';
+        case kCovered: return '+';
         default: return '.';
     }
 }
@@ -24,7 +24,7 @@ CellKind kindOf(const LevelGrid& grid, int i, int j) { return grid.cell(i, j).ki
 CellKind kindOf(const RegionLayout& region, int i, int j) { return static_cast<CellKind>(region.cell(i, j).kind); }
 unsigned linksOf(const LevelGrid& grid, int i, int j) { return grid.cell(i, j).links; }
 unsigned linksOf(const RegionLayout& region, int i, int j) { return region.cell(i, j).links; }
-GridIndex halfSizeOf(const LevelGrid& grid, int i, int j) { return {grid.cell(i, j).size_x / 2, grid.cell(i, j).size_y / 2}; }
+GridIndex halfSizeOf(const LevelGrid& grid, int i, int j) { return {grid.cell(i, j).sizeX / 2, grid.cell(i, j).sizeY / 2}; }
 GridIndex halfSizeOf(const RegionLayout& region, int i, int j) {
     return {region.cell(i, j).sizeX / 2, region.cell(i, j).sizeY / 2};
 }
@@ -34,10 +34,10 @@ GridIndex halfSizeOf(const RegionLayout& region, int i, int j) {
 // feature's edge the link leaves from. A pair linked both ways is reported from both ends.
 template <typename Layout, typename Fn>
 void forEachLink(const Layout& grid, const GridMapping& mapping, Fn&& link) {
-    for (int i = 0; i < mapping.cells_x; ++i) {
-        for (int j = 0; j < mapping.cells_y; ++j) {
+    for (int i = 0; i < mapping.cellsX; ++i) {
+        for (int j = 0; j < mapping.cellsY; ++j) {
             const CellKind kind = kindOf(grid, i, j);
-            if (kind == Empty || kind == Covered) continue;
+            if (kind == kEmpty || kind == kCovered) continue;
             const unsigned accepted = linksOf(grid, i, j) & grid.neighbourLinks(i, j, false);
             const GridIndex half = halfSizeOf(grid, i, j);
             for (int d = 0; d < 4; ++d) {
@@ -50,7 +50,7 @@ void forEachLink(const Layout& grid, const GridMapping& mapping, Fn&& link) {
 
 template <typename Layout>
 std::string mapText(const Layout& grid, const GridMapping& mapping, int storey) {
-    const int w = mapping.cells_x, h = mapping.cells_y;
+    const int w = mapping.cellsX, h = mapping.cellsY;
     const int cols = 2 * w - 1, rows = 2 * h - 1;
     std::vector<std::string> canvas(static_cast<size_t>(rows), std::string(static_cast<size_t>(cols), ' '));
     // Canvas row 0 is the top: cell row j sits at canvas row 2 (h - 1 - j).
@@ -62,10 +62,10 @@ std::string mapText(const Layout& grid, const GridMapping& mapping, int storey) 
         const int col = i + ni, row = 2 * (h - 1) - (j + nj);  // halfway between the two cells
         canvas[row][col] = kDirections[d].di != 0 ? '-' : '|';
     });
-    std::string text = "storey " + std::to_string(storey) + ", cells x " + std::to_string(static_cast<int>(mapping.min_x)) +
-                       ".." + std::to_string(static_cast<int>(mapping.max_x)) + ", y " +
-                       std::to_string(static_cast<int>(mapping.min_y)) + ".." +
-                       std::to_string(static_cast<int>(mapping.max_y)) + " (north up)\n";
+    std::string text = "storey " + std::to_string(storey) + ", cells x " + std::to_string(static_cast<int>(mapping.minX)) +
+                       ".." + std::to_string(static_cast<int>(mapping.maxX)) + ", y " +
+                       std::to_string(static_cast<int>(mapping.minY)) + ".." +
+                       std::to_string(static_cast<int>(mapping.maxY)) + " (north up)\n";
     for (std::string& row : canvas) {
         while (!row.empty() && row.back() == ' ') row.pop_back();
         text += row + "\n";
@@ -84,8 +84,8 @@ MapPicture mapPicture(const Layout& grid, const GridMapping& mapping, int cellPi
     }};
     constexpr std::array<unsigned char, 3> kLinkColour{240, 240, 240};
     MapPicture picture;
-    picture.width = mapping.cells_x * cellPixels;
-    picture.height = mapping.cells_y * cellPixels;
+    picture.width = mapping.cellsX * cellPixels;
+    picture.height = mapping.cellsY * cellPixels;
     picture.rgb.assign(static_cast<size_t>(picture.width) * picture.height * 3, 0);
     const auto paint = [&](int x, int y, const std::array<unsigned char, 3>& colour) {
         if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return;
@@ -95,8 +95,8 @@ MapPicture mapPicture(const Layout& grid, const GridMapping& mapping, int cellPi
         p[2] = colour[2];
     };
     // Pixel (x, y) counts from the lower left here; paint flips to rows top first.
-    for (int i = 0; i < mapping.cells_x; ++i) {
-        for (int j = 0; j < mapping.cells_y; ++j) {
+    for (int i = 0; i < mapping.cellsX; ++i) {
+        for (int j = 0; j < mapping.cellsY; ++j) {
             const auto& colour = kKindColour[static_cast<size_t>(kindOf(grid, i, j)) % kKindColour.size()];
             // Blocks of a few pixels have no room for a border between cells.
             const int inset = cellPixels >= 4 ? 1 : 0;

@@ -15,10 +15,12 @@ Vector3d transformNormal(const float* m, const Vector3d& n) {
     const float a = m[0], b = m[4], c = m[8];
     const float d = m[1], e = m[5], f = m[9];
     const float g = m[2], h = m[6], i = m[10];
-    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
-    const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
-    Vector3d out{A * n.x + B * n.y + C * n.z, D * n.x + E * n.y + F * n.z, G * n.x + H * n.y + I * n.z};
+    // The cofactors c<row><column>.
+    const float c00 = e * i - f * h, c01 = -(d * i - f * g), c02 = d * h - e * g;
+    const float c10 = -(b * i - c * h), c11 = a * i - c * g, c12 = -(a * h - b * g);
+    const float c20 = b * f - c * e, c21 = -(a * f - c * d), c22 = a * e - b * d;
+    Vector3d out{c00 * n.x + c01 * n.y + c02 * n.z, c10 * n.x + c11 * n.y + c12 * n.z,
+                 c20 * n.x + c21 * n.y + c22 * n.z};
     const float length = std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
     if (!(length > 0.0f) || !std::isfinite(length)) return {0.0f, 0.0f, 0.0f};
     return {out.x / length, out.y / length, out.z / length};

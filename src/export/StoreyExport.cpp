@@ -37,8 +37,8 @@ struct Palette {
 };
 
 const Palette& palette() {
-    static const Palette p;
-    return p;
+    static const Palette kPalette;
+    return kPalette;
 }
 
 constexpr std::array<float, 3> kCollisionColour{0.9f, 0.1f, 0.1f};
@@ -109,17 +109,17 @@ void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, cons
     CollectingRecorder recorder(scene.nodes.back());
     buildStorey(grid, built, layers, recorder, 0, 2.0f * static_cast<float>(storey), nullptr, false, facts);
     // Cars stand where they are at the asked time; their walls are recorded when they first move.
-    for (int k = 0; k < built.entity_count; ++k) built.entity(k).update(request.carTimeMs);
+    for (int k = 0; k < built.entityCount; ++k) built.entity(k).update(request.carTimeMs);
     if (request.cars) {
         MeshCollector carSink(cars);
         carSink.setMaterial(carMaterial());
-        for (int k = 0; k < built.entity_count; ++k) built.entity(k).render(carSink);
+        for (int k = 0; k < built.entityCount; ++k) built.entity(k).render(carSink);
     }
     if (request.collision) {
-        for (const auto& column : built.cell_shapes)
+        for (const auto& column : built.shapesByCell)
             for (const ShapeStore& cell : column)
                 for (int k = 0; k < cell.count; ++k) addShape(collision, cell.shapes[k]);
-        for (int k = 0; k < built.entity_count; ++k) {
+        for (int k = 0; k < built.entityCount; ++k) {
             const ShapeStore& carShapes = built.entity(k).shapes;
             for (int n = 0; n < carShapes.count; ++n) addShape(collision, carShapes.shapes[n]);
         }

@@ -49,20 +49,20 @@ void forEachRowRun(const GridMapping& mapping, int nx, int ny, Run&& run) {
 // ---- Boxes ----
 
 void Boxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
-    const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
+    const int nx = usedCells(mapping.cellsX, grid.extentX()), ny = usedCells(mapping.cellsY, grid.extentY());
     float w[kSampleRun], h[kSampleRun];
     forEachRowRun(mapping, nx, ny, [&](int j, int first, int n, const float* xs, float y) {
         variables[kBoxWidth].valuesAt(xs, y, storey, kBoxWidthThreshold, w, n);
         variables[kBoxHeight].valuesAt(xs, y, storey, kBoxHeightThreshold, h, n);
         for (int k = 0; k < n; ++k)
-            if (w[k] > 0.0f && h[k] > 0.0f) grid.placeFeature(mapping, id, Node, first + k, j, 0, 1, 1, 1);
+            if (w[k] > 0.0f && h[k] > 0.0f) grid.placeFeature(mapping, id, kNode, first + k, j, 0, 1, 1, 1);
     });
 }
 
 // ---- JunctionBoxes ----
 
 void JunctionBoxes::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
-    const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
+    const int nx = usedCells(mapping.cellsX, grid.extentX()), ny = usedCells(mapping.cellsY, grid.extentY());
     float exists[kSampleRun], connectivity[kSampleRun], height[kSampleRun], bevel[kSampleRun];
     forEachRowRun(mapping, nx, ny, [&](int j, int first, int n, const float* xs, float y) {
         variables[kNodeExists].valuesAt(xs, y, storey, kNodeExistsThreshold, exists, n);
@@ -76,7 +76,7 @@ void JunctionBoxes::generate(FeatureGrid& grid, const GridMapping& mapping, floa
             if (c > 1.0f) c = 1.0f;
             const unsigned links = static_cast<unsigned>(static_cast<int>(c * 15.0f));
             const int i = first + k;
-            if (!grid.placeFeature(mapping, id, Node, i, j, links, 1, 1, 1)) continue;
+            if (!grid.placeFeature(mapping, id, kNode, i, j, links, 1, 1, 1)) continue;
             grid.setNodeHeight(i, j, height[k]);
             grid.setBevel(i, j, bevel[k]);
         }
@@ -89,25 +89,25 @@ void JunctionTester::generate(FeatureGrid& grid, const GridMapping& mapping, flo
     const GridIndex origin = mapping.cellAt(0.0f, 0.0f);
     // A margin of one cell on either side of the pair: 1..27 in a window's 30-cell grid.
     if (origin.i < 1 || origin.i > grid.extentX() - 3 || origin.j < 1 || origin.j > grid.extentY() - 3) return;
-    if (!grid.placeFeature(mapping, id, Node, origin.i, origin.j, 0, 1, 1, 1)) return;
+    if (!grid.placeFeature(mapping, id, kNode, origin.i, origin.j, 0, 1, 1, 1)) return;
     grid.setNodeHeight(origin.i, origin.j, kTesterNodeHeight);
-    if (grid.placeFeature(mapping, id, Node, origin.i + 1, origin.j, kLinkMinusX, 1, 1, 1))
+    if (grid.placeFeature(mapping, id, kNode, origin.i + 1, origin.j, kLinkMinusX, 1, 1, 1))
         grid.setNodeHeight(origin.i + 1, origin.j, kTesterNodeHeight);
 }
 
 // ---- DistributedFeature ----
 
 void DistributedFeature::configureAsElevatorShaft() {
-    feature_size_x = 3;
-    feature_size_y = 3;
-    feature_size_z = -1;
-    feature_kind = Shaft;
+    featureSizeX = 3;
+    featureSizeY = 3;
+    featureSizeZ = -1;
+    featureKind = kShaft;
 }
 
 void DistributedFeature::generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
     // A feature spanning every storey must stand at the same places on all of them.
-    const float z = feature_size_z == -1 ? 0.0f : storey;
-    const int nx = usedCells(mapping.cells_x, grid.extentX()), ny = usedCells(mapping.cells_y, grid.extentY());
+    const float z = featureSizeZ == -1 ? 0.0f : storey;
+    const int nx = usedCells(mapping.cellsX, grid.extentX()), ny = usedCells(mapping.cellsY, grid.extentY());
     // Sampled in rows for a band of columns, then placed column by column.
     thread_local std::vector<float> band;
     band.resize(static_cast<std::size_t>(ny) * kSampleRun);
@@ -123,8 +123,8 @@ void DistributedFeature::generate(FeatureGrid& grid, const GridMapping& mapping,
             for (int j = 0; j < ny; ++j) {
                 const float d = band[static_cast<std::size_t>(j) * kSampleRun + k];
                 if (!(d > 0.0f)) continue;
-                if (grid.placeFeature(mapping, id, feature_kind, i, j, kAllLinks, feature_size_x, feature_size_y,
-                                      feature_size_z))
+                if (grid.placeFeature(mapping, id, featureKind, i, j, kAllLinks, featureSizeX, featureSizeY,
+                                      featureSizeZ))
                     grid.setNodeHeight(i, j, kFeatureNodeHeight);
             }
         }

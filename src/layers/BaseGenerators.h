@@ -56,22 +56,22 @@ inline constexpr VariableSpec kDistributedFeatureVariables[] = {
 };
 
 // Features of a fixed size wherever "Distribution" > 0 and placement succeeds; scan i outer, j inner.
-// feature_size_z == -1 means the same layout on every storey.
+// featureSizeZ == -1 means the same layout on every storey.
 class DistributedFeature : public Generator {
 public:
     enum Variable { kDistribution };  // rows of kDistributedFeatureVariables
     explicit DistributedFeature(int type = kTypeElevatorShaft) : Generator(type) {}
     VariableTable variableTable() const override { return kDistributedFeatureVariables; }
     void generate(FeatureGrid& grid, const GridMapping& mapping, float storey) const override;
-    int partCount() const override { return feature_kind == Shaft ? 3 : 1; }
+    int partCount() const override { return featureKind == kShaft ? 3 : 1; }
 
     // Makes this the elevator shaft layer: 3 x 3 cells, every storey alike, kind Shaft.
     void configureAsElevatorShaft();
 
-    int feature_size_x = 1;         // cells along x
-    int feature_size_y = 1;         // cells along y
-    int feature_size_z = 1;         // storeys; -1: same layout on every storey
-    CellKind feature_kind = Block;  // kind of the placed centre cell
+    int featureSizeX = 1;         // cells along x
+    int featureSizeY = 1;         // cells along y
+    int featureSizeZ = 1;         // storeys; -1: same layout on every storey
+    CellKind featureKind = kBlock;  // kind of the placed centre cell
 };
 
 }  // namespace towerloom

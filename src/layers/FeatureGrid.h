@@ -9,11 +9,11 @@ namespace towerloom {
 
 // What occupies a cell.
 enum CellKind : int {
-    Empty = 0,    // nothing
-    Node = 1,     // a box or junction node
-    Block = 2,    // a plain block
-    Shaft = 3,    // an elevator shaft
-    Covered = 4,  // inside a multi-cell feature, not its centre; `owner` is the centre
+    kEmpty = 0,    // nothing
+    kNode = 1,     // a box or junction node
+    kBlock = 2,    // a plain block
+    kShaft = 3,    // an elevator shaft
+    kCovered = 4,  // inside a multi-cell feature, not its centre; `owner` is the centre
 };
 
 class FeatureGrid {
@@ -21,16 +21,16 @@ public:
     virtual ~FeatureGrid() = default;
 
     // Cells the layout holds along x and y (30 for a LevelGrid); generators visit at most the
-    // mapping's cells_x x cells_y of them.
+    // mapping's cellsX x cellsY of them.
     virtual int extentX() const = 0;
     virtual int extentY() const = 0;
 
     // Places a feature centred on cell (i, j) (inside the extent, sizes >= 1: the caller's duty).
     // Refuses (false, nothing written) a centre whose rounded world x / y is not a multiple of
-    // size_x / size_y, or an area holding any non-empty cell. Area cells other than the centre
+    // sizeX / sizeY, or an area holding any non-empty cell. Area cells other than the centre
     // become Covered cells owned by the centre; `links` is what the layer requests.
-    virtual bool placeFeature(const GridMapping& mapping, int layer_id, CellKind kind, int i, int j,
-                              unsigned links, int size_x, int size_y, int size_z) = 0;
+    virtual bool placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j,
+                              unsigned links, int sizeX, int sizeY, int sizeZ) = 0;
 
     // Shape parameters of the feature centred on (i, j), set by the layer right after placing it.
     virtual void setNodeHeight(int i, int j, float height) = 0;

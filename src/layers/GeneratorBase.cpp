@@ -24,8 +24,8 @@ void GeneratorBase::prepare() { declareVariables(); }
 
 void GeneratorBase::declareVariables() {
     const VariableTable table = variableTable();
-    variable_count = static_cast<int>(std::min(table.size(), variables.size()));
-    for (int k = 0; k < variable_count; ++k) {
+    variableCount = static_cast<int>(std::min(table.size(), variables.size()));
+    for (int k = 0; k < variableCount; ++k) {
         const VariableSpec& spec = table[static_cast<std::size_t>(k)];
         LayerVariable& v = variables[static_cast<std::size_t>(k)];
         v.name = spec.name;
@@ -37,13 +37,13 @@ void GeneratorBase::declareVariables() {
 }
 
 void GeneratorBase::setVariable(int index, float value) {
-    if (index < 0 || index >= variable_count || std::isnan(value)) return;
+    if (index < 0 || index >= variableCount || std::isnan(value)) return;
     LayerVariable& v = variables[index];
     v.value = value < v.min ? v.min : (value > v.max ? v.max : value);
 }
 
 void GeneratorBase::changeVariable(int index, float delta) {
-    if (index < 0 || index >= variable_count) return;
+    if (index < 0 || index >= variableCount) return;
     setVariable(index, variables[index].value + delta);
 }
 
@@ -51,7 +51,7 @@ void GeneratorBase::readXml(const XmlElement& element) {
     const XmlElement* list = findChild(element, "Variables");
     if (list == nullptr) return;
     int k = 0;
-    for (const XmlElement* child = list->FirstChildElement(); child != nullptr && k < variable_count;
+    for (const XmlElement* child = list->FirstChildElement(); child != nullptr && k < variableCount;
          child = child->NextSiblingElement(), ++k) {
         variables[k].readXml(*child);
     }
@@ -65,7 +65,7 @@ void GeneratorBase::writeXml(XmlElement& element) const {
 void GeneratorBase::writeVariables(XmlElement& element) const {
     XmlElement* list = element.GetDocument()->NewElement("Variables");
     element.InsertEndChild(list);
-    for (int k = 0; k < variable_count; ++k) writeChildElement(*list, "Variable", variables[k]);
+    for (int k = 0; k < variableCount; ++k) writeChildElement(*list, "Variable", variables[k]);
 }
 
 }  // namespace towerloom

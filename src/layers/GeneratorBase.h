@@ -27,7 +27,7 @@ public:
     // Writes TypeID, then Variables with one Variable per declared variable.
     void writeXml(XmlElement& element) const override;
 
-    virtual void setVariable(int index, float value);    // clamps to [min, max]; ignores NaN and index outside [0, variable_count)
+    virtual void setVariable(int index, float value);    // clamps to [min, max]; ignores NaN and index outside [0, variableCount)
     virtual void changeVariable(int index, float delta); // setVariable(index, value + delta)
     virtual void prepare();                              // called once by the factories right after construction
     // The type's table of variables (names, ranges, defaults, thresholds, meanings), kept beside its class.
@@ -36,15 +36,15 @@ public:
     // inputs left untouched.
     void declareVariables();
 
-    const LayerTypeInfo& typeInfo() const { return layerTypes[type]; }
+    const LayerTypeInfo& typeInfo() const { return kLayerTypes[type]; }
     bool isInputLayer() const { return typeInfo().category == 0; }
 
-    int variable_count = 0;                              // declared variables, 0..10
-    std::array<LayerVariable, kMaxVariables> variables;  // only the first variable_count are in use
+    int variableCount = 0;                              // declared variables, 0..10
+    std::array<LayerVariable, kMaxVariables> variables;  // only the first variableCount are in use
     // Unique among the live layers and never given to a new layer twice; an undo or redo gives a
     // restored layer back the id it had at that step (persistence/SceneSnapshot.h). Not saved.
     int id;
-    int type;                                            // row of layerTypes
+    int type;                                            // row of kLayerTypes
     GeneratorBase* parent = nullptr;                     // input layer: layer whose variable owns it (not owned)
 
 protected:

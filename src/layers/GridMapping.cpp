@@ -18,13 +18,13 @@ int roundToIndex(float v) {
 }  // namespace
 
 GridPoint GridMapping::cellCenter(int i, int j) const {
-    return {static_cast<float>(i) / static_cast<float>(cells_x) * span_x + min_x,
-            static_cast<float>(j) / static_cast<float>(cells_y) * span_y + min_y};
+    return {static_cast<float>(i) / static_cast<float>(cellsX) * spanX + minX,
+            static_cast<float>(j) / static_cast<float>(cellsY) * spanY + minY};
 }
 
 GridIndex GridMapping::cellAt(float x, float y) const {
-    return {roundToIndex(static_cast<float>(cells_x) / span_x * (x - min_x)),
-            roundToIndex(static_cast<float>(cells_y) / span_y * (y - min_y))};
+    return {roundToIndex(static_cast<float>(cellsX) / spanX * (x - minX)),
+            roundToIndex(static_cast<float>(cellsY) / spanY * (y - minY))};
 }
 
 }  // namespace towerloom

@@ -15,17 +15,17 @@ struct GridIndex {
 };
 
 struct GridMapping {
-    float min_x = 0.0f;   // world x of cell index 0 along x
-    float min_y = 0.0f;   // world y of cell index 0 along y
-    float max_x = 0.0f;   // min_x + span_x
-    float max_y = 0.0f;   // min_y + span_y
+    float minX = 0.0f;   // world x of cell index 0 along x
+    float minY = 0.0f;   // world y of cell index 0 along y
+    float maxX = 0.0f;   // minX + spanX
+    float maxY = 0.0f;   // minY + spanY
     float storey = 0.0f;  // fractional storey the level cache keeps for itself; generators get theirs apart
-    int cells_x = 30;     // cells in use along x, 1..30
-    int cells_y = 30;     // cells in use along y, 1..30
-    float span_x = 30.0f; // width of the covered rectangle, world units
-    float span_y = 30.0f; // depth of the covered rectangle
+    int cellsX = 30;     // cells in use along x, 1..30
+    int cellsY = 30;     // cells in use along y, 1..30
+    float spanX = 30.0f; // width of the covered rectangle, world units
+    float spanY = 30.0f; // depth of the covered rectangle
 
-    // World point of cell (i, j): (i / cells_x * span_x + min_x, j / cells_y * span_y + min_y), floats.
+    // World point of cell (i, j): (i / cellsX * spanX + minX, j / cellsY * spanY + minY), floats.
     GridPoint cellCenter(int i, int j) const;
     // Nearest cell of a world point, halves away from zero; may lie outside the grid (callers check).
     // Non-finite or enormous results come back as a far-outside index, never through an undefined cast.

@@ -8,15 +8,15 @@
 namespace towerloom {
 
 LayerManager::~LayerManager() {
-    for (int k = base_count - 1; k >= 0; --k) base_layers[k].reset();
-    base_count = 0;
+    for (int k = baseCount - 1; k >= 0; --k) baseLayers[k].reset();
+    baseCount = 0;
     current = nullptr;
 }
 
 void LayerManager::readXml(const XmlElement& element) {
     for (const XmlElement* child = element.FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
-        if (base_count >= kMaxBaseLayers) break;
+        if (baseCount >= kMaxBaseLayers) break;
         int type = -1;
         if (!readInt(*child, "TypeID", type)) continue;
         std::unique_ptr<Generator> layer = createBaseLayer(type);
@@ -27,49 +27,49 @@ void LayerManager::readXml(const XmlElement& element) {
 }
 
 void LayerManager::writeXml(XmlElement& element) const {
-    for (int k = 0; k < base_count; ++k) writeChildElement(element, "Generator", *base_layers[k]);
+    for (int k = 0; k < baseCount; ++k) writeChildElement(element, "Generator", *baseLayers[k]);
 }
 
 void LayerManager::addBaseLayer(int type) {
     std::unique_ptr<Generator> layer = createBaseLayer(type);
-    if (layer && base_count < kPanelBaseLayers) {
+    if (layer && baseCount < kPanelBaseLayers) {
         current = layer.get();
-        base_layers[base_count++] = std::move(layer);
+        baseLayers[baseCount++] = std::move(layer);
     }
     rebuildParts();
 }
 
 bool LayerManager::appendBaseLayer(std::unique_ptr<Generator> layer) {
-    if (!layer || base_count >= kMaxBaseLayers) return false;
-    base_layers[base_count++] = std::move(layer);
+    if (!layer || baseCount >= kMaxBaseLayers) return false;
+    baseLayers[baseCount++] = std::move(layer);
     return true;
 }
 
 void LayerManager::removeBaseLayer(int id) {
-    for (int k = 0; k < base_count; ++k) {
-        if (base_layers[k]->id != id) continue;
+    for (int k = 0; k < baseCount; ++k) {
+        if (baseLayers[k]->id != id) continue;
         // Whatever was being edited may have gone with the subtree.
         current = nullptr;
-        base_layers[k].reset();
-        for (int m = k; m + 1 < base_count; ++m) base_layers[m] = std::move(base_layers[m + 1]);
-        --base_count;
-        current = base_count > 0 ? base_layers[base_count - 1].get() : nullptr;
+        baseLayers[k].reset();
+        for (int m = k; m + 1 < baseCount; ++m) baseLayers[m] = std::move(baseLayers[m + 1]);
+        --baseCount;
+        current = baseCount > 0 ? baseLayers[baseCount - 1].get() : nullptr;
         break;
     }
     rebuildParts();
 }
 
 void LayerManager::removeAllBaseLayers() {
-    for (int k = base_count - 1; k >= 0; --k) removeBaseLayer(base_layers[k]->id);
+    for (int k = baseCount - 1; k >= 0; --k) removeBaseLayer(baseLayers[k]->id);
 }
 
 void LayerManager::selectBaseLayer(int id) {
-    if (base_count == 0) {
+    if (baseCount == 0) {
         current = nullptr;
     } else {
-        for (int k = 0; k < base_count; ++k) {
-            if (base_layers[k]->id == id) {
-                current = base_layers[k].get();
+        for (int k = 0; k < baseCount; ++k) {
+            if (baseLayers[k]->id == id) {
+                current = baseLayers[k].get();
                 break;
             }
         }
@@ -78,7 +78,7 @@ void LayerManager::selectBaseLayer(int id) {
 }
 
 LayerVariable* LayerManager::currentVariable(int variableIndex) const {
-    if (current == nullptr || variableIndex < 0 || variableIndex >= current->variable_count) return nullptr;
+    if (current == nullptr || variableIndex < 0 || variableIndex >= current->variableCount) return nullptr;
     return &current->variables[variableIndex];
 }
 
@@ -117,25 +117,25 @@ void LayerManager::goToParent() {
 }
 
 int LayerManager::listBaseLayers(std::array<BaseLayerLabel, kMaxBaseLayers>& out) const {
-    for (int k = 0; k < base_count; ++k) {
-        const Generator& layer = *base_layers[k];
+    for (int k = 0; k < baseCount; ++k) {
+        const Generator& layer = *baseLayers[k];
         std::snprintf(out[k].label.data(), out[k].label.size(), "%s %d", layer.typeInfo().name, layer.id);
         out[k].id = layer.id;
     }
-    return base_count;
+    return baseCount;
 }
 
 void LayerManager::rebuildParts() {
-    part_count = 0;
-    for (int k = 0; k < base_count; ++k) {
-        const int parts = base_layers[k]->partCount();
-        for (int p = 0; p < parts && part_count < kMaxParts; ++p)
-            partTable[part_count++] = {base_layers[k]->id, p};
+    partCount = 0;
+    for (int k = 0; k < baseCount; ++k) {
+        const int parts = baseLayers[k]->partCount();
+        for (int p = 0; p < parts && partCount < kMaxParts; ++p)
+            partTable[partCount++] = {baseLayers[k]->id, p};
     }
 }
 
 void LayerManager::generateAll(FeatureGrid& grid, const GridMapping& mapping, float storey) const {
-    for (int k = 0; k < base_count; ++k) base_layers[k]->generate(grid, mapping, storey);
+    for (int k = 0; k < baseCount; ++k) baseLayers[k]->generate(grid, mapping, storey);
 }
 
 }  // namespace towerloom

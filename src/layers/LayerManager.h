@@ -27,7 +27,7 @@ constexpr int kMaxInputDepth = 31;
 int inputDepth(const GeneratorBase& layer);
 
 struct PartEntry {
-    int layer_id = 0;  // id of the base layer
+    int layerId = 0;  // id of the base layer
     int part = 0;      // 0 .. partCount() - 1 of that layer
 };
 
@@ -54,7 +54,7 @@ public:
     bool appendBaseLayer(std::unique_ptr<Generator> layer);
     // Destroys the first base layer with this id (with its subtree); current = last remaining or null. Then rebuildParts.
     void removeBaseLayer(int id);
-    void removeAllBaseLayers();  // current null, base_count 0, no parts
+    void removeAllBaseLayers();  // current null, baseCount 0, no parts
     // Current = first base layer with this id (unchanged if none; null when the list is empty). Then rebuildParts.
     void selectBaseLayer(int id);
 
@@ -68,17 +68,17 @@ public:
     void editInput(int variableIndex);    // current = that variable's input, if it has one
     void goToParent();                    // current = current's parent, if any
 
-    // Fills one label per base layer in order; returns base_count.
+    // Fills one label per base layer in order; returns baseCount.
     int listBaseLayers(std::array<BaseLayerLabel, kMaxBaseLayers>& out) const;
     void rebuildParts();  // one entry per drawing part of every base layer, in list order
     // generate() of every base layer in list order (between the grid's clear and connectNeighbours).
     void generateAll(FeatureGrid& grid, const GridMapping& mapping, float storey) const;
 
     GeneratorBase* current = nullptr;  // layer being edited (not owned): null, a base layer or an input below one
-    std::array<std::unique_ptr<Generator>, kMaxBaseLayers> base_layers;  // first base_count in use
-    int base_count = 0;
-    std::array<PartEntry, kMaxParts> partTable{};  // first part_count in use
-    int part_count = 0;
+    std::array<std::unique_ptr<Generator>, kMaxBaseLayers> baseLayers;  // first baseCount in use
+    int baseCount = 0;
+    std::array<PartEntry, kMaxParts> partTable{};  // first partCount in use
+    int partCount = 0;
 
 private:
     LayerVariable* currentVariable(int variableIndex) const;

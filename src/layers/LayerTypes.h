@@ -9,7 +9,7 @@ namespace towerloom {
 struct LayerTypeInfo {
     const char* name;  // shown in the panel and in base-layer labels ("%s %d")
     int category;      // 0 = input layer type; base types are non-zero
-    int is_2d;         // 1: edited in the 2D viewer; 0: shown in the 3D world
+    int is2d;         // 1: edited in the 2D viewer; 0: shown in the 3D world
 };
 
 constexpr int kLayerTypeCount = 7;
@@ -24,7 +24,7 @@ enum LayerTypeId : int {
     kTypeElevatorShaft = 6,
 };
 
-inline constexpr std::array<LayerTypeInfo, kLayerTypeCount> layerTypes{{
+inline constexpr std::array<LayerTypeInfo, kLayerTypeCount> kLayerTypes{{
     {"Noise", 0, 1},
     {"Squares", 0, 1},
     {"Circles", 0, 1},
@@ -35,7 +35,7 @@ inline constexpr std::array<LayerTypeInfo, kLayerTypeCount> layerTypes{{
 }};
 
 constexpr bool isLayerType(int type) { return type >= 0 && type < kLayerTypeCount; }
-constexpr bool isInputLayerType(int type) { return isLayerType(type) && layerTypes[type].category == 0; }
-constexpr bool isBaseLayerType(int type) { return isLayerType(type) && layerTypes[type].category != 0; }
+constexpr bool isInputLayerType(int type) { return isLayerType(type) && kLayerTypes[type].category == 0; }
+constexpr bool isBaseLayerType(int type) { return isLayerType(type) && kLayerTypes[type].category != 0; }
 
 }  // namespace towerloom

@@ -43,11 +43,11 @@ unsigned neighbourLinks(const G& grid, int i, int j, bool strict) {
         if (!grid.contains(ni, nj)) continue;
         const GridIndex o = grid.centreOf(ni, nj);
         const CellKind kind = grid.kindAt(o.i, o.j);
-        if (kind == Empty) continue;
+        if (kind == kEmpty) continue;
         const unsigned links = grid.linksAt(o.i, o.j);
         bool accepts = hasLink(links, oppositeDirection(d));
         if (strict) {
-            if (kind == Shaft) accepts = false;
+            if (kind == kShaft) accepts = false;
         } else if (links == 0) {
             accepts = true;
         }
@@ -65,13 +65,13 @@ bool placeFeature(G& grid, const GridMapping& mapping, int layerId, CellKind kin
 
     const int hx = (sizeX - 1) / 2;
     const int hy = (sizeY - 1) / 2;
-    const int usedX = std::min(mapping.cells_x, grid.extentX());
-    const int usedY = std::min(mapping.cells_y, grid.extentY());
+    const int usedX = std::min(mapping.cellsX, grid.extentX());
+    const int usedY = std::min(mapping.cellsY, grid.extentY());
     const int x0 = std::max(0, i - hx), x1 = std::min(usedX - 1, i + hx);
     const int y0 = std::max(0, j - hy), y1 = std::min(usedY - 1, j + hy);
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
-            if (grid.kindAt(x, y) != Empty) return false;
+            if (grid.kindAt(x, y) != kEmpty) return false;
 
     const GridIndex home{i, j};
     for (int x = x0; x <= x1; ++x) {
@@ -112,12 +112,12 @@ void connectNeighbours(G& grid) {
     const int extentX = grid.extentX(), extentY = grid.extentY();
     for (int i = 0; i < extentX; ++i) {
         for (int j = 0; j < extentY; ++j) {
-            if (grid.kindAt(i, j) == Empty || grid.linksAt(i, j) == 0) continue;
+            if (grid.kindAt(i, j) == kEmpty || grid.linksAt(i, j) == 0) continue;
             const GridIndex c{i, j};
             for (int d : kOrder) {
                 const GridIndex n{i + kDirections[d].di, j + kDirections[d].dj};
                 if (!grid.contains(n.i, n.j)) continue;
-                if (grid.kindAt(n.i, n.j) == Empty || grid.sameGroupAt(n, c)) continue;
+                if (grid.kindAt(n.i, n.j) == kEmpty || grid.sameGroupAt(n, c)) continue;
                 if (grid.linksAt(n.i, n.j) != 0) grid.addLinks(n.i, n.j, linkBit(oppositeDirection(d)));
                 grid.addLinks(i, j, linkBit(d));
                 grid.joinAt(n, c);

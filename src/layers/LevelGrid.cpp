@@ -12,19 +12,19 @@ GridCell::GridCell() : serial(nextCellSerial++) {}
 
 void GridCell::reset() {
     links = 0;
-    kind = Empty;
-    size_x = size_y = size_z = 1;
+    kind = kEmpty;
+    sizeX = sizeY = sizeZ = 1;
     params.fill(0.0f);
-    layer_id = -1;
+    layerId = -1;
     owner = nullptr;
 }
 
 LevelGrid::LevelGrid() { clear(); }
 
 void LevelGrid::clear() {
-    set_parent_.fill(-1);
-    set_rank_.fill(0);
-    link_groups = kGridCellCount;
+    unionParent_.fill(-1);
+    unionRank_.fill(0);
+    linkGroups = kGridCellCount;
     for (auto& column : cells)
         for (GridCell& c : column) c.reset();
 }
@@ -40,10 +40,10 @@ GridIndex LevelGrid::positionOf(const GridCell& c) const {
 
 int LevelGrid::findRoot(int index) {
     int root = index;
-    while (set_parent_[root] >= 0) root = set_parent_[root];
-    while (set_parent_[index] >= 0) {
-        const int next = set_parent_[index];
-        set_parent_[index] = root;
+    while (unionParent_[root] >= 0) root = unionParent_[root];
+    while (unionParent_[index] >= 0) {
+        const int next = unionParent_[index];
+        unionParent_[index] = root;
         index = next;
     }
     return root;
@@ -57,15 +57,15 @@ void LevelGrid::join(const GridCell& a, const GridCell& b) {
     const int ra = findRoot(indexOf(a));
     const int rb = findRoot(indexOf(b));
     if (ra == rb) return;
-    if (set_rank_[ra] < set_rank_[rb]) {
-        set_parent_[ra] = rb;
-    } else if (set_rank_[ra] > set_rank_[rb]) {
-        set_parent_[rb] = ra;
+    if (unionRank_[ra] < unionRank_[rb]) {
+        unionParent_[ra] = rb;
+    } else if (unionRank_[ra] > unionRank_[rb]) {
+        unionParent_[rb] = ra;
     } else {
-        set_parent_[ra] = rb;
-        ++set_rank_[rb];
+        unionParent_[ra] = rb;
+        ++unionRank_[rb];
     }
-    --link_groups;
+    --linkGroups;
 }
 
 namespace {
@@ -79,8 +79,8 @@ public:
     bool contains(int i, int j) const { return grid_.contains(i, j); }
     CellKind kindAt(int i, int j) const { return grid_.cell(i, j).kind; }
     unsigned linksAt(int i, int j) const { return grid_.cell(i, j).links; }
-    int sizeXAt(int i, int j) const { return grid_.cell(i, j).size_x; }
-    int sizeYAt(int i, int j) const { return grid_.cell(i, j).size_y; }
+    int sizeXAt(int i, int j) const { return grid_.cell(i, j).sizeX; }
+    int sizeYAt(int i, int j) const { return grid_.cell(i, j).sizeY; }
     GridIndex centreOf(int i, int j) const {
         const GridCell& c = grid_.cell(i, j);
         return c.owner != nullptr ? grid_.positionOf(*c.owner) : GridIndex{i, j};
@@ -100,10 +100,10 @@ public:
     void coverCell(int x, int y, GridIndex centre, float cx, float cy, int layerId) {
         GridCell& c = grid_.cell(x, y);
         c.reset();
-        c.kind = Covered;
-        c.center_x = cx;
-        c.center_y = cy;
-        c.layer_id = layerId;
+        c.kind = kCovered;
+        c.centerX = cx;
+        c.centerY = cy;
+        c.layerId = layerId;
         c.owner = &cellAt(centre);
     }
     void setCentre(int i, int j, CellKind kind, unsigned links, float cx, float cy, int sx, int sy, int sz,
@@ -112,12 +112,12 @@ public:
         home.reset();
         home.links = links;
         home.kind = kind;
-        home.center_x = cx;
-        home.center_y = cy;
-        home.size_x = sx;
-        home.size_y = sy;
-        home.size_z = sz;
-        home.layer_id = layerId;
+        home.centerX = cx;
+        home.centerY = cy;
+        home.sizeX = sx;
+        home.sizeY = sy;
+        home.sizeZ = sz;
+        home.layerId = layerId;
     }
 
 private:
@@ -127,10 +127,10 @@ private:
 
 }  // namespace
 
-bool LevelGrid::placeFeature(const GridMapping& mapping, int layer_id, CellKind kind, int i, int j,
-                             unsigned links, int size_x, int size_y, int size_z) {
+bool LevelGrid::placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j,
+                             unsigned links, int sizeX, int sizeY, int sizeZ) {
     GridAccess access(*this);
-    return layout_rules::placeFeature(access, mapping, layer_id, kind, i, j, links, size_x, size_y, size_z);
+    return layout_rules::placeFeature(access, mapping, layerId, kind, i, j, links, sizeX, sizeY, sizeZ);
 }
 
 unsigned LevelGrid::neighbourLinks(int i, int j, bool strict) const {

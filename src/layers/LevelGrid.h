@@ -24,23 +24,23 @@ struct GridCell {
     GridCell();  // takes the next serial of the process-wide cell counter (first 0)
 
     unsigned links = 0;        // requested and established links (low four bits)
-    CellKind kind = Empty;
-    float center_x = 0.0f;     // world x of the feature's centre cell (kept by clear)
-    float center_y = 0.0f;     // world y of the feature's centre cell (kept by clear)
-    int size_x = 1;            // feature extent in cells along x
-    int size_y = 1;            // along y
-    int size_z = 1;            // extent in storeys (magnitude of what the layer asked)
+    CellKind kind = kEmpty;
+    float centerX = 0.0f;     // world x of the feature's centre cell (kept by clear)
+    float centerY = 0.0f;     // world y of the feature's centre cell (kept by clear)
+    int sizeX = 1;            // feature extent in cells along x
+    int sizeY = 1;            // along y
+    int sizeZ = 1;            // extent in storeys (magnitude of what the layer asked)
     std::array<float, kCellParams> params{};  // [0] node height, [1] bevel; others never set by a layer
-    int layer_id = -1;         // id of the base layer that placed the feature; -1 when empty
+    int layerId = -1;         // id of the base layer that placed the feature; -1 when empty
     GridCell* owner = nullptr; // centre cell of the feature for a Covered cell, else null (not owned)
     int serial;                // never changes; tells features apart in the collision gather
 
-    // Empty again: kind Empty, no links, sizes 1, params 0, layer_id -1, no owner. The centre
+    // Empty again: kind Empty, no links, sizes 1, params 0, layerId -1, no owner. The centre
     // coordinates and the serial stay.
     void reset();
 
-    float& node_height() { return params[0]; }
-    float node_height() const { return params[0]; }
+    float& nodeHeight() { return params[0]; }
+    float nodeHeight() const { return params[0]; }
     float& bevel() { return params[1]; }
     float bevel() const { return params[1]; }
 };
@@ -55,9 +55,9 @@ public:
     void clear();
 
     // FeatureGrid: placement by the shared rules (layers/LayoutRules.h), 0 <= i, j < 30.
-    bool placeFeature(const GridMapping& mapping, int layer_id, CellKind kind, int i, int j,
-                      unsigned links, int size_x, int size_y, int size_z) override;
-    void setNodeHeight(int i, int j, float height) override { cells[i][j].node_height() = height; }
+    bool placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j,
+                      unsigned links, int sizeX, int sizeY, int sizeZ) override;
+    void setNodeHeight(int i, int j, float height) override { cells[i][j].nodeHeight() = height; }
     void setBevel(int i, int j, float bevel) override { cells[i][j].bevel() = bevel; }
     int extentX() const override { return kGridSide; }
     int extentY() const override { return kGridSide; }
@@ -81,16 +81,16 @@ public:
     // Where a cell of this grid lies: cell(positionOf(c).i, positionOf(c).j) is c.
     GridIndex positionOf(const GridCell& c) const;
 
-    int link_count = kGridCellCount;  // disjoint-set elements, always 900
-    int link_groups = kGridCellCount; // distinct groups; one less after each successful join
+    int linkCount = kGridCellCount;  // disjoint-set elements, always 900
+    int linkGroups = kGridCellCount; // distinct groups; one less after each successful join
     std::array<std::array<GridCell, kGridSide>, kGridSide> cells;  // cells[i][j]
 
 private:
     int indexOf(const GridCell& c) const;
     int findRoot(int index);
 
-    std::array<int, kGridCellCount> set_parent_{};  // parent index, -1 for a root
-    std::array<int, kGridCellCount> set_rank_{};
+    std::array<int, kGridCellCount> unionParent_{};  // parent index, -1 for a root
+    std::array<int, kGridCellCount> unionRank_{};
 };
 
 }  // namespace towerloom

@@ -166,19 +166,19 @@ HWY_INLINE bool cellTableHashes(VI i, VI j, VI k, VI l, const CornerSteps& st, C
                                                      hn::And(k == hn::Set(di, ka[lane]), l == hn::Set(di, la[lane]))));
         std::int32_t h[16];
         cellHashes(ia[lane] & 255, ja[lane] & 255, ka[lane] & 255, la[lane] & 255, h);
-        const auto H = [&](int n) { return hn::Set(di, h[n]); };
-        const VI c1 = hn::IfThenElse(m1x, H(8), hn::IfThenElse(m1y, H(4), hn::IfThenElse(m1z, H(2), H(1))));
-        const VI c2 = hn::IfThenElse(m2x, hn::IfThenElse(m2y, H(12), hn::IfThenElse(m2z, H(10), H(9))),
-                                     hn::IfThenElse(m2y, hn::IfThenElse(m2z, H(6), H(5)), H(3)));
-        const VI c3 = hn::IfThenElse(m3x, hn::IfThenElse(m3y, hn::IfThenElse(m3z, H(14), H(13)), H(11)), H(7));
+        const auto hashOf = [&](int n) { return hn::Set(di, h[n]); };
+        const VI c1 = hn::IfThenElse(m1x, hashOf(8), hn::IfThenElse(m1y, hashOf(4), hn::IfThenElse(m1z, hashOf(2), hashOf(1))));
+        const VI c2 = hn::IfThenElse(m2x, hn::IfThenElse(m2y, hashOf(12), hn::IfThenElse(m2z, hashOf(10), hashOf(9))),
+                                     hn::IfThenElse(m2y, hn::IfThenElse(m2z, hashOf(6), hashOf(5)), hashOf(3)));
+        const VI c3 = hn::IfThenElse(m3x, hn::IfThenElse(m3y, hn::IfThenElse(m3z, hashOf(14), hashOf(13)), hashOf(11)), hashOf(7));
         if (cells == 0) {
-            out = {H(0), c1, c2, c3, H(15)};
+            out = {hashOf(0), c1, c2, c3, hashOf(15)};
         } else {
-            out.h0 = hn::IfThenElse(here, H(0), out.h0);
+            out.h0 = hn::IfThenElse(here, hashOf(0), out.h0);
             out.h1 = hn::IfThenElse(here, c1, out.h1);
             out.h2 = hn::IfThenElse(here, c2, out.h2);
             out.h3 = hn::IfThenElse(here, c3, out.h3);
-            out.h4 = hn::IfThenElse(here, H(15), out.h4);
+            out.h4 = hn::IfThenElse(here, hashOf(15), out.h4);
         }
         remaining = hn::AndNot(here, remaining);
     }
@@ -193,7 +193,7 @@ HWY_INLINE VF noiseLanes(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws) {
 
     const VI i = fastfloor(xs), j = fastfloor(ys), k = fastfloor(zs), l = fastfloor(ws);
     const VI sum = hn::Add(hn::Add(hn::Add(i, j), k), l);
-    const VF t = hn::Mul(hn::ConvertTo(df, sum), hn::Set(df, G4));
+    const VF t = hn::Mul(hn::ConvertTo(df, sum), hn::Set(df, kG4));
     const VF x0 = hn::Sub(x, hn::Sub(hn::ConvertTo(df, i), t));
     const VF y0 = hn::Sub(y, hn::Sub(hn::ConvertTo(df, j), t));
     const VF z0 = hn::Sub(z, hn::Sub(hn::ConvertTo(df, k), t));
@@ -223,7 +223,7 @@ HWY_INLINE VF noiseLanes(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws) {
         hashes = gatherHashes(hn::And(i, mask), hn::And(j, mask), hn::And(k, mask), hn::And(l, mask), st);
     }
 
-    const VF g[3] = {hn::Set(df, G4), hn::Set(df, G4x2), hn::Set(df, G4x3)};
+    const VF g[3] = {hn::Set(df, kG4), hn::Set(df, kG4x2), hn::Set(df, kG4x3)};
     const VI* cornerHash[3] = {&hashes.h1, &hashes.h2, &hashes.h3};
     VF n[3];
     for (int c = 0; c < 3; ++c) {
@@ -234,7 +234,7 @@ HWY_INLINE VF noiseLanes(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws) {
         n[c] = contribution(*cornerHash[c], cx, cy, cz, cw);
     }
     const VF n0 = contribution(hashes.h0, x0, y0, z0, w0);
-    const VF oneF = hn::Set(df, 1.0f), g4 = hn::Set(df, G4x4);
+    const VF oneF = hn::Set(df, 1.0f), g4 = hn::Set(df, kG4x4);
     const VF n4 = contribution(hashes.h4, hn::Add(hn::Sub(x0, oneF), g4), hn::Add(hn::Sub(y0, oneF), g4),
                                hn::Add(hn::Sub(z0, oneF), g4), hn::Add(hn::Sub(w0, oneF), g4));
     return hn::Mul(hn::Set(df, 27.0f), hn::Add(hn::Add(hn::Add(hn::Add(n0, n[0]), n[1]), n[2]), n4));
@@ -245,7 +245,7 @@ HWY_INLINE VF noiseLanes(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws) {
 HWY_INLINE void storeLanes(VF x, VF y, VF z, VF w, float* HWY_RESTRICT out, std::size_t lanes) {
     const DF df;
     const VF limit = hn::Set(df, noise_batch_detail::kVectorLimit);
-    const VF s = hn::Mul(hn::Add(hn::Add(hn::Add(x, y), z), w), hn::Set(df, noise_tables::F4));
+    const VF s = hn::Mul(hn::Add(hn::Add(hn::Add(x, y), z), w), hn::Set(df, noise_tables::kF4));
     const VF xs = hn::Add(x, s), ys = hn::Add(y, s), zs = hn::Add(z, s), ws = hn::Add(w, s);
     auto safe = hn::And(hn::And(hn::Abs(x) < limit, hn::Abs(y) < limit), hn::And(hn::Abs(z) < limit, hn::Abs(w) < limit));
     safe = hn::And(safe, hn::And(hn::And(hn::Abs(xs) < limit, hn::Abs(ys) < limit),
@@ -278,7 +278,7 @@ HWY_INLINE VF loadPartial(const float* HWY_RESTRICT from, std::size_t lanes) {
     return hn::Load(df, padded);
 }
 
-void Noise4BatchImpl(const float* HWY_RESTRICT x, const float* HWY_RESTRICT y, const float* HWY_RESTRICT z,
+void noise4BatchImpl(const float* HWY_RESTRICT x, const float* HWY_RESTRICT y, const float* HWY_RESTRICT z,
                      const float* HWY_RESTRICT w, float* HWY_RESTRICT out, std::size_t count) {
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
@@ -292,7 +292,7 @@ void Noise4BatchImpl(const float* HWY_RESTRICT x, const float* HWY_RESTRICT y, c
     }
 }
 
-void Noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float* HWY_RESTRICT out,
+void noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float* HWY_RESTRICT out,
                    std::size_t count) {
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
@@ -302,7 +302,7 @@ void Noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float
     if (k < count) storeLanes(loadPartial(x + k, count - k), vy, vz, vw, out + k, count - k);
 }
 
-const char* TargetNameImpl() { return hwy::TargetName(HWY_TARGET); }
+const char* targetNameImpl() { return hwy::TargetName(HWY_TARGET); }
 
 }  // namespace HWY_NAMESPACE
 }  // namespace towerloom
@@ -311,19 +311,19 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace towerloom {
 
-HWY_EXPORT(Noise4BatchImpl);
-HWY_EXPORT(Noise4RowImpl);
-HWY_EXPORT(TargetNameImpl);
+HWY_EXPORT(noise4BatchImpl);
+HWY_EXPORT(noise4RowImpl);
+HWY_EXPORT(targetNameImpl);
 
 void noise4Batch(const float* x, const float* y, const float* z, const float* w, float* out, std::size_t count) {
-    HWY_DYNAMIC_DISPATCH(Noise4BatchImpl)(x, y, z, w, out, count);
+    HWY_DYNAMIC_DISPATCH(noise4BatchImpl)(x, y, z, w, out, count);
 }
 
 void noise4Row(const float* x, float y, float z, float w, float* out, std::size_t count) {
-    HWY_DYNAMIC_DISPATCH(Noise4RowImpl)(x, y, z, w, out, count);
+    HWY_DYNAMIC_DISPATCH(noise4RowImpl)(x, y, z, w, out, count);
 }
 
-const char* noiseBatchTarget() { return HWY_DYNAMIC_DISPATCH(TargetNameImpl)(); }
+const char* noiseBatchTarget() { return HWY_DYNAMIC_DISPATCH(targetNameImpl)(); }
 
 }  // namespace towerloom
 #endif  // HWY_ONCE

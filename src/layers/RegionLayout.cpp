@@ -36,7 +36,7 @@ public:
     void coverCell(int x, int y, GridIndex centre, float, float, int layerId) {
         RegionCell& c = at(x, y);
         c = RegionCell{};
-        c.kind = Covered;
+        c.kind = kCovered;
         c.ownerDx = static_cast<std::int8_t>(centre.i - x);
         c.ownerDy = static_cast<std::int8_t>(centre.j - y);
         c.layerSlot = layout_.slotOf(layerId);
@@ -59,14 +59,14 @@ private:
 
 GridMapping regionMapping(const CellRegion& region, int storey) {
     GridMapping mapping;
-    mapping.min_x = static_cast<float>(region.x0);
-    mapping.min_y = static_cast<float>(region.y0);
-    mapping.max_x = static_cast<float>(region.x1);
-    mapping.max_y = static_cast<float>(region.y1);
-    mapping.span_x = mapping.max_x - mapping.min_x;
-    mapping.span_y = mapping.max_y - mapping.min_y;
-    mapping.cells_x = static_cast<int>(region.width());
-    mapping.cells_y = static_cast<int>(region.height());
+    mapping.minX = static_cast<float>(region.x0);
+    mapping.minY = static_cast<float>(region.y0);
+    mapping.maxX = static_cast<float>(region.x1);
+    mapping.maxY = static_cast<float>(region.y1);
+    mapping.spanX = mapping.maxX - mapping.minX;
+    mapping.spanY = mapping.maxY - mapping.minY;
+    mapping.cellsX = static_cast<int>(region.width());
+    mapping.cellsY = static_cast<int>(region.height());
     mapping.storey = static_cast<float>(storey);
     return mapping;
 }
@@ -149,11 +149,11 @@ void RegionLayout::connectNeighbours() {
     layout_rules::connectNeighbours(access);
 }
 
-bool RegionLayout::placeFeature(const GridMapping& mapping, int layer_id, CellKind kind, int i, int j,
-                                unsigned links, int size_x, int size_y, int size_z) {
-    if (size_x < 1 || size_x > kMaxStoredSize || size_y < 1 || size_y > kMaxStoredSize) return false;
+bool RegionLayout::placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j,
+                                unsigned links, int sizeX, int sizeY, int sizeZ) {
+    if (sizeX < 1 || sizeX > kMaxStoredSize || sizeY < 1 || sizeY > kMaxStoredSize) return false;
     RegionAccess access(*this);
-    return layout_rules::placeFeature(access, mapping, layer_id, kind, i, j, links, size_x, size_y, size_z);
+    return layout_rules::placeFeature(access, mapping, layerId, kind, i, j, links, sizeX, sizeY, sizeZ);
 }
 
 std::size_t RegionLayout::bytesHeld() const {

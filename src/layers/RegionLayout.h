@@ -37,7 +37,7 @@ GridMapping regionMapping(const CellRegion& region, int storey);
 
 // One cell of a region layout: what the builder and the maps read.
 struct RegionCell {
-    std::uint8_t kind = Empty;   // CellKind
+    std::uint8_t kind = kEmpty;   // CellKind
     std::uint8_t links = 0;      // requested and established links (low four bits)
     std::uint8_t sizeX = 1;      // feature extent along x, y (cells) and z (storeys)
     std::uint8_t sizeY = 1;
@@ -84,8 +84,8 @@ public:
     long long linkGroups() const { return linkGroups_; }  // distinct groups over every cell
 
     // FeatureGrid
-    bool placeFeature(const GridMapping& mapping, int layer_id, CellKind kind, int i, int j, unsigned links,
-                      int size_x, int size_y, int size_z) override;
+    bool placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j, unsigned links,
+                      int sizeX, int sizeY, int sizeZ) override;
     void setNodeHeight(int i, int j, float height) override { cells_[index(i, j)].nodeHeight = height; }
     void setBevel(int i, int j, float bevel) override { cells_[index(i, j)].bevel = bevel; }
 

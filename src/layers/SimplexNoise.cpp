@@ -39,19 +39,19 @@ constexpr std::array<std::array<unsigned char, 4>, 64> makeSimplexTable() {
     return table;
 }
 
-constexpr auto perm = makePerm();
-constexpr auto simplex = makeSimplexTable();
+constexpr auto kPerm = makePerm();
+constexpr auto kSimplex = makeSimplexTable();
 
-static_assert(simplex[0][0] == 0 && simplex[0][1] == 1 && simplex[0][2] == 2 && simplex[0][3] == 3);
-static_assert(simplex[1][2] == 3 && simplex[1][3] == 2);
-static_assert(simplex[2][0] == 0 && simplex[2][1] == 0 && simplex[2][2] == 0 && simplex[2][3] == 0);
-static_assert(simplex[3][1] == 2 && simplex[3][2] == 3 && simplex[3][3] == 1);
+static_assert(kSimplex[0][0] == 0 && kSimplex[0][1] == 1 && kSimplex[0][2] == 2 && kSimplex[0][3] == 3);
+static_assert(kSimplex[1][2] == 3 && kSimplex[1][3] == 2);
+static_assert(kSimplex[2][0] == 0 && kSimplex[2][1] == 0 && kSimplex[2][2] == 0 && kSimplex[2][3] == 0);
+static_assert(kSimplex[3][1] == 2 && kSimplex[3][2] == 3 && kSimplex[3][3] == 1);
 
-using noise_tables::F4;
-using noise_tables::G4;
-using noise_tables::G4x2;
-using noise_tables::G4x3;
-using noise_tables::G4x4;
+using noise_tables::kF4;
+using noise_tables::kG4;
+using noise_tables::kG4x2;
+using noise_tables::kG4x3;
+using noise_tables::kG4x4;
 using noise_tables::kLatticeLimit;
 
 // The sum of four indices can reach 2^65; it is formed exactly and rounded to float once.
@@ -95,7 +95,7 @@ bool usable(float v) { return std::isfinite(v) && std::fabs(v) < kLatticeLimit; 
 
 float noise4(float x, float y, float z, float w) {
     if (!usable(x) || !usable(y) || !usable(z) || !usable(w)) return 0.0f;
-    const float s = (x + y + z + w) * F4;
+    const float s = (x + y + z + w) * kF4;
     const float xs = x + s, ys = y + s, zs = z + s, ws = w + s;
     if (!usable(xs) || !usable(ys) || !usable(zs) || !usable(ws)) return 0.0f;
     const std::int64_t i = fastfloor(xs);
@@ -103,7 +103,7 @@ float noise4(float x, float y, float z, float w) {
     const std::int64_t k = fastfloor(zs);
     const std::int64_t l = fastfloor(ws);
 
-    const float t = indexSum(i, j, k, l) * G4;
+    const float t = indexSum(i, j, k, l) * kG4;
     const float x0 = x - (static_cast<float>(i) - t);
     const float y0 = y - (static_cast<float>(j) - t);
     const float z0 = z - (static_cast<float>(k) - t);
@@ -111,21 +111,21 @@ float noise4(float x, float y, float z, float w) {
 
     const int c = (x0 > y0 ? 32 : 0) + (x0 > z0 ? 16 : 0) + (y0 > z0 ? 8 : 0) + (x0 > w0 ? 4 : 0) +
                   (y0 > w0 ? 2 : 0) + (z0 > w0 ? 1 : 0);
-    const auto& row = simplex[c];
+    const auto& row = kSimplex[c];
     const int i1 = row[0] >= 3, j1 = row[1] >= 3, k1 = row[2] >= 3, l1 = row[3] >= 3;
     const int i2 = row[0] >= 2, j2 = row[1] >= 2, k2 = row[2] >= 2, l2 = row[3] >= 2;
     const int i3 = row[0] >= 1, j3 = row[1] >= 1, k3 = row[2] >= 1, l3 = row[3] >= 1;
 
-    const float x1 = x0 - i1 + G4, y1 = y0 - j1 + G4, z1 = z0 - k1 + G4, w1 = w0 - l1 + G4;
-    const float x2 = x0 - i2 + G4x2, y2 = y0 - j2 + G4x2, z2 = z0 - k2 + G4x2, w2 = w0 - l2 + G4x2;
-    const float x3 = x0 - i3 + G4x3, y3 = y0 - j3 + G4x3, z3 = z0 - k3 + G4x3, w3 = w0 - l3 + G4x3;
-    const float x4 = x0 - 1.0f + G4x4, y4 = y0 - 1.0f + G4x4, z4 = z0 - 1.0f + G4x4, w4 = w0 - 1.0f + G4x4;
+    const float x1 = x0 - i1 + kG4, y1 = y0 - j1 + kG4, z1 = z0 - k1 + kG4, w1 = w0 - l1 + kG4;
+    const float x2 = x0 - i2 + kG4x2, y2 = y0 - j2 + kG4x2, z2 = z0 - k2 + kG4x2, w2 = w0 - l2 + kG4x2;
+    const float x3 = x0 - i3 + kG4x3, y3 = y0 - j3 + kG4x3, z3 = z0 - k3 + kG4x3, w3 = w0 - l3 + kG4x3;
+    const float x4 = x0 - 1.0f + kG4x4, y4 = y0 - 1.0f + kG4x4, z4 = z0 - 1.0f + kG4x4, w4 = w0 - 1.0f + kG4x4;
 
     // The low eight bits of a two's complement index, negative ones included.
     const int ii = static_cast<int>(i & 255), jj = static_cast<int>(j & 255);
     const int kk = static_cast<int>(k & 255), ll = static_cast<int>(l & 255);
     const auto hash = [&](int p, int q, int r, int u) {
-        return perm[ii + p + perm[jj + q + perm[kk + r + perm[ll + u]]]];
+        return kPerm[ii + p + kPerm[jj + q + kPerm[kk + r + kPerm[ll + u]]]];
     };
 
     const float n0 = contribution(hash(0, 0, 0, 0), x0, y0, z0, w0);

@@ -32,14 +32,14 @@ GridMapping windowAround(float focusX, float focusY, int cellsX, int cellsY, flo
     const float halfY = static_cast<float>(cellsY) * 0.5f;
 
     GridMapping window;
-    window.min_x = x0 - halfX;
-    window.max_x = x0 + halfX;
-    window.min_y = y0 - halfY;
-    window.max_y = y0 + halfY;
-    window.span_x = window.max_x - window.min_x;
-    window.span_y = window.max_y - window.min_y;
-    window.cells_x = cellsX;
-    window.cells_y = cellsY;
+    window.minX = x0 - halfX;
+    window.maxX = x0 + halfX;
+    window.minY = y0 - halfY;
+    window.maxY = y0 + halfY;
+    window.spanX = window.maxX - window.minX;
+    window.spanY = window.maxY - window.minY;
+    window.cellsX = cellsX;
+    window.cellsY = cellsY;
     window.storey = storey;
     return window;
 }

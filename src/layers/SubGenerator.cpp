@@ -21,7 +21,7 @@ inline unsigned char previewByte(float v) {
 void SubGenerator::prepare() {
     GeneratorBase::prepare();
     preview.clear();
-    preview_width = preview_height = 0;
+    previewWidth = previewHeight = 0;
 }
 
 float SubGenerator::sampleInput(float x, float y, float z) const {
@@ -51,13 +51,13 @@ void SubGenerator::fillPreview(const ViewRect& view) { fillPreview(view, &Thread
 void SubGenerator::fillPreview(const ViewRect& view, ThreadPool* pool) {
     if (view.width <= 0 || view.height <= 0) {
         preview.clear();
-        preview_width = preview_height = 0;
+        previewWidth = previewHeight = 0;
         return;
     }
     const int w = view.width, h = view.height;
     preview.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    preview_width = w;
-    preview_height = h;
+    previewWidth = w;
+    previewHeight = h;
     const float samplesX = static_cast<float>(view.samplesX);
     const float samplesY = static_cast<float>(view.samplesY);
     std::vector<float> columnX(static_cast<std::size_t>(w));

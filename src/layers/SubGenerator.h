@@ -52,9 +52,9 @@ public:
 
     bool inverse = false;                // every sample becomes 1 - sample
     Transform transform;                 // maps a caller's point into the layer's plane
-    std::vector<unsigned char> preview;  // preview_width * preview_height bytes, rows of preview_width
-    int preview_width = 0;               // pixels
-    int preview_height = 0;
+    std::vector<unsigned char> preview;  // previewWidth * previewHeight bytes, rows of previewWidth
+    int previewWidth = 0;               // pixels
+    int previewHeight = 0;
 };
 
 }  // namespace towerloom

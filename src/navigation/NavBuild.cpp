@@ -163,8 +163,8 @@ NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequ
     NavBuildResult result;
     const int size = normaliseWindowSize(request.windowSize);
     const GridMapping window = windowAround(request.focusX, request.focusY, size, size, 0.0f);
-    result.cells = {static_cast<int>(std::lround(window.min_x)), static_cast<int>(std::lround(window.min_y)),
-                    static_cast<int>(std::lround(window.min_x)) + size, static_cast<int>(std::lround(window.min_y)) + size};
+    result.cells = {static_cast<int>(std::lround(window.minX)), static_cast<int>(std::lround(window.minY)),
+                    static_cast<int>(std::lround(window.minX)) + size, static_cast<int>(std::lround(window.minY)) + size};
     const NavTileGrid grid = tileGridFor(result.cells);
 
     std::vector<NavTile> tiles;

@@ -135,7 +135,7 @@ std::unique_ptr<Vehicle> restingCopy(const Vehicle& car) {
 const Vehicle* carAt(const BuiltStorey& storey, int k) { return dynamic_cast<const Vehicle*>(&storey.entity(k)); }
 
 bool hasTwinAbove(const Vehicle& car, const BuiltStorey& above) {
-    for (int k = 0; k < above.entity_count; ++k) {
+    for (int k = 0; k < above.entityCount; ++k) {
         const Vehicle* other = carAt(above, k);
         if (other != nullptr && std::fabs(other->position.x - car.position.x) < kTwinTolerance &&
             std::fabs(other->position.y - car.position.y) < kTwinTolerance &&
@@ -161,18 +161,18 @@ NavInput gatherNavInput(const NavPiece& piece) {
     for (int i = 0; i < kGridSide; ++i) {
         for (int j = 0; j < kGridSide; ++j) {
             const GridCell& cell = grid.cell(i, j);
-            if (cell.kind == Empty || cell.kind == Covered) continue;
+            if (cell.kind == kEmpty || cell.kind == kCovered) continue;
             const NeighbourFacts facts = piece.facts != nullptr ? (*piece.facts)[i][j] : neighbourFacts(grid, i, j);
             for (int part = 0; part < kCellParts; ++part) {
-                sorter.setCeilings(cell.kind == Node && part == kNodeCeilingPart);
-                if (cell.kind == Node) {
-                    nodeMesh(sorter, cell, facts.A, facts.B, part, facts.nh);
+                sorter.setCeilings(cell.kind == kNode && part == kNodeCeilingPart);
+                if (cell.kind == kNode) {
+                    nodeMesh(sorter, cell, facts.acceptingLinks, facts.linkingBack, part, facts.neighbourHeights);
                     // A node of height 0 draws only its floor, which is its ceiling too: no headroom.
-                    if (part == kNodeFloorPart && cell.node_height() == 0.0f) {
+                    if (part == kNodeFloorPart && cell.nodeHeight() == 0.0f) {
                         sorter.setCeilings(true);
-                        nodeMesh(sorter, cell, facts.A, facts.B, part, facts.nh);
+                        nodeMesh(sorter, cell, facts.acceptingLinks, facts.linkingBack, part, facts.neighbourHeights);
                     }
-                } else if (cell.kind == Shaft) {
+                } else if (cell.kind == kShaft) {
                     shaftMesh(sorter, cell, facts, part, nullptr);
                 } else {
                     blockMesh(sorter, cell, part);
@@ -183,11 +183,11 @@ NavInput gatherNavInput(const NavPiece& piece) {
     sorter.pop();
 
     const BuiltStorey& built = *piece.built;
-    for (const auto& column : built.cell_shapes)
+    for (const auto& column : built.shapesByCell)
         for (const ShapeStore& store : column)
             for (int k = 0; k < store.count; ++k) addShape(input.obstacles, store.shapes[k]);
 
-    for (int k = 0; k < built.entity_count; ++k) {
+    for (int k = 0; k < built.entityCount; ++k) {
         const Vehicle* car = carAt(built, k);
         if (car == nullptr) continue;
         const auto resting = restingCopy(*car);

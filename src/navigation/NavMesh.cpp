@@ -70,33 +70,33 @@ long featureKey(float x, float y) {
 }  // namespace
 
 std::vector<long> featuresOf(const LevelGrid& layout, const GridMapping& mapping, const NavCells& cells) {
-    std::vector<long> out(static_cast<size_t>(std::max(0, cells.width()) * std::max(0, cells.depth())), -1);
+    std::vector<long> out(static_cast<size_t>(std::max(0, cells.width())) * static_cast<size_t>(std::max(0, cells.depth())), -1);
     for (int y = cells.y0; y < cells.y1; ++y) {
         for (int x = cells.x0; x < cells.x1; ++x) {
             const GridIndex at = mapping.cellAt(static_cast<float>(x), static_cast<float>(y));
-            if (!layout.contains(at.i, at.j) || at.i >= mapping.cells_x || at.j >= mapping.cells_y) continue;
+            if (!layout.contains(at.i, at.j) || at.i >= mapping.cellsX || at.j >= mapping.cellsY) continue;
             const GridCell* cell = &layout.cell(at.i, at.j);
             for (int hops = 0; cell->owner != nullptr && hops < kGridCellCount; ++hops) cell = cell->owner;
-            if (cell->kind == Empty) continue;
+            if (cell->kind == kEmpty) continue;
             const GridIndex centre = layout.positionOf(*cell);
             const GridPoint p = mapping.cellCenter(centre.i, centre.j);
-            out[static_cast<size_t>((y - cells.y0) * cells.width() + (x - cells.x0))] = featureKey(p.x, p.y);
+            out[cells.indexOf(x, y)] = featureKey(p.x, p.y);
         }
     }
     return out;
 }
 
 std::vector<long> featuresOf(const RegionLayout& layout, const NavCells& cells) {
-    std::vector<long> out(static_cast<size_t>(std::max(0, cells.width()) * std::max(0, cells.depth())), -1);
+    std::vector<long> out(static_cast<size_t>(std::max(0, cells.width())) * static_cast<size_t>(std::max(0, cells.depth())), -1);
     const CellRegion& region = layout.region();
     for (int y = cells.y0; y < cells.y1; ++y) {
         for (int x = cells.x0; x < cells.x1; ++x) {
             const int i = x - region.x0, j = y - region.y0;
-            if (!layout.contains(i, j) || layout.cell(i, j).kind == Empty) continue;
+            if (!layout.contains(i, j) || layout.cell(i, j).kind == kEmpty) continue;
             const GridIndex centre = layout.centreOf(i, j);
             if (!layout.contains(centre.i, centre.j)) continue;
             const GridPoint p = layout.centrePoint(i, j);
-            out[static_cast<size_t>((y - cells.y0) * cells.width() + (x - cells.x0))] = featureKey(p.x, p.y);
+            out[cells.indexOf(x, y)] = featureKey(p.x, p.y);
         }
     }
     return out;

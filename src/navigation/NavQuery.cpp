@@ -110,7 +110,7 @@ std::set<NavCell> cellsOf(const NavMesh& mesh, Take take) {
             const NavCells& r = info->cells;
             for (int y = r.y0; y < r.y1; ++y) {
                 for (int x = r.x0; x < r.x1; ++x) {
-                    const long feature = info->features[static_cast<size_t>((y - r.y0) * r.width() + (x - r.x0))];
+                    const long feature = info->features[r.indexOf(x, y)];
                     if (feature < 0) continue;
                     if (pass == 0 && cells.count({info->storey, x, y}) != 0) features.insert({info->storey, feature});
                     if (pass == 1 && features.count({info->storey, feature}) != 0) cells.insert({info->storey, x, y});
@@ -122,7 +122,7 @@ std::set<NavCell> cellsOf(const NavMesh& mesh, Take take) {
 }
 
 const dtQueryFilter& walkerFilter() {
-    static const dtQueryFilter filter = [] {
+    static const dtQueryFilter kFilter = [] {
         dtQueryFilter f;
         f.setIncludeFlags(kNavFlagWalk | kNavFlagRide);
         f.setExcludeFlags(0);
@@ -130,7 +130,7 @@ const dtQueryFilter& walkerFilter() {
         f.setAreaCost(kNavAreaRide, kNavRideSeconds / kStoreyRise);
         return f;
     }();
-    return filter;
+    return kFilter;
 }
 
 int storeyOfFloor(float floorZ) { return static_cast<int>(std::lround(floorZ / kStoreyRise)); }

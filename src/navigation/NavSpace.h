@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "entities/Vector3d.h"
 
@@ -61,6 +62,10 @@ struct NavCells {
     int width() const { return x1 - x0; }
     int depth() const { return y1 - y0; }
     bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+    // Row-major index of cell (x, y) inside: rows of width() cells from y0.
+    std::size_t indexOf(int x, int y) const {
+        return static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(x - x0);
+    }
 };
 
 }  // namespace towerloom

@@ -14,7 +14,7 @@ LayerPath layerPathOf(const LayerManager& layers, const GeneratorBase* layer) {
     while (layer != nullptr && layer->parent != nullptr) {
         const GeneratorBase& parent = *layer->parent;
         int fed = -1;
-        for (int k = 0; k < parent.variable_count; ++k) {
+        for (int k = 0; k < parent.variableCount; ++k) {
             if (parent.variables[k].input.get() == layer) fed = k;
         }
         if (fed < 0) return {};
@@ -22,8 +22,8 @@ LayerPath layerPathOf(const LayerManager& layers, const GeneratorBase* layer) {
         layer = &parent;
     }
     if (layer == nullptr) return {};
-    for (int k = 0; k < layers.base_count; ++k) {
-        if (layers.base_layers[k].get() != layer) continue;
+    for (int k = 0; k < layers.baseCount; ++k) {
+        if (layers.baseLayers[k].get() != layer) continue;
         reversed.push_back(k);
         return LayerPath(reversed.rbegin(), reversed.rend());
     }
@@ -31,11 +31,11 @@ LayerPath layerPathOf(const LayerManager& layers, const GeneratorBase* layer) {
 }
 
 GeneratorBase* layerAtPath(const LayerManager& layers, const LayerPath& path) {
-    if (path.empty() || path[0] < 0 || path[0] >= layers.base_count) return nullptr;
-    GeneratorBase* layer = layers.base_layers[path[0]].get();
+    if (path.empty() || path[0] < 0 || path[0] >= layers.baseCount) return nullptr;
+    GeneratorBase* layer = layers.baseLayers[path[0]].get();
     for (std::size_t step = 1; step < path.size() && layer != nullptr; ++step) {
         const int k = path[step];
-        if (k < 0 || k >= layer->variable_count) return nullptr;
+        if (k < 0 || k >= layer->variableCount) return nullptr;
         layer = layer->variables[k].input.get();
     }
     return layer;
@@ -72,7 +72,7 @@ bool SceneEditor::restore(bool back) {
         // As after a load (the last base layer current, the first variable) unless the layer
         // that was current still exists.
         if (const GeneratorBase* layer = layerAtPath(host_.layers(), path)) {
-            keeper_.select(path, variable >= 0 && variable < layer->variable_count ? variable : 0);
+            keeper_.select(path, variable >= 0 && variable < layer->variableCount ? variable : 0);
         }
     }
     restoring_ = false;

@@ -23,12 +23,12 @@ constexpr const char* kViewAttributes[] = {"VisualMode", "RenderMode"};
 // Calls `visit` on every layer in the order of layerIdsOf. Iterative: input chains may be deep.
 void forEachLayer(const LayerManager& layers, const std::function<void(GeneratorBase&)>& visit) {
     std::vector<GeneratorBase*> pending;
-    for (int k = layers.base_count - 1; k >= 0; --k) pending.push_back(layers.base_layers[k].get());
+    for (int k = layers.baseCount - 1; k >= 0; --k) pending.push_back(layers.baseLayers[k].get());
     while (!pending.empty()) {
         GeneratorBase* layer = pending.back();
         pending.pop_back();
         visit(*layer);
-        for (int v = layer->variable_count - 1; v >= 0; --v) {
+        for (int v = layer->variableCount - 1; v >= 0; --v) {
             if (GeneratorBase* input = layer->variables[v].input.get()) pending.push_back(input);
         }
     }

@@ -151,12 +151,12 @@ void SceneWorkflows::buildDefaultScene() {
     coarse->transform.scale_x *= kCoarseNoiseScale;
     coarse->transform.scale_y *= kCoarseNoiseScale;
     // A noise layer that finds no variable to feed is dropped with its unique_ptr.
-    if (junctions->variable_count >= 1) junctions->variables[0].attachInput(std::move(fine));
-    if (junctions->variable_count >= 2) junctions->variables[1].attachInput(std::move(coarse));
+    if (junctions->variableCount >= 1) junctions->variables[0].attachInput(std::move(fine));
+    if (junctions->variableCount >= 2) junctions->variables[1].attachInput(std::move(coarse));
 
     host_.setDefaultWorldSettings();
 
-    if (layers.base_count < kPanelBaseLayers) {
+    if (layers.baseCount < kPanelBaseLayers) {
         GeneratorBase* added = junctions.get();
         if (layers.appendBaseLayer(std::move(junctions))) layers.current = added;
     }

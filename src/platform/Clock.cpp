@@ -18,8 +18,8 @@ std::int64_t SystemClock::systemTime100ns() const {
 }
 
 const ClockSource& systemClock() {
-    static const SystemClock clock;
-    return clock;
+    static const SystemClock kClock;
+    return kClock;
 }
 
 }  // namespace towerloom

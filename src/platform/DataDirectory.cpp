@@ -86,13 +86,13 @@ DataDirectoryInputs probeDataDirectoryInputs() {
 }
 
 const DataFolders& programDataFolders() {
-    static const DataFolders folders = [] {
+    static const DataFolders kFolders = [] {
         DataFolders chosen = chooseDataFolders(probeDataDirectoryInputs());
         // A folder that cannot be made shows up later as a failed save, which the user is told of.
         if (chosen.perUser) makeFolders(chosen.data);
         return chosen;
     }();
-    return folders;
+    return kFolders;
 }
 
 bool makeFolders(const std::string& path) {

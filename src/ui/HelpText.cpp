@@ -126,12 +126,12 @@ const char* controlTooltip(const std::string& label) {
 }
 
 const std::vector<std::string>& tooltipLabels() {
-    static const std::vector<std::string> labels = [] {
+    static const std::vector<std::string> kLabels = [] {
         std::vector<std::string> out;
         for (const ControlTip& t : kControlTips) out.emplace_back(t.label);
         return out;
     }();
-    return labels;
+    return kLabels;
 }
 
 const char* layerTypeSentence(int type) {
@@ -191,7 +191,7 @@ std::string variableListText(const LayerVariable& variable) {
 }
 
 std::string variableTooltip(const GeneratorBase& layer, int index) {
-    if (index < 0 || index >= layer.variable_count) return std::string();
+    if (index < 0 || index >= layer.variableCount) return std::string();
     const LayerVariable& v = layer.variables[index];
     std::string tip = v.name + ": ";
     // The sentence stands in the layer type's table of variables, beside its class.

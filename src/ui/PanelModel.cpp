@@ -63,8 +63,8 @@ void PanelModel::buildControlPanel() {
     baseLayerTypes_.clear();
     inputLayerTypes_.clear();
     for (int type = 0; type < kLayerTypeCount; ++type) {
-        PanelList& list = layerTypes[type].is_2d == 0 ? baseLayerTypes_ : inputLayerTypes_;
-        list.add(type, layerTypes[type].name);
+        PanelList& list = kLayerTypes[type].is2d == 0 ? baseLayerTypes_ : inputLayerTypes_;
+        list.add(type, kLayerTypes[type].name);
     }
     LayerManager& layers = host_.layers();
     layers.selectBaseLayer(baseLayers_.value);
@@ -92,16 +92,16 @@ void PanelModel::refreshBaseLayerList() {
 
 void PanelModel::rebuildVariableList(const GeneratorBase& layer) {
     variables_.clear();
-    for (int k = 0; k < layer.variable_count; ++k) variables_.add(k, variableListText(layer.variables[k]));
+    for (int k = 0; k < layer.variableCount; ++k) variables_.add(k, variableListText(layer.variables[k]));
 }
 
 bool PanelModel::inverse() const {
     const auto* input = dynamic_cast<const SubGenerator*>(current());
-    return input != nullptr && input->typeInfo().is_2d != 0 && input->inverse;
+    return input != nullptr && input->typeInfo().is2d != 0 && input->inverse;
 }
 
 void PanelModel::refreshLayerControls() {
-    setEnabled(PanelWidget::AddLayer, host_.layers().base_count < kPanelBaseLayers);
+    setEnabled(PanelWidget::AddLayer, host_.layers().baseCount < kPanelBaseLayers);
     setEnabled(PanelWidget::RemoveLayer, false);
     setEnabled(PanelWidget::GoToParent, false);
     if (const GeneratorBase* layer = current()) {
@@ -124,9 +124,9 @@ std::string PanelModel::disabledReason(PanelWidget widget) const {
     if (widget == PanelWidget::AddLayer) return kBaseLayerLimit;
     const GeneratorBase* layer = current();
     if (layer == nullptr) return kNoLayerSelected;
-    const bool isInput = layer->typeInfo().is_2d != 0;
+    const bool isInput = layer->typeInfo().is2d != 0;
     const int index = variables_.value;
-    const bool hasVariable = index >= 0 && index < layer->variable_count;
+    const bool hasVariable = index >= 0 && index < layer->variableCount;
     switch (widget) {
     case PanelWidget::AssignInput:
         if (inputTooDeep_) return nestingLimitReason(kMaxInputDepth);
@@ -190,7 +190,7 @@ void PanelModel::refreshVariableControls() {
     if (const GeneratorBase* layer = current()) {
         refreshValueField();
         const int index = variables_.value;
-        if (index >= 0 && index < layer->variable_count) {
+        if (index >= 0 && index < layer->variableCount) {
             const bool fed = layer->variables[index].input != nullptr;
             setEnabled(PanelWidget::EditInput, fed);
             setEnabled(PanelWidget::RemoveInput, fed);
@@ -201,7 +201,7 @@ void PanelModel::refreshVariableControls() {
         }
         // A layer without variables (JunctionTester) has nothing to feed: "Assign" stays off.
         if (layer->parent != nullptr) setEnabled(PanelWidget::GoToParent, true);
-        if (layer->typeInfo().is_2d == 0) {
+        if (layer->typeInfo().is2d == 0) {
             setEnabled(PanelWidget::Inverse, false);
             setEnabled(PanelWidget::WindowSize, true);
             windowSize_ = normaliseWindowSize(host_.windowSize());
@@ -217,7 +217,7 @@ void PanelModel::refreshValueField() {
     const GeneratorBase* layer = current();
     const int index = variables_.value;
     valueText_.clear();
-    if (layer != nullptr && index >= 0 && index < layer->variable_count) {
+    if (layer != nullptr && index >= 0 && index < layer->variableCount) {
         const LayerVariable& variable = layer->variables[index];
         if (variable.input) {
             valueText_ = fedByText(*variable.input);
@@ -251,7 +251,7 @@ void PanelModel::onRemoveLayer() {
 
 void PanelModel::onInverseChanged(bool checked) {
     GeneratorBase* layer = current();
-    if (layer != nullptr && layer->typeInfo().is_2d != 0) {
+    if (layer != nullptr && layer->typeInfo().is2d != 0) {
         if (auto* input = dynamic_cast<SubGenerator*>(layer)) input->inverse = checked;
     }
     refreshLayerControls();
@@ -335,7 +335,7 @@ bool PanelModel::onValueEntered(const std::string& text) {
     float value = 0.0f;
     if (layer == nullptr) return false;
     const int index = variables_.value;
-    if (index >= 0 && index < layer->variable_count && layer->variables[index].input) {
+    if (index >= 0 && index < layer->variableCount && layer->variables[index].input) {
         refreshValueField();  // fed: the pattern replaces any value typed
         return false;
     }

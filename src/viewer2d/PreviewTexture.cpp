@@ -19,11 +19,11 @@ void uploadPreview(const SubGenerator& layer, unsigned& texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of the byte buffer are not padded
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const bool full = layer.hasPreview() && layer.preview_width > 0 && layer.preview_height > 0 &&
-                      layer.preview.size() >= static_cast<std::size_t>(layer.preview_width) *
-                                                  static_cast<std::size_t>(layer.preview_height);
+    const bool full = layer.hasPreview() && layer.previewWidth > 0 && layer.previewHeight > 0 &&
+                      layer.preview.size() >= static_cast<std::size_t>(layer.previewWidth) *
+                                                  static_cast<std::size_t>(layer.previewHeight);
     if (full) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, layer.preview_width, layer.preview_height, 0,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, layer.previewWidth, layer.previewHeight, 0,
                      GL_LUMINANCE, GL_UNSIGNED_BYTE, layer.preview.data());
     } else {
         const unsigned char grey = kEmptyPreviewGrey;

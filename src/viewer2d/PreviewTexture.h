@@ -7,7 +7,7 @@ namespace towerloom {
 
 class SubGenerator;
 
-// Uploads layer.preview (preview_width x preview_height luminance bytes, linear filtering) into
+// Uploads layer.preview (previewWidth x previewHeight luminance bytes, linear filtering) into
 // `texture`, creating the texture name when it is 0; without a buffer uploads one grey texel of
 // 51. Needs the GL context; leaves the texture binding and unpack alignment as it found them.
 void uploadPreview(const SubGenerator& layer, unsigned& texture);

@@ -15,7 +15,7 @@ namespace {
 
 // Ids of every input layer below `layer`.
 void collectInputIds(const GeneratorBase& layer, std::set<int>& ids) {
-    for (int k = 0; k < layer.variable_count; ++k) {
+    for (int k = 0; k < layer.variableCount; ++k) {
         const SubGenerator* input = layer.variables[k].input.get();
         if (input == nullptr) continue;
         ids.insert(input->id);
@@ -37,7 +37,7 @@ unsigned Viewer2d::previewTexture(int layerId) const {
 void Viewer2d::releaseRemovedLayers() {
     if (previewTextures_.empty()) return;
     std::set<int> live;
-    for (int b = 0; b < layers_.base_count; ++b) collectInputIds(*layers_.base_layers[b], live);
+    for (int b = 0; b < layers_.baseCount; ++b) collectInputIds(*layers_.baseLayers[b], live);
     for (auto it = previewTextures_.begin(); it != previewTextures_.end();) {
         if (live.count(it->first) != 0) {
             ++it;
@@ -50,7 +50,7 @@ void Viewer2d::releaseRemovedLayers() {
 
 SubGenerator* Viewer2d::currentLayer() const {
     GeneratorBase* current = layers_.current;
-    if (current == nullptr || current->typeInfo().is_2d != 1) return nullptr;
+    if (current == nullptr || current->typeInfo().is2d != 1) return nullptr;
     return dynamic_cast<SubGenerator*>(current);
 }
 

@@ -26,8 +26,8 @@ bool sameStoreys(float a, float b) {
 
 // Stands in when no layers are attached: storeys are built empty.
 const LayerManager& layersOrEmpty(const LayerManager* layers) {
-    static const LayerManager empty;
-    return layers ? *layers : empty;
+    static const LayerManager kNoLayers;
+    return layers ? *layers : kNoLayers;
 }
 
 }  // namespace
@@ -54,10 +54,10 @@ void GlStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* 
 LevelCache::LevelCache(std::unique_ptr<StoreyCompiler> compiler)
     : compiler_(compiler ? std::move(compiler) : std::make_unique<GlStoreyCompiler>()) {
     // Nothing has been generated yet: an all-zero mapping makes the first refresh see a change.
-    mapping_.min_x = mapping_.min_y = mapping_.max_x = mapping_.max_y = 0.0f;
+    mapping_.minX = mapping_.minY = mapping_.maxX = mapping_.maxY = 0.0f;
     mapping_.storey = 0.0f;
-    mapping_.cells_x = mapping_.cells_y = 0;
-    mapping_.span_x = mapping_.span_y = 0.0f;
+    mapping_.cellsX = mapping_.cellsY = 0;
+    mapping_.spanX = mapping_.spanY = 0.0f;
     lowerGrid_ = std::make_unique<LevelGrid>();
     upperGrid_ = std::make_unique<LevelGrid>();
     lowerBuilt_ = std::make_unique<BuiltStorey>();
@@ -76,9 +76,9 @@ WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
     const GridMapping next = windowAround(focus.x, focus.y, normaliseWindowSize(focus.cellsX),
                                           normaliseWindowSize(focus.cellsY), focus.storey);
 
-    const bool sameWindow = next.cells_x == mapping_.cells_x && next.cells_y == mapping_.cells_y &&
-                            next.min_y == mapping_.min_y && next.max_y == mapping_.max_y &&
-                            next.min_x == mapping_.min_x && next.max_x == mapping_.max_x;
+    const bool sameWindow = next.cellsX == mapping_.cellsX && next.cellsY == mapping_.cellsY &&
+                            next.minY == mapping_.minY && next.maxY == mapping_.maxY &&
+                            next.minX == mapping_.minX && next.maxX == mapping_.maxX;
     const bool same = sameStoreys(next.storey, mapping_.storey);
     if (sameWindow && same) return WindowChange::Unchanged;
 
@@ -91,9 +91,9 @@ WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
 }
 
 bool LevelCache::holds(const Content& content, int storey) const {
-    return content.filled && content.storey == storey && content.min_x == mapping_.min_x &&
-           content.min_y == mapping_.min_y && content.cells_x == mapping_.cells_x &&
-           content.cells_y == mapping_.cells_y;
+    return content.filled && content.storey == storey && content.minX == mapping_.minX &&
+           content.minY == mapping_.minY && content.cellsX == mapping_.cellsX &&
+           content.cellsY == mapping_.cellsY;
 }
 
 void LevelCache::swapGrids() {
@@ -114,10 +114,10 @@ void LevelCache::fill(LevelGrid& grid, BuiltStorey& built, Content& content, int
     generateStorey(grid, layers_, mapping_, storey);
     content.filled = true;
     content.storey = storey;
-    content.min_x = mapping_.min_x;
-    content.min_y = mapping_.min_y;
-    content.cells_x = mapping_.cells_x;
-    content.cells_y = mapping_.cells_y;
+    content.minX = mapping_.minX;
+    content.minY = mapping_.minY;
+    content.cellsX = mapping_.cellsX;
+    content.cellsY = mapping_.cellsY;
     content.recorded = false;
 }
 
@@ -192,7 +192,7 @@ void LevelCache::draw() {
 }
 
 float LevelCache::cellHeightAt(float x, float y) const {
-    if (mapping_.cells_x <= 0 || mapping_.cells_y <= 0) return 1.0f;  // nothing generated yet
+    if (mapping_.cellsX <= 0 || mapping_.cellsY <= 0) return 1.0f;  // nothing generated yet
     const GridIndex at = mapping_.cellAt(x, y);
     if (at.i < 0 || at.i >= kGridSide || at.j < 0 || at.j >= kGridSide) return 1.0f;
     return lowerGrid_->cell(at.i, at.j).params[0];

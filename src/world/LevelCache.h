@@ -97,7 +97,7 @@ public:
     bool update(bool force, const CacheFocus& focus);
     // Replays the upper storey (only while the storey position is fractional), then the lower one.
     void draw();
-    // node_height of the lower grid's cell under a world point (owner not followed); 1.0 outside the 30 x 30 array.
+    // nodeHeight of the lower grid's cell under a world point (owner not followed); 1.0 outside the 30 x 30 array.
     float cellHeightAt(float x, float y) const;
     // Advances the cars of each ready built storey (lower, then upper) to timeMs (running time, ms).
     void updateEntities(std::int64_t timeMs);
@@ -132,10 +132,10 @@ private:
     struct Content {
         bool filled = false;
         int storey = 0;
-        float min_x = 0.0f;
-        float min_y = 0.0f;
-        int cells_x = 0;
-        int cells_y = 0;
+        float minX = 0.0f;
+        float minY = 0.0f;
+        int cellsX = 0;
+        int cellsY = 0;
         bool recorded = false;  // the grid's parts hold this content's geometry
     };
 

@@ -60,7 +60,7 @@ void PartBuffers::upload(unsigned name, const PartRecording& recording) {
     // vertex on (the base vertex).
     std::size_t longest = 0;
     for (const PartOp& op : part.ops)
-        if (op.kind == PartOp::Quads) longest = std::max(longest, static_cast<std::size_t>(op.count));
+        if (op.kind == PartOp::kQuads) longest = std::max(longest, static_cast<std::size_t>(op.count));
     quadIndices_.reserveQuads(longest / 4);
 }
 
@@ -96,26 +96,26 @@ void PartBuffers::draw(unsigned name) const {
         culler.apply(op);
         if (culler.culled(part.boxes[k])) continue;
         switch (op.kind) {
-            case PartOp::LoadIdentity: glLoadIdentity(); break;
-            case PartOp::Translate: glTranslatef(op.a[0], op.a[1], op.a[2]); break;
-            case PartOp::Rotate: glRotatef(op.a[0], op.a[1], op.a[2], op.a[3]); break;
-            case PartOp::Scale: glScalef(op.a[0], op.a[1], op.a[2]); break;
-            case PartOp::Push: glPushMatrix(); break;
-            case PartOp::Pop: glPopMatrix(); break;
-            case PartOp::Quads:
-            case PartOp::Triangles:
+            case PartOp::kLoadIdentity: glLoadIdentity(); break;
+            case PartOp::kTranslate: glTranslatef(op.a[0], op.a[1], op.a[2]); break;
+            case PartOp::kRotate: glRotatef(op.a[0], op.a[1], op.a[2], op.a[3]); break;
+            case PartOp::kScale: glScalef(op.a[0], op.a[1], op.a[2]); break;
+            case PartOp::kPush: glPushMatrix(); break;
+            case PartOp::kPop: glPopMatrix(); break;
+            case PartOp::kQuads:
+            case PartOp::kTriangles:
                 if (!bound) bindVertices(part.buffer, quadIndices_.buffer);
                 bound = true;
-                if (op.kind == PartOp::Triangles)
+                if (op.kind == PartOp::kTriangles)
                     glDrawArrays(GL_TRIANGLES, op.first, op.count);
                 else if (fill)
                     glDrawElementsBaseVertex(GL_TRIANGLES, op.count / 4 * 6, GL_UNSIGNED_INT, nullptr, op.first);
                 else
                     glDrawArrays(GL_QUADS, op.first, op.count);
                 break;
-            case PartOp::SolidCube:
-            case PartOp::SolidCylinder:
-            case PartOp::SolidCone:
+            case PartOp::kSolidCube:
+            case PartOp::kSolidCylinder:
+            case PartOp::kSolidCone:
                 if (bound) releaseVertices();
                 bound = false;
                 drawSolid(op);
@@ -129,8 +129,8 @@ void PartBuffers::draw(unsigned name) const {
 void PartBuffers::drawSolid(const PartOp& op) {
     // The solids' own hooks would mirror nothing here: they make no matrix calls.
     GlSink solids;
-    if (op.kind == PartOp::SolidCube) solids.solidCube(op.a[0]);
-    else if (op.kind == PartOp::SolidCylinder) solids.solidCylinder(op.a[0], op.a[1], op.first, op.count);
+    if (op.kind == PartOp::kSolidCube) solids.solidCube(op.a[0]);
+    else if (op.kind == PartOp::kSolidCylinder) solids.solidCylinder(op.a[0], op.a[1], op.first, op.count);
     else solids.solidCone(op.a[0], op.a[1], op.first, op.count);
 }
 

@@ -125,9 +125,9 @@ TEST_F(PanelBindingTest, LoadRunsOnlyOnceAnswered) {
 
     host.loadScene();
     EXPECT_EQ(dialogs.asked, DialogKind::Open);
-    EXPECT_EQ(app.layers.base_count, 0);
+    EXPECT_EQ(app.layers.baseCount, 0);
     dialogs.answer(path);
-    EXPECT_EQ(app.layers.base_count, 1);
+    EXPECT_EQ(app.layers.baseCount, 1);
     EXPECT_EQ(scenes.sceneFile(), path);
     EXPECT_EQ(app.overlays.message, "");  // a load shows what it loaded: no message needed
 }

@@ -67,11 +67,11 @@ TEST(ApplicationSceneHost, WithoutAPanelTheLastBaseLayerBecomesCurrentAndItsView
     ApplicationSceneHost host(app, {});
     app.layers.addBaseLayer(kTypeBoxes);
     app.layers.addBaseLayer(kTypeElevatorShaft);
-    app.layers.selectBaseLayer(app.layers.base_layers[0]->id);
+    app.layers.selectBaseLayer(app.layers.baseLayers[0]->id);
     app.layers.assignInput(0, kTypeNoise);  // an input layer of the first is being edited
 
     host.sceneChanged();
-    EXPECT_EQ(app.layers.current, app.layers.base_layers[1].get());
+    EXPECT_EQ(app.layers.current, app.layers.baseLayers[1].get());
     host.settleViews();  // what a snapshot or a save runs first
     EXPECT_EQ(world.calls, (std::vector<ViewCall>{{"refresh", 1.0f}}));
 

@@ -297,7 +297,7 @@ protected:
         shell.app.layers.addBaseLayer(kTypeJunctionBoxes);
         layer = shell.app.layers.current;
         ASSERT_NE(layer, nullptr);
-        ASSERT_GT(layer->variable_count, 1);
+        ASSERT_GT(layer->variableCount, 1);
         shell.app.hooks.selectedVariable = [this] { return selected; };
         shell.app.hooks.refreshValueField = [this] { log.push_back("value field"); };
         world.calls.clear();

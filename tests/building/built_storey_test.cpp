@@ -23,7 +23,7 @@ TEST(BuiltStorey, ClearDropsTheShapesAndDestroysTheCars) {
 
     built->clear();
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(built->entity_count, 0);
+    EXPECT_EQ(built->entityCount, 0);
     EXPECT_FALSE(built->ready);
     for (int i = 0; i < kGridSide; ++i)
         for (int j = 0; j < kGridSide; ++j) EXPECT_EQ(built->cellShapes(i, j).count, 0);
@@ -46,11 +46,11 @@ TEST(BuiltStoreyEntities, OwnsUpToAHundredAndDestroysThem) {
     for (int k = 0; k < kMaxEntities; ++k) ASSERT_TRUE(built->addEntity(std::make_unique<DeathCount>(destroyed)));
     EXPECT_FALSE(built->addEntity(std::make_unique<DeathCount>(destroyed)));
     EXPECT_EQ(destroyed, 1);  // the refused offer is not leaked
-    EXPECT_EQ(built->entity_count, kMaxEntities);
+    EXPECT_EQ(built->entityCount, kMaxEntities);
     EXPECT_EQ(built->entity(57).storey, built.get());
     built->destroyEntities();
     EXPECT_EQ(destroyed, 1 + kMaxEntities);
-    EXPECT_EQ(built->entity_count, 0);
+    EXPECT_EQ(built->entityCount, 0);
 }
 
 TEST(BuiltStoreyEntities, UpdatePassesTheRunningTimeToEach) {

@@ -31,13 +31,13 @@ protected:
     void SetUp() override {
         grid = std::make_unique<LevelGrid>();
         built = std::make_unique<BuiltStorey>();
-        mapping.cells_x = mapping.cells_y = 10;
-        mapping.span_x = mapping.span_y = 10;
-        mapping.max_x = mapping.max_y = 10;
+        mapping.cellsX = mapping.cellsY = 10;
+        mapping.spanX = mapping.spanY = 10;
+        mapping.maxX = mapping.maxY = 10;
     }
     // Places a one-cell node at (i, j) holding `walls` shapes.
     void node(int i, int j, int walls) {
-        ASSERT_TRUE(grid->placeFeature(mapping, 1, Node, i, j, 0, 1, 1, 1));
+        ASSERT_TRUE(grid->placeFeature(mapping, 1, kNode, i, j, 0, 1, 1, 1));
         for (int k = 0; k < walls; ++k) recordWall(built->cellShapes(i, j), static_cast<float>(i), static_cast<float>(j), 0);
     }
     int gathered(int i, int j, bool skipCells = false) {
@@ -74,7 +74,7 @@ TEST_F(Gather, NineCellsAroundThenTheEntities) {
 }
 
 TEST_F(Gather, AFeatureCoveringSeveralCellsCountsOnce) {
-    ASSERT_TRUE(grid->placeFeature(mapping, 1, Shaft, 6, 6, 0, 3, 3, 1));
+    ASSERT_TRUE(grid->placeFeature(mapping, 1, kShaft, 6, 6, 0, 3, 3, 1));
     for (int k = 0; k < 4; ++k) recordWall(built->cellShapes(6, 6), 6, static_cast<float>(k), 0);
     EXPECT_EQ(gathered(6, 6), 4);
     EXPECT_EQ(gathered(4, 4), 4) << "only the corner cell (5, 5) is near, through its owner";
@@ -147,7 +147,7 @@ protected:
 };
 
 TEST_F(CollideMove, WallsOfTheCellsAroundStopTheCharacter) {
-    ASSERT_TRUE(grid->placeFeature(mapping, 1, Node, 5, 5, 0, 1, 1, 1));
+    ASSERT_TRUE(grid->placeFeature(mapping, 1, kNode, 5, 5, 0, 1, 1, 1));
     recordWall(built->cellShapes(5, 5), 5.4f, 5, 0);
     const Vector3d end = walk({4.6f, 5, 0.1f}, {1, 0, 0});  // snaps to cell (5, 5)
     EXPECT_NEAR(end.x, 5.3f, 1e-5f);
@@ -179,7 +179,7 @@ TEST_F(CollideMove, FarCarsNeverCrowdOutTheWallsOfTheCarTheCharacterRides) {
         ASSERT_TRUE(upper->addEntity(std::make_unique<Fixture>(5, 20.0f + static_cast<float>(k % 10), 20.0f + static_cast<float>(k / 10))));
     for (int i = 4; i <= 6; ++i)
         for (int j = 4; j <= 6; ++j) {
-            ASSERT_TRUE(grid->placeFeature(mapping, 1, Node, i, j, 0, 1, 1, 1));
+            ASSERT_TRUE(grid->placeFeature(mapping, 1, kNode, i, j, 0, 1, 1, 1));
             for (int k = 0; k < kShapesPerOwner; ++k) recordWall(built->cellShapes(i, j), 5, 5, -50.0f);  // far below
         }
     ASSERT_TRUE(built->addEntity(std::make_unique<Fixture>(1, 5.4f, 5.0f)));  // the ridden car's back wall

@@ -15,7 +15,7 @@ constexpr unsigned kBase = 40;
 TEST(MeshBuilderPasses, OneThreePartLayerRecordsWallsCeilingsAndFloorsAsThreeParts) {
     StoreyFixture f;
     f.threePartLayer(7);
-    f.put(5, 5, Node, 7, 1.5f);  // a lone room
+    f.put(5, 5, kNode, 7, 1.5f);  // a lone room
     FakeDisplay gl;
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
@@ -37,8 +37,8 @@ TEST(MeshBuilderPasses, EntriesBeyondTheTenthGetNoPartButTheirShapesAreRecorded)
     StoreyFixture f;
     // Four three-part layers: twelve entries, the last layer's parts 1 and 2 fall off.
     f.parts({{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}, {4, 0}, {4, 1}, {4, 2}});
-    f.put(2, 2, Node, 4, 1.0f);
-    f.put(8, 8, Node, 99, 1.0f);  // a layer removed since the grid was filled
+    f.put(2, 2, kNode, 4, 1.0f);
+    f.put(8, 8, kNode, 99, 1.0f);  // a layer removed since the grid was filled
     FakeDisplay gl;
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
@@ -61,8 +61,8 @@ TEST(MeshBuilderPasses, EntriesBeyondTheTenthGetNoPartButTheirShapesAreRecorded)
 
 TEST(MeshBuilderPasses, WithoutPartsOnlyTheRecordPassRunsAndShaftsStillGetCars) {
     StoreyFixture f;
-    f.put(3, 3, Node, 1, 1.0f);
-    f.put(10, 10, Shaft, 2, 2.0f);
+    f.put(3, 3, kNode, 1, 1.0f);
+    f.put(10, 10, kShaft, 2, 2.0f);
     FakeDisplay gl;
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 4.0f);
@@ -70,7 +70,7 @@ TEST(MeshBuilderPasses, WithoutPartsOnlyTheRecordPassRunsAndShaftsStillGetCars) 
     EXPECT_TRUE(gl.parts.empty());
     EXPECT_EQ(f.built->cellShapes(3, 3).count, 4);
     EXPECT_EQ(f.built->cellShapes(10, 10).count, 24);
-    EXPECT_EQ(f.built->entity_count, 4);
+    EXPECT_EQ(f.built->entityCount, 4);
     EXPECT_TRUE(f.built->ready);
 
     drawStorey(*f.built, f.layers, gl, {}, kBase, 5);
@@ -79,7 +79,7 @@ TEST(MeshBuilderPasses, WithoutPartsOnlyTheRecordPassRunsAndShaftsStillGetCars) 
 
 TEST(MeshBuilderPasses, RecordedShapesAreInWorldCoordinatesOfTheStorey) {
     StoreyFixture f;
-    f.put(4, 6, Node, 1, 1.5f);
+    f.put(4, 6, kNode, 1, 1.5f);
     FakeDisplay gl;
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 6.0f);  // storey 3
@@ -98,15 +98,15 @@ TEST(MeshBuilderPasses, RecordedShapesAreInWorldCoordinatesOfTheStorey) {
 
 TEST(MeshBuilderPasses, RebuildingReplacesTheCarsButRecordsTheShapesAgain) {
     StoreyFixture f;
-    f.put(3, 3, Node, 1, 1.0f);
-    f.put(10, 10, Shaft, 2, 2.0f);
+    f.put(3, 3, kNode, 1, 1.0f);
+    f.put(10, 10, kShaft, 2, 2.0f);
     FakeDisplay gl;
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
     const std::uint64_t firstCar = f.built->entity(0).identity();
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
-    EXPECT_EQ(f.built->entity_count, 4);
+    EXPECT_EQ(f.built->entityCount, 4);
     EXPECT_NE(f.built->entity(0).identity(), firstCar);
     EXPECT_EQ(f.built->cellShapes(3, 3).count, 8);    // the same four walls twice
     EXPECT_EQ(f.built->cellShapes(10, 10).count, 40);  // 48 cut off at the cell's capacity
@@ -117,8 +117,8 @@ TEST(MeshBuilderPasses, RebuildingReplacesTheCarsButRecordsTheShapesAgain) {
 TEST(MeshBuilderPasses, KeptPartsRecordNothingButMakeCarsAndShapesAsARebuild) {
     StoreyFixture f;
     f.threePartLayer(1);
-    f.put(3, 3, Node, 1, 1.0f);
-    f.put(10, 10, Shaft, 2, 2.0f);
+    f.put(3, 3, kNode, 1, 1.0f);
+    f.put(10, 10, kShaft, 2, 2.0f);
     FakeDisplay gl;
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
     const std::size_t recorded = gl.parts.size();
@@ -128,7 +128,7 @@ TEST(MeshBuilderPasses, KeptPartsRecordNothingButMakeCarsAndShapesAsARebuild) {
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f, nullptr, true);
 
     EXPECT_EQ(gl.parts.size(), recorded) << "no part begun";
-    EXPECT_EQ(f.built->entity_count, 4);
+    EXPECT_EQ(f.built->entityCount, 4);
     EXPECT_NE(f.built->entity(0).identity(), firstCar);
     EXPECT_EQ(f.built->cellShapes(3, 3).count, 8);
     EXPECT_TRUE(f.built->ready);
@@ -136,19 +136,19 @@ TEST(MeshBuilderPasses, KeptPartsRecordNothingButMakeCarsAndShapesAsARebuild) {
 
 TEST(MeshBuilderPasses, CarsBeyondTheGridsHundredAreNotListed) {
     StoreyFixture f;
-    for (int k = 0; k < 26; ++k) f.put(2 * (k % 13), 2 * (k / 13), Shaft, 1, 2.0f);
+    for (int k = 0; k < 26; ++k) f.put(2 * (k % 13), 2 * (k / 13), kShaft, 1, 2.0f);
     FakeDisplay gl;
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
 
-    EXPECT_EQ(f.built->entity_count, kMaxEntities);
-    for (int k = 0; k < f.built->entity_count; ++k) EXPECT_EQ(f.built->entity(k).storey, f.built.get());
+    EXPECT_EQ(f.built->entityCount, kMaxEntities);
+    for (int k = 0; k < f.built->entityCount; ++k) EXPECT_EQ(f.built->entity(k).storey, f.built.get());
 }
 
 TEST(MeshBuilderDraw, BindsTextureKBeforePartKThenDrawsTheCarsWithTheEntityTexture) {
     StoreyFixture f;
     f.threePartLayer(1);
-    f.put(10, 10, Shaft, 1, 2.0f);
+    f.put(10, 10, kShaft, 1, 2.0f);
     FakeDisplay gl;
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);
     f.built->updateEntities(5000);  // cars are drawn once placed
@@ -174,12 +174,12 @@ struct SolidSpy : CountingSink {
 
 TEST(MeshBuilderBlock, IsACubeOfEdgePointNineScaledByTheSizesOnTheStoreyFloor) {
     GridCell cell;
-    cell.kind = Block;
-    cell.center_x = 6.0f;
-    cell.center_y = -3.0f;
-    cell.size_x = 3;
-    cell.size_y = 3;
-    cell.size_z = 1;
+    cell.kind = kBlock;
+    cell.centerX = 6.0f;
+    cell.centerY = -3.0f;
+    cell.sizeX = 3;
+    cell.sizeY = 3;
+    cell.sizeZ = 1;
     SolidSpy sink;
     sink.translate(0.0f, 0.0f, 2.0f);
 
@@ -198,8 +198,8 @@ TEST(MeshBuilderBlock, IsACubeOfEdgePointNineScaledByTheSizesOnTheStoreyFloor) {
 TEST(MeshBuilderBlock, IsDrawnInEveryPassOfItsLayer) {
     StoreyFixture f;
     f.parts({{1, 0}, {2, 0}, {2, 1}, {2, 2}});
-    f.put(4, 4, Block, 1, 0.0f);
-    f.put(8, 8, Block, 2, 0.0f);
+    f.put(4, 4, kBlock, 1, 0.0f);
+    f.put(8, 8, kBlock, 2, 0.0f);
     FakeDisplay gl;
 
     buildStorey(*f.grid, *f.built, f.layers, gl, kBase, 0.0f);

@@ -49,19 +49,19 @@ struct StoreyFixture {
     GridCell& put(int i, int j, CellKind kind, int layerId, float height, unsigned links = 0, int size = 1) {
         GridCell& c = grid->cell(i, j);
         c.kind = kind;
-        c.layer_id = layerId;
-        c.center_x = static_cast<float>(i);
-        c.center_y = static_cast<float>(j);
-        c.size_x = c.size_y = size;
-        c.node_height() = height;
+        c.layerId = layerId;
+        c.centerX = static_cast<float>(i);
+        c.centerY = static_cast<float>(j);
+        c.sizeX = c.sizeY = size;
+        c.nodeHeight() = height;
         c.links = links;
         return c;
     }
 
     // One part-table entry per (layer, part).
     void parts(std::initializer_list<PartEntry> entries) {
-        layers.part_count = 0;
-        for (const PartEntry& e : entries) layers.partTable[layers.part_count++] = e;
+        layers.partCount = 0;
+        for (const PartEntry& e : entries) layers.partTable[layers.partCount++] = e;
     }
     void threePartLayer(int layerId) { parts({{layerId, 0}, {layerId, 1}, {layerId, 2}}); }
 };

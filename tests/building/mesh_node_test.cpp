@@ -16,8 +16,8 @@ struct NodeCase {
     GridCell cell;
     ShapeStore shapes;  // what the last record() recorded
     NodeCase(float height, unsigned links = 0, float bevel = 0.0f) {
-        cell.kind = Node;
-        cell.node_height() = height;
+        cell.kind = kNode;
+        cell.nodeHeight() = height;
         cell.links = links;
         cell.bevel() = bevel;
     }

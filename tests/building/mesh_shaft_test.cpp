@@ -16,8 +16,8 @@ constexpr float kH = 2.0f;
 struct ShaftCase {
     GridCell cell;
     ShaftCase() {
-        cell.kind = Shaft;
-        cell.node_height() = kH;
+        cell.kind = kShaft;
+        cell.nodeHeight() = kH;
     }
     // The record pass, at the identity.
     std::vector<CollisionShape> record(const NeighbourFacts& facts) {
@@ -48,7 +48,7 @@ std::vector<CollisionShape> inPlusYWall(const std::vector<CollisionShape>& shape
 TEST(ShaftFrame, ALoneShaftDrawsPoleRailsAndFrameAndRecordsTwentyFourShapesAndFourCars) {
     StoreyFixture f;
     f.threePartLayer(3);
-    f.put(10, 12, Shaft, 3, kH);
+    f.put(10, 12, kShaft, 3, kH);
     FakeDisplay gl;
 
     buildStorey(*f.grid, *f.built, f.layers, gl, 0, 4.0f);
@@ -61,7 +61,7 @@ TEST(ShaftFrame, ALoneShaftDrawsPoleRailsAndFrameAndRecordsTwentyFourShapesAndFo
     EXPECT_EQ(gl.parts[2].sink->quads, 4 * 8);  // notch floor and sides, kerb, two ring strips, wall
     EXPECT_EQ(f.built->cellShapes(10, 12).count, 24);
 
-    ASSERT_EQ(f.built->entity_count, 4);
+    ASSERT_EQ(f.built->entityCount, 4);
     const Vector3d at[4] = {{10, 12 + 1.0f / 6, 4}, {10 + 1.0f / 6, 12, 4}, {10, 12 - 1.0f / 6, 4}, {10 - 1.0f / 6, 12, 4}};
     const float angles[4] = {90, 0, -90, -180};
     for (int d = 0; d < 4; ++d) {
@@ -111,20 +111,20 @@ TEST(ShaftFrame, TheSideTowardsANeighbourFollowsItsKindLinksAndHeight) {
     };
     const float narrow = 0.058333337f, wide = 1.0f / 6;
     const Case cases[] = {
-        {"node linking back, as high", kLinkPlusY, kLinkPlusY, kH, Node, 26, narrow, kH, false},
-        {"node linking back, lower", kLinkPlusY, kLinkPlusY, 1.25f, Node, 26, narrow, 1.25f, true},
-        {"node not linking back", kLinkPlusY, 0, kH, Node, 26, wide, kH, false},
-        {"node of height zero: jambs vanish", kLinkPlusY, kLinkPlusY, 0.0f, Node, 22, -1, 0, true},
-        {"another shaft: open", kLinkPlusY, 0, kH, Shaft, 22, -1, 0, false},
-        {"a lower shaft: open with a lintel", kLinkPlusY, 0, 1.0f, Shaft, 22, -1, 0, true},
+        {"node linking back, as high", kLinkPlusY, kLinkPlusY, kH, kNode, 26, narrow, kH, false},
+        {"node linking back, lower", kLinkPlusY, kLinkPlusY, 1.25f, kNode, 26, narrow, 1.25f, true},
+        {"node not linking back", kLinkPlusY, 0, kH, kNode, 26, wide, kH, false},
+        {"node of height zero: jambs vanish", kLinkPlusY, kLinkPlusY, 0.0f, kNode, 22, -1, 0, true},
+        {"another shaft: open", kLinkPlusY, 0, kH, kShaft, 22, -1, 0, false},
+        {"a lower shaft: open with a lintel", kLinkPlusY, 0, 1.0f, kShaft, 22, -1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NeighbourFacts facts;
-        facts.A = c.A;
-        facts.B = c.B;
-        facts.nh[0] = c.nh;
-        facts.nk[0] = c.nk;
+        facts.acceptingLinks = c.A;
+        facts.linkingBack = c.B;
+        facts.neighbourHeights[0] = c.nh;
+        facts.neighbourKinds[0] = c.nk;
         ShaftCase shaft;
         const auto recorded = shaft.record(facts);
         EXPECT_EQ(static_cast<int>(recorded.size()), c.recorded);
@@ -159,27 +159,27 @@ TEST(ShaftFrame, WallsAreRecordedWithBackFaces) {
 
 TEST(NeighbourFacts, LookThroughCoveredCellsAndStopAtTheGridEdge) {
     StoreyFixture f;
-    GridCell& big = f.put(10, 10, Node, 1, 1.75f, 0, 3);
+    GridCell& big = f.put(10, 10, kNode, 1, 1.75f, 0, 3);
     GridCell& covered = f.grid->cell(11, 10);
-    covered.kind = Covered;
+    covered.kind = kCovered;
     covered.owner = &big;
-    f.put(12, 10, Shaft, 1, 2.0f, kAllLinks);
-    f.put(0, 5, Node, 1, 1.0f);
+    f.put(12, 10, kShaft, 1, 2.0f, kAllLinks);
+    f.put(0, 5, kNode, 1, 1.0f);
 
     const NeighbourFacts fromBig = neighbourFacts(*f.grid, 10, 10);  // reaches two cells out
-    EXPECT_EQ(fromBig.nk[1], Shaft);
-    EXPECT_EQ(fromBig.nh[1], 2.0f);
-    EXPECT_EQ(fromBig.nk[0], Empty);
-    EXPECT_EQ(fromBig.A, kLinkPlusX);  // the shaft accepts ...
-    EXPECT_EQ(fromBig.B, 0u);          // ... but a shaft never links back strictly
+    EXPECT_EQ(fromBig.neighbourKinds[1], kShaft);
+    EXPECT_EQ(fromBig.neighbourHeights[1], 2.0f);
+    EXPECT_EQ(fromBig.neighbourKinds[0], kEmpty);
+    EXPECT_EQ(fromBig.acceptingLinks, kLinkPlusX);  // the shaft accepts ...
+    EXPECT_EQ(fromBig.linkingBack, 0u);          // ... but a shaft never links back strictly
 
     const NeighbourFacts fromShaft = neighbourFacts(*f.grid, 12, 10);
-    EXPECT_EQ(fromShaft.nk[3], Node);  // the covered cell's owner
-    EXPECT_EQ(fromShaft.nh[3], 1.75f);
+    EXPECT_EQ(fromShaft.neighbourKinds[3], kNode);  // the covered cell's owner
+    EXPECT_EQ(fromShaft.neighbourHeights[3], 1.75f);
 
     const NeighbourFacts atEdge = neighbourFacts(*f.grid, 0, 5);
-    EXPECT_EQ(atEdge.nk[3], Empty);
-    EXPECT_EQ(atEdge.nh[3], 0.0f);
+    EXPECT_EQ(atEdge.neighbourKinds[3], kEmpty);
+    EXPECT_EQ(atEdge.neighbourHeights[3], 0.0f);
 }
 
 }  // namespace

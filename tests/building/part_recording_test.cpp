@@ -23,7 +23,7 @@ TEST(RecordingSink, QuadGridVerticesAreDistancesAlongTheEdges) {
     // 2 x 1 cells over a 4 x 3 rectangle in the z = 1 plane.
     sink.quadGrid({0, 0, 1}, {4, 0, 1}, {4, 3, 1}, {0, 3, 1}, 2, 1);
     ASSERT_EQ(rec.ops.size(), 1u);
-    EXPECT_EQ(rec.ops[0].kind, PartOp::Quads);
+    EXPECT_EQ(rec.ops[0].kind, PartOp::kQuads);
     EXPECT_EQ(rec.ops[0].first, 0);
     ASSERT_EQ(rec.ops[0].count, 8);
     ASSERT_EQ(rec.vertices.size(), 8u);
@@ -58,8 +58,8 @@ TEST(RecordingSink, RunsSplitAtMatrixOperationsAndSolids) {
     sink.pop();  // refused by the stack: not recorded, so GL stays in step
     sink.solidCylinder(0.5f, 2.0f, 8, 3);
     using K = PartOp;
-    EXPECT_EQ(kinds(rec), (std::vector<PartOp::Kind>{K::Quads, K::Triangles, K::Push, K::Translate, K::Quads,
-                                                     K::SolidCube, K::Quads, K::Pop, K::SolidCylinder}));
+    EXPECT_EQ(kinds(rec), (std::vector<PartOp::Kind>{K::kQuads, K::kTriangles, K::kPush, K::kTranslate, K::kQuads,
+                                                     K::kSolidCube, K::kQuads, K::kPop, K::kSolidCylinder}));
     EXPECT_EQ(rec.ops[0].count, 8);
     EXPECT_EQ(rec.ops[1].first, 8);
     EXPECT_EQ(rec.ops[1].count, 3);
@@ -85,7 +85,7 @@ TEST(RecordingSink, ShapesWithoutExtentLeaveNothing) {
     sink.scale(1, 0, 1);                              // flattened: no area under the matrix
     sink.quadGrid(a, b, c, d, 3, 3);
     sink.pop();
-    EXPECT_EQ(kinds(rec), (std::vector<PartOp::Kind>{PartOp::Push, PartOp::Scale, PartOp::Pop}));
+    EXPECT_EQ(kinds(rec), (std::vector<PartOp::Kind>{PartOp::kPush, PartOp::kScale, PartOp::kPop}));
     EXPECT_TRUE(rec.vertices.empty());
 }
 

@@ -47,20 +47,20 @@ void expectSameCell(const LevelGrid& grid, const RegionLayout& region, int i, in
     SCOPED_TRACE("cell " + std::to_string(i) + "," + std::to_string(j));
     ASSERT_EQ(static_cast<int>(r.kind), static_cast<int>(w.kind));
     EXPECT_EQ(r.links, w.links);
-    EXPECT_EQ(region.layerIdAt(i, j), w.layer_id);
-    if (w.kind == Empty) return;
+    EXPECT_EQ(region.layerIdAt(i, j), w.layerId);
+    if (w.kind == kEmpty) return;
     const GridPoint centre = region.centrePoint(i, j);
-    EXPECT_EQ(centre.x, w.center_x);
-    EXPECT_EQ(centre.y, w.center_y);
+    EXPECT_EQ(centre.x, w.centerX);
+    EXPECT_EQ(centre.y, w.centerY);
     const GridIndex owner = region.centreOf(i, j);
     const GridIndex expectedOwner = w.owner != nullptr ? grid.positionOf(*w.owner) : GridIndex{i, j};
     EXPECT_EQ(owner.i, expectedOwner.i);
     EXPECT_EQ(owner.j, expectedOwner.j);
-    if (w.kind == Covered) return;
-    EXPECT_EQ(r.sizeX, w.size_x);
-    EXPECT_EQ(r.sizeY, w.size_y);
-    EXPECT_EQ(r.sizeZ, w.size_z);
-    EXPECT_EQ(r.nodeHeight, w.node_height());
+    if (w.kind == kCovered) return;
+    EXPECT_EQ(r.sizeX, w.sizeX);
+    EXPECT_EQ(r.sizeY, w.sizeY);
+    EXPECT_EQ(r.sizeZ, w.sizeZ);
+    EXPECT_EQ(r.nodeHeight, w.nodeHeight());
     EXPECT_EQ(r.bevel, w.bevel());
 }
 
@@ -78,13 +78,13 @@ TEST(RegionLayout, AWindowsOwnCellsGiveTheWindowsGridCellForCell) {
                     const GridMapping mapping = windowAround(static_cast<float>(focus[0]), static_cast<float>(focus[1]),
                                                              size, size, static_cast<float>(storey));
                     generateStorey(*grid, &scene.layers(), mapping, storey);
-                    const CellRegion cells{static_cast<int>(mapping.min_x), static_cast<int>(mapping.min_y),
-                                           static_cast<int>(mapping.max_x), static_cast<int>(mapping.max_y)};
+                    const CellRegion cells{static_cast<int>(mapping.minX), static_cast<int>(mapping.minY),
+                                           static_cast<int>(mapping.maxX), static_cast<int>(mapping.maxY)};
                     region.generate(&scene.layers(), cells, storey);
                     for (int i = 0; i < size; ++i)
                         for (int j = 0; j < size; ++j) expectSameCell(*grid, region, i, j);
                     // Groups too: the window's grid counts its unused cells as groups of their own.
-                    EXPECT_EQ(region.linkGroups(), grid->link_groups - (kGridCellCount - size * size));
+                    EXPECT_EQ(region.linkGroups(), grid->linkGroups - (kGridCellCount - size * size));
                     if (::testing::Test::HasFailure()) return;
                 }
             }
@@ -260,7 +260,7 @@ TEST(RegionBake, EveryLinkAcrossAPieceBorderIsBuiltOnBothSidesAndWalked) {
                         if (a.i / kSide == b.i / kSide && a.j / kSide == b.j / kSide) continue;
                         const RegionCell& ca = region.cell(a.i, a.j);
                         const RegionCell& cb = region.cell(b.i, b.j);
-                        if (ca.kind != Node || cb.kind != Node || (ca.links == 0 && cb.links == 0)) continue;
+                        if (ca.kind != kNode || cb.kind != kNode || (ca.links == 0 && cb.links == 0)) continue;
                         // A junction opens only where it links; a room (no links) takes any link.
                         const bool aOpens = ca.links == 0 || hasLink(ca.links, d);
                         const bool bOpens = cb.links == 0 || hasLink(cb.links, oppositeDirection(d));
@@ -299,7 +299,7 @@ std::vector<int> groupsFromPieces(const RegionLayout& region, int pieceSide) {
             for (int i = 0; i < pieceSide; ++i)
                 for (int j = 0; j < pieceSide; ++j) {
                     links[static_cast<size_t>(pi + i) * h + pj + j] = grid->cell(i, j).links;
-                    occupied[static_cast<size_t>(pi + i) * h + pj + j] = grid->cell(i, j).kind != Empty;
+                    occupied[static_cast<size_t>(pi + i) * h + pj + j] = grid->cell(i, j).kind != kEmpty;
                 }
         }
     }

@@ -84,9 +84,9 @@ TEST(StoreyExport, TrianglesAndCollisionShapesAreWhatTheBuilderDescribes) {
                   2 * quads + triangles + 12 * cubes + (2 * 40 * 10 + 2 * 40) * cylinders);
 
         long shapes = 0;
-        for (const auto& column : built->cell_shapes)
+        for (const auto& column : built->shapesByCell)
             for (const ShapeStore& cell : column) shapes += cell.count;
-        for (int k = 0; k < built->entity_count; ++k) {
+        for (int k = 0; k < built->entityCount; ++k) {
             built->entity(k).update(0);
             shapes += built->entity(k).shapes.count;
         }

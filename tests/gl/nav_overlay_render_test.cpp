@@ -90,7 +90,7 @@ protected:
         ASSERT_TRUE(parts.world && parts.layers);
         world.readXml(*parts.world);
         layers.readXml(*parts.layers);
-        layers.current = layers.base_layers[0].get();
+        layers.current = layers.baseLayers[0].get();
         layers.rebuildParts();
         world.setLayers(&layers);
         world.setSize(kOverlayW, kOverlayH);

@@ -40,7 +40,7 @@ void allLayerTypes(LayerManager& layers) {
         }
         layers.appendBaseLayer(std::move(layer));
     }
-    layers.current = layers.base_layers[0].get();
+    layers.current = layers.baseLayers[0].get();
     layers.rebuildParts();
 }
 

@@ -44,7 +44,7 @@ TEST(SceneHistoryWithTheViews, StartUpAndActionsThatChangeNothingMakeNoStep) {
     scenes.buildDefaultScene();
     editor.start();
     app.flushRefresh();
-    ASSERT_EQ(app.world.levelCache.mapping().cells_x, 12);
+    ASSERT_EQ(app.world.levelCache.mapping().cellsX, 12);
     ASSERT_TRUE(app.world.levelCache.lowerBuilt().ready);
 
     panelEvent([&] { panel.onVariableSelected(1); });
@@ -55,10 +55,10 @@ TEST(SceneHistoryWithTheViews, StartUpAndActionsThatChangeNothingMakeNoStep) {
 
     panelEvent([&] { panel.onWindowSizeChanged(30); });  // used as 28
     ASSERT_TRUE(editor.canUndo());
-    EXPECT_EQ(app.world.levelCache.mapping().cells_x, 28);
+    EXPECT_EQ(app.world.levelCache.mapping().cellsX, 28);
     panelEvent([&] { panel.onVariableSelected(0); });
     panelEvent([&] { panel.onUndo(); });
-    EXPECT_EQ(app.world.levelCache.mapping().cells_x, 12);
+    EXPECT_EQ(app.world.levelCache.mapping().cellsX, 12);
     EXPECT_FALSE(editor.canUndo()) << "one step was made, and it was taken back";
     EXPECT_EQ(editor.title(), "unsaved scene");
 }

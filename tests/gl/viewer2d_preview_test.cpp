@@ -130,11 +130,11 @@ TEST_F(Viewer2dPreview, BaseLayerOrNoLayerShowsOnlyTheBackground) {
 
 TEST_F(Viewer2dPreview, GrownViewFillsABufferOfTheNewSize) {
     viewer.refresh(true);
-    EXPECT_EQ(noise->preview_width, kPreviewW);
+    EXPECT_EQ(noise->previewWidth, kPreviewW);
     viewer.setSize(kPreviewW * 2, kPreviewH + 1);
     viewer.refresh(false);
-    EXPECT_EQ(noise->preview_width, kPreviewW * 2);
-    EXPECT_EQ(noise->preview_height, kPreviewH + 1);
+    EXPECT_EQ(noise->previewWidth, kPreviewW * 2);
+    EXPECT_EQ(noise->previewHeight, kPreviewH + 1);
     EXPECT_EQ(noise->preview.size(), static_cast<std::size_t>(kPreviewW * 2 * (kPreviewH + 1)));
 }
 

@@ -104,7 +104,7 @@ TEST_F(WorldWithScene, WalkingMovesTheCharacterAndTheCacheAndCameraFollow) {
     EXPECT_EQ(world.topDownCamera.Lookat, world.character.Position) << "the camera follows";
     EXPECT_NEAR(world.levelCache.mapping().storey, 0.5f, 1e-4f);
     EXPECT_TRUE(world.levelCache.upperBuilt().ready);
-    EXPECT_EQ(world.levelCache.mapping().min_x, before.min_x);
+    EXPECT_EQ(world.levelCache.mapping().minX, before.minX);
 
     // Holding "p" puts the eye back onto the nearest floor: storey 1 at z = 2.1.
     WalkKeys snap;
@@ -122,9 +122,9 @@ TEST_F(WorldWithScene, OverviewCacheFollowsTheCameraOnlyAfterTheMoveIsRefreshed)
     world.character.reportMove();
     world.characterMoved();
     EXPECT_EQ(world.topDownCamera.Lookat.x, 20.0f);
-    EXPECT_EQ(world.levelCache.mapping().min_x, -6.0f) << "window still around the old look-at point";
+    EXPECT_EQ(world.levelCache.mapping().minX, -6.0f) << "window still around the old look-at point";
     world.refresh(false);
-    EXPECT_EQ(world.levelCache.mapping().min_x, 12.0f) << "window size 14 is used as 12: quarter steps of 3";
+    EXPECT_EQ(world.levelCache.mapping().minX, 12.0f) << "window size 14 is used as 12: quarter steps of 3";
 }
 
 // A refresh generates with the normalised sizes and keeps them, so a save writes what is shown.
@@ -132,8 +132,8 @@ TEST_F(WorldWithScene, RefreshGeneratesWithTheNormalisedWindowSizesAndKeepsThem)
     world.windowSizeX = 13;
     world.windowSizeY = 40;
     world.refresh(true);
-    EXPECT_EQ(world.levelCache.mapping().cells_x, 12);
-    EXPECT_EQ(world.levelCache.mapping().cells_y, 28);
+    EXPECT_EQ(world.levelCache.mapping().cellsX, 12);
+    EXPECT_EQ(world.levelCache.mapping().cellsY, 28);
     EXPECT_EQ(world.windowSizeX, 12);
     EXPECT_EQ(world.windowSizeY, 28);
 }
@@ -143,17 +143,17 @@ TEST_F(WorldWithScene, MarkerStandsOnTheNodeUnderTheCharacter) {
     const GridCell* node = nullptr;
     int ni = 0;
     int nj = 0;
-    for (int i = 0; i < m.cells_x && !node; ++i)
-        for (int j = 0; j < m.cells_y && !node; ++j)
-            if (world.levelCache.lowerGrid().cell(i, j).kind == Node) {
+    for (int i = 0; i < m.cellsX && !node; ++i)
+        for (int j = 0; j < m.cellsY && !node; ++j)
+            if (world.levelCache.lowerGrid().cell(i, j).kind == kNode) {
                 node = &world.levelCache.lowerGrid().cell(i, j);
                 ni = i;
                 nj = j;
             }
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(world.levelCache.cellHeightAt(m.min_x + static_cast<float>(ni), m.min_y + static_cast<float>(nj)),
-              node->node_height());
-    EXPECT_GT(node->node_height(), 0.0f);
+    EXPECT_EQ(world.levelCache.cellHeightAt(m.minX + static_cast<float>(ni), m.minY + static_cast<float>(nj)),
+              node->nodeHeight());
+    EXPECT_GT(node->nodeHeight(), 0.0f);
 }
 
 TEST(WorldTick, UpdateWalksFromTheApplicationsHeldKeysOnlyInFirstPerson) {

@@ -113,15 +113,15 @@ TEST_F(WorldRender, TopDownViewShowsWallsCeilingsFloorsAndBackground) {
     for (int i = 1; i < kGridSide - 1 && !room; ++i)
         for (int j = 1; j < kGridSide - 1 && !room; ++j)
             for (int d = 0; d < 4 && !room; ++d)
-                if (grid.cell(i, j).kind == Node && hasLink(grid.cell(i, j).links, d)) {
+                if (grid.cell(i, j).kind == kNode && hasLink(grid.cell(i, j).links, d)) {
                     room = &grid.cell(i, j);
                     dir = d;
                 }
     ASSERT_NE(room, nullptr);
     const float dx = static_cast<float>(kDirections[dir].di);
     const float dy = static_cast<float>(kDirections[dir].dj);
-    world->topDownCamera.Position = {room->center_x - 0.3f * dx, room->center_y - 0.3f * dy, 0.15f};
-    world->topDownCamera.Lookat = {room->center_x + dx, room->center_y + dy, 0.1f};
+    world->topDownCamera.Position = {room->centerX - 0.3f * dx, room->centerY - 0.3f * dy, 0.15f};
+    world->topDownCamera.Lookat = {room->centerX + dx, room->centerY + dy, 0.1f};
     const auto inside = frame("inside");
     other = 0;
     for (const Rgb& p : inside) other += !isKnown(p);

@@ -26,7 +26,7 @@ TEST(WorldRide, CarCarriesTheCharacterOneStoreyUpAndTheCacheFollows) {
     world.advanceEntities(0);
 
     const BuiltStorey& grid = world.levelCache.lowerBuilt();
-    ASSERT_GT(grid.entity_count, 0);
+    ASSERT_GT(grid.entityCount, 0);
     const auto* car = dynamic_cast<const Vehicle*>(&grid.entity(0));
     ASSERT_NE(car, nullptr);
     ASSERT_EQ(car->baseZ, 0.0f);

@@ -17,12 +17,12 @@ using testing::functionInput;
 // Cells spaced `step` world units apart, cell (0, 0) at (minX, minY), `cells` used per side.
 GridMapping mapping(float minX, float minY, int cells = 30, float step = 1.0f) {
     GridMapping m;
-    m.min_x = minX;
-    m.min_y = minY;
-    m.cells_x = m.cells_y = cells;
-    m.span_x = m.span_y = cells * step;
-    m.max_x = minX + m.span_x;
-    m.max_y = minY + m.span_y;
+    m.minX = minX;
+    m.minY = minY;
+    m.cellsX = m.cellsY = cells;
+    m.spanX = m.spanY = cells * step;
+    m.maxX = minX + m.spanX;
+    m.maxY = minY + m.spanY;
     return m;
 }
 
@@ -40,14 +40,14 @@ protected:
 
 TEST_F(GeneratorTest, BoxesWithDefaultsFillEveryUsedCell) {
     auto boxes = createBaseLayer(kTypeBoxes);
-    grid->placeFeature(mapping(-14, -14, 28), 99, Node, 3, 4, 0, 1, 1, 1);  // already taken
+    grid->placeFeature(mapping(-14, -14, 28), 99, kNode, 3, 4, 0, 1, 1, 1);  // already taken
     boxes->generate(*grid, mapping(-14, -14, 28), 0.0f);
-    EXPECT_EQ(count(Node), 28 * 28);
-    EXPECT_EQ(grid->cell(3, 4).layer_id, 99);
-    EXPECT_EQ(grid->cell(5, 6).layer_id, boxes->id);
+    EXPECT_EQ(count(kNode), 28 * 28);
+    EXPECT_EQ(grid->cell(3, 4).layerId, 99);
+    EXPECT_EQ(grid->cell(5, 6).layerId, boxes->id);
     EXPECT_EQ(grid->cell(5, 6).links, 0u);
-    EXPECT_EQ(grid->cell(28, 3).kind, Empty);  // beyond the used cells
-    EXPECT_EQ(grid->cell(3, 29).kind, Empty);
+    EXPECT_EQ(grid->cell(28, 3).kind, kEmpty);  // beyond the used cells
+    EXPECT_EQ(grid->cell(3, 29).kind, kEmpty);
 }
 
 struct BoxCase {
@@ -63,7 +63,7 @@ TEST_F(GeneratorTest, BoxesNeedBothConstantsPositive) {
         boxes->variables[0].value = c.width;  // stored as a file would, without clamping
         boxes->variables[1].value = c.height;
         boxes->generate(*grid, mapping(0, 0), 0.0f);
-        EXPECT_EQ(count(Node), c.placed) << c.width << " x " << c.height;
+        EXPECT_EQ(count(kNode), c.placed) << c.width << " x " << c.height;
     }
 }
 
@@ -72,9 +72,9 @@ TEST_F(GeneratorTest, BoxWidthInputSwitchesOnAtItsThreshold) {
     // 0.29 left of world x 0, 0.3 from there on.
     boxes->variables[0].attachInput(functionInput([](float x, float, float) { return x < 0.0f ? 0.29f : 0.3f; }));
     boxes->generate(*grid, mapping(-15, -15), 0.0f);
-    EXPECT_EQ(grid->cell(14, 3).kind, Empty);  // world x -1
-    EXPECT_EQ(grid->cell(15, 3).kind, Node);   // world x 0
-    EXPECT_EQ(count(Node), 15 * 30);
+    EXPECT_EQ(grid->cell(14, 3).kind, kEmpty);  // world x -1
+    EXPECT_EQ(grid->cell(15, 3).kind, kNode);   // world x 0
+    EXPECT_EQ(count(kNode), 15 * 30);
 }
 
 TEST_F(GeneratorTest, VariablesSeeTheCellsWorldPointAndTheStorey) {
@@ -83,11 +83,11 @@ TEST_F(GeneratorTest, VariablesSeeTheCellsWorldPointAndTheStorey) {
     boxes->variables[1].attachInput(functionInput(
         [](float x, float y, float z) { return x == 2.0f && y == -3.0f && z == 4.0f ? 1.0f : -1.0f; }));
     boxes->generate(*grid, mapping(-10, -10), 4.0f);
-    EXPECT_EQ(count(Node), 1);
-    EXPECT_EQ(grid->cell(12, 7).kind, Node);
+    EXPECT_EQ(count(kNode), 1);
+    EXPECT_EQ(grid->cell(12, 7).kind, kNode);
     grid->clear();
     boxes->generate(*grid, mapping(-10, -10), 3.0f);
-    EXPECT_EQ(count(Node), 0);
+    EXPECT_EQ(count(kNode), 0);
 }
 
 struct ConnectivityCase {
@@ -117,35 +117,35 @@ TEST_F(GeneratorTest, JunctionNodesExistOnlyWherePositive) {
     auto junctions = createBaseLayer(kTypeJunctionBoxes);
     junctions->variables[1].value = 0.0f;
     junctions->generate(*grid, mapping(0, 0), 0.0f);
-    EXPECT_EQ(count(Node), 0);
+    EXPECT_EQ(count(kNode), 0);
 
     // Fed: below the threshold 0.3 the cell stays empty; 0.3 itself gives min 0, still not > 0.
     junctions->variables[1].attachInput(
         functionInput([](float x, float, float) { return x < 10.0f ? 0.29f : (x < 20.0f ? 0.3f : 0.31f); }));
     junctions->generate(*grid, mapping(0, 0), 0.0f);
-    EXPECT_EQ(grid->cell(5, 5).kind, Empty);
-    EXPECT_EQ(grid->cell(15, 5).kind, Empty);
-    EXPECT_EQ(grid->cell(25, 5).kind, Node);
-    EXPECT_EQ(count(Node), 10 * 30);
+    EXPECT_EQ(grid->cell(5, 5).kind, kEmpty);
+    EXPECT_EQ(grid->cell(15, 5).kind, kEmpty);
+    EXPECT_EQ(grid->cell(25, 5).kind, kNode);
+    EXPECT_EQ(count(kNode), 10 * 30);
 }
 
 TEST_F(GeneratorTest, JunctionNodesStoreHeightAndBevel) {
     auto junctions = createBaseLayer(kTypeJunctionBoxes);
     junctions->generate(*grid, mapping(0, 0), 0.0f);
-    EXPECT_EQ(grid->cell(4, 4).node_height(), 0.3f);
+    EXPECT_EQ(grid->cell(4, 4).nodeHeight(), 0.3f);
     EXPECT_EQ(grid->cell(4, 4).bevel(), 0.0f);
 
     grid->clear();
     junctions->variables[2].value = 1.5f;
     junctions->variables[3].attachInput(constantInput(0.55f));  // (0.45 / 0.9) * 1.1
     junctions->generate(*grid, mapping(0, 0), 0.0f);
-    EXPECT_EQ(grid->cell(4, 4).node_height(), 1.5f);
+    EXPECT_EQ(grid->cell(4, 4).nodeHeight(), 1.5f);
     EXPECT_NEAR(grid->cell(4, 4).bevel(), 0.55f, 1e-6f);
 
     grid->clear();
     junctions->variables[2].attachInput(constantInput(0.5f));  // threshold 0: 0.3 + 0.5 * 1.7
     junctions->generate(*grid, mapping(0, 0), 0.0f);
-    EXPECT_NEAR(grid->cell(4, 4).node_height(), 1.15f, 1e-6f);
+    EXPECT_NEAR(grid->cell(4, 4).nodeHeight(), 1.15f, 1e-6f);
 }
 
 // A variable that decides whether a feature is placed is off just below its threshold and on
@@ -168,7 +168,7 @@ TEST_F(GeneratorTest, PlacingVariablesSwitchOnJustAboveTheirThresholds) {
             auto layer = createBaseLayer(g.type);
             layer->variables[g.index].attachInput(constantInput(g.threshold + offset));
             layer->generate(*grid, mapping(-15, -15), 0.0f);
-            EXPECT_EQ(count(Node) + count(Shaft), offset > 0.0f ? (g.type == kTypeElevatorShaft ? 100 : 900) : 0);
+            EXPECT_EQ(count(kNode) + count(kShaft), offset > 0.0f ? (g.type == kTypeElevatorShaft ? 100 : 900) : 0);
         }
     }
 }
@@ -180,22 +180,22 @@ TEST_F(GeneratorTest, ElevatorShaftsTileAlignedCellsOnEveryStorey) {
     shafts->generate(*grid, mapping(-15, -15), 0.0f);
     std::unique_ptr<LevelGrid> upper = std::make_unique<LevelGrid>();
     shafts->generate(*upper, mapping(-15, -15), 9.0f);
-    EXPECT_EQ(count(Shaft), 100);
+    EXPECT_EQ(count(kShaft), 100);
     for (int i = 0; i < 30; ++i)
         for (int j = 0; j < 30; ++j) ASSERT_EQ(grid->cell(i, j).kind, upper->cell(i, j).kind) << i << ", " << j;
 
     grid->clear();
     auto constant = createBaseLayer(kTypeElevatorShaft);  // Distribution 0.5
     constant->generate(*grid, mapping(-15, -15), 3.0f);
-    EXPECT_EQ(count(Shaft), 100);  // centres at i, j = 0, 3, ..., 27 (world multiples of 3)
+    EXPECT_EQ(count(kShaft), 100);  // centres at i, j = 0, 3, ..., 27 (world multiples of 3)
     const GridCell& centre = grid->cell(3, 27);
-    EXPECT_EQ(centre.kind, Shaft);
+    EXPECT_EQ(centre.kind, kShaft);
     EXPECT_EQ(centre.links, kAllLinks);
-    EXPECT_EQ(centre.size_x, 3);
-    EXPECT_EQ(centre.size_z, 1);
-    EXPECT_EQ(centre.node_height(), 1.0f);
+    EXPECT_EQ(centre.sizeX, 3);
+    EXPECT_EQ(centre.sizeZ, 1);
+    EXPECT_EQ(centre.nodeHeight(), 1.0f);
     EXPECT_EQ(grid->cell(4, 26).owner, &centre);
-    EXPECT_EQ(grid->cell(29, 5).kind, Empty);  // world x 14: no aligned centre covers it
+    EXPECT_EQ(grid->cell(29, 5).kind, kEmpty);  // world x 14: no aligned centre covers it
 }
 
 TEST_F(GeneratorTest, DistributedFeatureScansAlongYWithinEachX) {
@@ -206,8 +206,8 @@ TEST_F(GeneratorTest, DistributedFeatureScansAlongYWithinEachX) {
         return (x == 2.5f && y == 3.0f) || (x == 3.0f && y == 2.5f) ? 1.0f : 0.0f;
     }));
     shafts->generate(*grid, mapping(0, 0, 30, 0.5f), 0.0f);
-    EXPECT_EQ(count(Shaft), 1);
-    EXPECT_EQ(grid->cell(5, 6).kind, Shaft);
+    EXPECT_EQ(count(kShaft), 1);
+    EXPECT_EQ(grid->cell(5, 6).kind, kShaft);
 }
 
 TEST_F(GeneratorTest, PlainDistributedFeatureFollowsTheStorey) {
@@ -216,9 +216,9 @@ TEST_F(GeneratorTest, PlainDistributedFeatureFollowsTheStorey) {
     blocks.variables[0].attachInput(functionInput([](float, float, float z) { return z == 0.0f ? 1.0f : 0.0f; }));
     EXPECT_EQ(blocks.partCount(), 1);
     blocks.generate(*grid, mapping(0, 0), 2.0f);
-    EXPECT_EQ(count(Block), 0);
+    EXPECT_EQ(count(kBlock), 0);
     blocks.generate(*grid, mapping(0, 0), 0.0f);
-    EXPECT_EQ(count(Block), 900);
+    EXPECT_EQ(count(kBlock), 900);
 }
 
 TEST_F(GeneratorTest, EarlierLayersTakePrecedence) {
@@ -227,8 +227,8 @@ TEST_F(GeneratorTest, EarlierLayersTakePrecedence) {
         layers.appendBaseLayer(createBaseLayer(kTypeBoxes));
         layers.appendBaseLayer(createBaseLayer(kTypeElevatorShaft));
         layers.generateAll(*grid, mapping(-15, -15), 0.0f);
-        EXPECT_EQ(count(Shaft), 0);
-        EXPECT_EQ(count(Node), 900);
+        EXPECT_EQ(count(kShaft), 0);
+        EXPECT_EQ(count(kNode), 900);
     }
     grid->clear();
     {
@@ -236,11 +236,11 @@ TEST_F(GeneratorTest, EarlierLayersTakePrecedence) {
         layers.appendBaseLayer(createBaseLayer(kTypeElevatorShaft));
         layers.appendBaseLayer(createBaseLayer(kTypeBoxes));
         layers.generateAll(*grid, mapping(-15, -15), 0.0f);
-        EXPECT_EQ(count(Shaft), 100);
+        EXPECT_EQ(count(kShaft), 100);
         // Shafts cover cells 0..28 on both axes (the first row and column are clipped); boxes the rest.
-        EXPECT_EQ(count(Covered), 29 * 29 - 100);
-        EXPECT_EQ(count(Node), 900 - 29 * 29);
-        EXPECT_EQ(grid->cell(29, 29).kind, Node);
+        EXPECT_EQ(count(kCovered), 29 * 29 - 100);
+        EXPECT_EQ(count(kNode), 900 - 29 * 29);
+        EXPECT_EQ(grid->cell(29, 29).kind, kNode);
     }
 }
 
@@ -257,27 +257,27 @@ TEST_F(GeneratorTest, JunctionTesterPlacesTwoNodesAtTheOriginWithinBounds) {
         auto tester = createBaseLayer(kTypeJunctionTester);
         tester->generate(*grid, mapping(c.minX, c.minY), 7.0f);
         SCOPED_TRACE(::testing::Message() << "origin cell " << -c.minX << ", " << -c.minY);
-        EXPECT_EQ(count(Node), c.placed ? 2 : 0);
+        EXPECT_EQ(count(kNode), c.placed ? 2 : 0);
         if (!c.placed) continue;
         const int i = static_cast<int>(-c.minX), j = static_cast<int>(-c.minY);
         EXPECT_EQ(grid->cell(i, j).links, 0u);
-        EXPECT_EQ(grid->cell(i, j).node_height(), 0.3f);
+        EXPECT_EQ(grid->cell(i, j).nodeHeight(), 0.3f);
         EXPECT_EQ(grid->cell(i + 1, j).links, kLinkMinusX);
-        EXPECT_EQ(grid->cell(i + 1, j).node_height(), 0.3f);
+        EXPECT_EQ(grid->cell(i + 1, j).nodeHeight(), 0.3f);
     }
 }
 
 TEST_F(GeneratorTest, JunctionTesterStopsWhenItsFirstCellIsTaken) {
     auto tester = createBaseLayer(kTypeJunctionTester);
-    grid->placeFeature(mapping(-10, -10), 1, Block, 10, 10, 0, 1, 1, 1);
+    grid->placeFeature(mapping(-10, -10), 1, kBlock, 10, 10, 0, 1, 1, 1);
     tester->generate(*grid, mapping(-10, -10), 0.0f);
-    EXPECT_EQ(grid->cell(11, 10).kind, Empty);
+    EXPECT_EQ(grid->cell(11, 10).kind, kEmpty);
 
     grid->clear();
-    grid->placeFeature(mapping(-10, -10), 1, Block, 11, 10, 0, 1, 1, 1);
+    grid->placeFeature(mapping(-10, -10), 1, kBlock, 11, 10, 0, 1, 1, 1);
     tester->generate(*grid, mapping(-10, -10), 0.0f);
-    EXPECT_EQ(grid->cell(10, 10).kind, Node);
-    EXPECT_EQ(grid->cell(11, 10).kind, Block);
+    EXPECT_EQ(grid->cell(10, 10).kind, kNode);
+    EXPECT_EQ(grid->cell(11, 10).kind, kBlock);
 }
 
 TEST(GeneratorParts, PartCountsPerType) {

@@ -101,7 +101,7 @@ TEST(InputLayers, NonFinitePointsSampleToZeroWhateverTheSize) {
     for (const auto& l : layers) {
         auto layer = createInputLayer(l.type);
         layer->variables[0].value = l.size;
-        SCOPED_TRACE(::testing::Message() << layerTypes[l.type].name << " " << l.size);
+        SCOPED_TRACE(::testing::Message() << kLayerTypes[l.type].name << " " << l.size);
         EXPECT_EQ(layer->sampleInput(nan, 1.0f, 0.0f), 0.0f);
         EXPECT_EQ(layer->sampleInput(0.5f, -inf, 0.0f), 0.0f);
         EXPECT_EQ(layer->sample(0.5f, 0.5f, inf), l.type == kTypeNoise ? 0.0f : layer->sample(0.5f, 0.5f, 0.0f));
@@ -128,7 +128,7 @@ TEST(PatternLayers, DefaultShapesInsideAndOutside) {
     for (const PatternCase& c : kPatternCases) {
         auto layer = createInputLayer(c.type);
         EXPECT_EQ(layer->sampleInput(c.x, c.y, 0.0f), c.expected)
-            << layerTypes[c.type].name << " at (" << c.x << ", " << c.y << ")";
+            << kLayerTypes[c.type].name << " at (" << c.x << ", " << c.y << ")";
     }
 }
 
@@ -148,7 +148,7 @@ TEST(PatternLayers, PointsOnTheEdgeAreOutside) {
         auto layer = createInputLayer(c.type);
         layer->variables[0].value = c.size;
         EXPECT_EQ(layer->sampleInput(c.x, c.y, 0.0f), c.expected)
-            << layerTypes[c.type].name << " " << c.size << " at (" << c.x << ", " << c.y << ")";
+            << kLayerTypes[c.type].name << " " << c.size << " at (" << c.x << ", " << c.y << ")";
     }
 }
 
@@ -171,7 +171,7 @@ TEST(PatternLayers, FedSizeIsEvaluatedOncePerCellAtItsScaledCorner) {
             EXPECT_EQ(z, 0.2f);
             return x >= 6.0f ? 0.05f : (x >= 4.0f ? 1.0f : -1.0f);
         }));
-        SCOPED_TRACE(layerTypes[type].name);
+        SCOPED_TRACE(kLayerTypes[type].name);
         // Plane cell x 2 has its corner at caller x 4: shape present over the whole cell.
         EXPECT_EQ(layer->sample(2.5f, 0.5f, 0.0f), 1.0f);
         EXPECT_EQ(layer->sample(2.9f, 0.9f, 0.0f), type == kTypeSquares ? 1.0f : 0.0f);  // corner of the cell
@@ -195,8 +195,8 @@ TEST(Preview, FillsOneBytePerPixelRowsOfWidth) {
     // 10 x 5 pixels over -2.5..2.5: pixel (i, j) samples (-2.5 + i / 2, -2.5 + j).
     layer->fillPreview(viewOf(10, 5));
     ASSERT_EQ(layer->preview.size(), 50u);
-    EXPECT_EQ(layer->preview_width, 10);
-    EXPECT_EQ(layer->preview_height, 5);
+    EXPECT_EQ(layer->previewWidth, 10);
+    EXPECT_EQ(layer->previewHeight, 5);
     for (int j = 0; j < 5; ++j) {
         for (int i = 0; i < 10; ++i) {
             const float px = -2.5f + i * 0.5f, py = -2.5f + j * 1.0f;
@@ -240,10 +240,10 @@ TEST(Preview, ResizesWithTheViewAndEmptiesForAnEmptyView) {
     EXPECT_EQ(layer->preview.size(), 48u);
     layer->fillPreview(viewOf(20, 11));
     EXPECT_EQ(layer->preview.size(), 220u);
-    EXPECT_EQ(layer->preview_width, 20);
+    EXPECT_EQ(layer->previewWidth, 20);
     layer->fillPreview(viewOf(0, 11));
     EXPECT_FALSE(layer->hasPreview());
-    EXPECT_EQ(layer->preview_width, 0);
+    EXPECT_EQ(layer->previewWidth, 0);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(LayerFactory, CreatesEachTypeOnlyFromItsOwnFactory) {
         if (input) {
             EXPECT_EQ(input->type, type);
             EXPECT_EQ(input->typeInfo().category, 0);
-            EXPECT_EQ(input->typeInfo().is_2d, 1);
+            EXPECT_EQ(input->typeInfo().is2d, 1);
             EXPECT_EQ(input->parent, nullptr);
             EXPECT_FALSE(input->inverse);
             EXPECT_EQ(input->transform.scale_x, 1.0f);
@@ -35,7 +35,7 @@ TEST(LayerFactory, CreatesEachTypeOnlyFromItsOwnFactory) {
         if (base) {
             EXPECT_EQ(base->type, type);
             EXPECT_NE(base->typeInfo().category, 0);
-            EXPECT_EQ(base->typeInfo().is_2d, 0);
+            EXPECT_EQ(base->typeInfo().is2d, 0);
         }
     }
 }
@@ -107,7 +107,7 @@ TEST(LayerVariables, DeclarationsOfEveryType) {
     const int counts[kLayerTypeCount] = {1, 1, 1, 2, 4, 0, 1};
     for (int type = 0; type < kLayerTypeCount; ++type) {
         auto layer = createAny(type);
-        EXPECT_EQ(layer->variable_count, counts[type]);
+        EXPECT_EQ(layer->variableCount, counts[type]);
         EXPECT_EQ(layer->variableTable().size(), static_cast<std::size_t>(counts[type]));
     }
     for (const Declaration& d : kDeclarations) {

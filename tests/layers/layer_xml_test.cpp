@@ -90,13 +90,13 @@ TEST(LayerXml, NestedTreeSurvivesARoundTrip) {
 
     LayerManager copy;
     load(copy, text);
-    ASSERT_EQ(copy.base_count, 3);
-    EXPECT_EQ(copy.base_layers[0]->type, kTypeJunctionBoxes);
-    EXPECT_EQ(copy.base_layers[1]->type, kTypeElevatorShaft);
-    EXPECT_EQ(copy.base_layers[2]->type, kTypeBoxes);
+    ASSERT_EQ(copy.baseCount, 3);
+    EXPECT_EQ(copy.baseLayers[0]->type, kTypeJunctionBoxes);
+    EXPECT_EQ(copy.baseLayers[1]->type, kTypeElevatorShaft);
+    EXPECT_EQ(copy.baseLayers[2]->type, kTypeBoxes);
     EXPECT_EQ(save(copy), text);  // everything that is stored came back
 
-    const GeneratorBase& junctions = *copy.base_layers[0];
+    const GeneratorBase& junctions = *copy.baseLayers[0];
     EXPECT_EQ(junctions.variables[0].value, 0.7f);
     EXPECT_EQ(junctions.variables[3].value, 0.123456f);
     const SubGenerator& noise = *junctions.variables[1].input;
@@ -113,11 +113,11 @@ TEST(LayerXml, NestedTreeSurvivesARoundTrip) {
     EXPECT_EQ(squares.parent, &circles);
     EXPECT_EQ(squares.transform.translate_x, 12.0f);
     // A loaded scene gets new ids and the shaft configuration again from its type.
-    EXPECT_NE(copy.base_layers[0]->id, original.base_layers[0]->id);
-    EXPECT_EQ(copy.base_layers[1]->partCount(), 3);
+    EXPECT_NE(copy.baseLayers[0]->id, original.baseLayers[0]->id);
+    EXPECT_EQ(copy.baseLayers[1]->partCount(), 3);
     // The reader neither picks a current layer nor fills the part table.
     EXPECT_EQ(copy.current, nullptr);
-    EXPECT_EQ(copy.part_count, 0);
+    EXPECT_EQ(copy.partCount, 0);
 }
 
 TEST(LayerXml, GeneratorsThatAreNotBaseLayersAreSkipped) {
@@ -130,23 +130,23 @@ TEST(LayerXml, GeneratorsThatAreNotBaseLayersAreSkipped) {
          "<Generator TypeID=\"many\"/>"
          "<Something TypeID=\"4\"/>"
          "</LayerManager>");
-    ASSERT_EQ(m.base_count, 1);  // element names are not compared
-    EXPECT_EQ(m.base_layers[0]->type, kTypeJunctionBoxes);
+    ASSERT_EQ(m.baseCount, 1);  // element names are not compared
+    EXPECT_EQ(m.baseLayers[0]->type, kTypeJunctionBoxes);
 }
 
 TEST(LayerXml, ReadingAppendsUpToFiveLayers) {
     LayerManager m;
     m.appendBaseLayer(createBaseLayer(kTypeBoxes));
     load(m, "<LayerManager><Generator TypeID=\"4\"/><Generator TypeID=\"5\"/></LayerManager>");
-    EXPECT_EQ(m.base_count, 3);
-    EXPECT_EQ(m.base_layers[0]->type, kTypeBoxes);
+    EXPECT_EQ(m.baseCount, 3);
+    EXPECT_EQ(m.baseLayers[0]->type, kTypeBoxes);
 
     LayerManager six;
     load(six,
          "<LayerManager><Generator TypeID=\"3\"/><Generator TypeID=\"4\"/><Generator TypeID=\"5\"/>"
          "<Generator TypeID=\"6\"/><Generator TypeID=\"4\"/><Generator TypeID=\"3\"/></LayerManager>");
-    ASSERT_EQ(six.base_count, 5);
-    EXPECT_EQ(six.base_layers[4]->type, kTypeJunctionBoxes);
+    ASSERT_EQ(six.baseCount, 5);
+    EXPECT_EQ(six.baseLayers[4]->type, kTypeJunctionBoxes);
 }
 
 TEST(LayerXml, VariablesAreMatchedByPositionNotName) {
@@ -156,7 +156,7 @@ TEST(LayerXml, VariablesAreMatchedByPositionNotName) {
          "<Setting name=\"Bevel info\" OverrideValue=\"0.9\"/>"
          "<Other OverrideValue=\"5.0\"/>"
          "</Variables></Generator></LayerManager>");
-    const GeneratorBase& junctions = *m.base_layers[0];
+    const GeneratorBase& junctions = *m.baseLayers[0];
     EXPECT_EQ(junctions.variables[0].name, "Connectivity");
     EXPECT_EQ(junctions.variables[0].value, 0.9f);
     EXPECT_EQ(junctions.variables[1].value, 5.0f);  // outside [0, 1], stored as read
@@ -172,7 +172,7 @@ TEST(LayerXml, SurplusAndUnreadableVariablesChangeNothing) {
          "<Variable OverrideValue=\"0.7 0.8\"/>"
          "<Variable OverrideValue=\"0.5\"><SubLayer TypeID=\"0\"><Transform/></SubLayer></Variable>"
          "</Variables></Generator></LayerManager>");
-    const GeneratorBase& boxes = *m.base_layers[0];
+    const GeneratorBase& boxes = *m.baseLayers[0];
     EXPECT_EQ(boxes.variables[0].value, 0.2f);
     EXPECT_EQ(boxes.variables[1].value, 0.7f);
     EXPECT_EQ(boxes.variables[2].input, nullptr);  // not a declared variable: never read
@@ -186,7 +186,7 @@ TEST(LayerXml, SubLayerWithoutTransformKeepsItsDefaultsButReadsInverse) {
          "<Variables><Variable OverrideValue=\"0.4\"/></Variables>"
          "</SubLayer></Variable>"
          "</Variables></Generator></LayerManager>");
-    const SubGenerator& circles = *m.base_layers[0]->variables[0].input;
+    const SubGenerator& circles = *m.baseLayers[0]->variables[0].input;
     EXPECT_EQ(circles.type, kTypeCircles);
     EXPECT_TRUE(circles.inverse);
     EXPECT_EQ(circles.transform.scale_x, 1.0f);
@@ -203,7 +203,7 @@ TEST(LayerXml, InverseFlagUsesTheLowByte) {
         load(m, std::string("<LayerManager><Generator TypeID=\"3\"><Variables><Variable>"
                             "<SubLayer TypeID=\"0\" inverse=\"") +
                     c.text + "\"><Transform/></SubLayer></Variable></Variables></Generator></LayerManager>");
-        EXPECT_EQ(m.base_layers[0]->variables[0].input->inverse, c.inverse) << c.text;
+        EXPECT_EQ(m.baseLayers[0]->variables[0].input->inverse, c.inverse) << c.text;
     }
 }
 

@@ -9,15 +9,15 @@
 namespace towerloom {
 namespace {
 
-// One cell per world unit, cell (i, j) at world (i + min_x, j + min_y).
+// One cell per world unit, cell (i, j) at world (i + minX, j + minY).
 GridMapping unitMapping(float minX, float minY) {
     GridMapping m;
-    m.min_x = minX;
-    m.min_y = minY;
-    m.cells_x = m.cells_y = 30;
-    m.span_x = m.span_y = 30.0f;
-    m.max_x = minX + 30.0f;
-    m.max_y = minY + 30.0f;
+    m.minX = minX;
+    m.minY = minY;
+    m.cellsX = m.cellsY = 30;
+    m.spanX = m.spanY = 30.0f;
+    m.maxX = minX + 30.0f;
+    m.maxY = minY + 30.0f;
     return m;
 }
 
@@ -27,38 +27,38 @@ protected:
     GridMapping origin = unitMapping(0.0f, 0.0f);
 
     void node(int i, int j, unsigned links) {
-        ASSERT_TRUE(grid->placeFeature(origin, 7, Node, i, j, links, 1, 1, 1));
+        ASSERT_TRUE(grid->placeFeature(origin, 7, kNode, i, j, links, 1, 1, 1));
     }
     int occupied() const {
         int n = 0;
         for (auto& column : grid->cells)
-            for (auto& c : column) n += c.kind != Empty;
+            for (auto& c : column) n += c.kind != kEmpty;
         return n;
     }
 };
 
 TEST_F(LevelGridTest, ClearEmptiesEverything) {
     GridMapping m = unitMapping(-15.0f, -15.0f);
-    ASSERT_TRUE(grid->placeFeature(m, 3, Shaft, 3, 3, 15, 3, 3, -1));
+    ASSERT_TRUE(grid->placeFeature(m, 3, kShaft, 3, 3, 15, 3, 3, -1));
     grid->cell(3, 3).params[4] = 2.0f;
     const int serial = grid->cell(3, 3).serial;
 
     grid->clear();
-    EXPECT_EQ(grid->link_groups, 900);
-    EXPECT_EQ(grid->link_count, 900);
+    EXPECT_EQ(grid->linkGroups, 900);
+    EXPECT_EQ(grid->linkCount, 900);
     for (auto& column : grid->cells) {
         for (const GridCell& c : column) {
-            EXPECT_EQ(c.kind, Empty);
+            EXPECT_EQ(c.kind, kEmpty);
             EXPECT_EQ(c.links, 0u);
-            EXPECT_EQ(c.layer_id, -1);
-            EXPECT_EQ(c.size_x + c.size_y + c.size_z, 3);
+            EXPECT_EQ(c.layerId, -1);
+            EXPECT_EQ(c.sizeX + c.sizeY + c.sizeZ, 3);
             EXPECT_EQ(c.owner, nullptr);
             for (float p : c.params) EXPECT_EQ(p, 0.0f);
         }
     }
     EXPECT_FALSE(grid->sameGroup(grid->cell(3, 3), grid->cell(2, 2)));
     EXPECT_EQ(grid->cell(3, 3).serial, serial);  // serials and feature centres survive
-    EXPECT_EQ(grid->cell(2, 2).center_x, -12.0f);
+    EXPECT_EQ(grid->cell(2, 2).centerX, -12.0f);
 }
 
 TEST_F(LevelGridTest, SerialsFollowCellOrderAndAreNeverShared) {
@@ -92,60 +92,60 @@ TEST_F(LevelGridTest, ThreeByThreeFeaturesNeedAlignedCentres) {
     for (const AlignmentCase& c : kAlignment) {
         grid->clear();
         SCOPED_TRACE(::testing::Message() << "min " << c.minX << ", " << c.minY << " cell " << c.i << ", " << c.j);
-        EXPECT_EQ(grid->placeFeature(unitMapping(c.minX, c.minY), 4, Block, c.i, c.j, 0, 3, 3, 1), c.accepted);
+        EXPECT_EQ(grid->placeFeature(unitMapping(c.minX, c.minY), 4, kBlock, c.i, c.j, 0, 3, 3, 1), c.accepted);
         EXPECT_EQ(occupied(), c.accepted ? 9 : 0);
     }
 }
 
 TEST_F(LevelGridTest, PlacedFeatureCoversItsAreaUnderTheCentre) {
     GridMapping m = unitMapping(0.0f, -15.0f);
-    ASSERT_TRUE(grid->placeFeature(m, 42, Shaft, 6, 12, 5, 3, 3, -1));
+    ASSERT_TRUE(grid->placeFeature(m, 42, kShaft, 6, 12, 5, 3, 3, -1));
     const GridCell& centre = grid->cell(6, 12);
-    EXPECT_EQ(centre.kind, Shaft);
+    EXPECT_EQ(centre.kind, kShaft);
     EXPECT_EQ(centre.links, 5u);
-    EXPECT_EQ(centre.size_x, 3);
-    EXPECT_EQ(centre.size_z, 1);  // magnitude of what was asked
+    EXPECT_EQ(centre.sizeX, 3);
+    EXPECT_EQ(centre.sizeZ, 1);  // magnitude of what was asked
     EXPECT_EQ(centre.owner, nullptr);
-    EXPECT_EQ(centre.layer_id, 42);
-    EXPECT_EQ(centre.center_x, 6.0f);
-    EXPECT_EQ(centre.center_y, -3.0f);
+    EXPECT_EQ(centre.layerId, 42);
+    EXPECT_EQ(centre.centerX, 6.0f);
+    EXPECT_EQ(centre.centerY, -3.0f);
     for (int i = 5; i <= 7; ++i) {
         for (int j = 11; j <= 13; ++j) {
             if (i == 6 && j == 12) continue;
             const GridCell& c = grid->cell(i, j);
-            EXPECT_EQ(c.kind, Covered);
+            EXPECT_EQ(c.kind, kCovered);
             EXPECT_EQ(c.owner, &centre);
             EXPECT_EQ(c.links, 0u);
-            EXPECT_EQ(c.layer_id, 42);
-            EXPECT_EQ(c.size_x, 1);
-            EXPECT_EQ(c.center_x, 6.0f);
-            EXPECT_EQ(c.center_y, -3.0f);
+            EXPECT_EQ(c.layerId, 42);
+            EXPECT_EQ(c.sizeX, 1);
+            EXPECT_EQ(c.centerX, 6.0f);
+            EXPECT_EQ(c.centerY, -3.0f);
             EXPECT_TRUE(grid->sameGroup(c, centre));
         }
     }
     EXPECT_EQ(occupied(), 9);
-    EXPECT_EQ(grid->link_groups, 900 - 8);
+    EXPECT_EQ(grid->linkGroups, 900 - 8);
 }
 
 TEST_F(LevelGridTest, FeatureTouchingAnOccupiedCellIsRefusedWithoutTrace) {
     node(7, 13, 0);
-    const int groups = grid->link_groups;
-    EXPECT_FALSE(grid->placeFeature(unitMapping(0.0f, -15.0f), 9, Block, 6, 12, 15, 3, 3, 1));
+    const int groups = grid->linkGroups;
+    EXPECT_FALSE(grid->placeFeature(unitMapping(0.0f, -15.0f), 9, kBlock, 6, 12, 15, 3, 3, 1));
     EXPECT_EQ(occupied(), 1);
-    EXPECT_EQ(grid->link_groups, groups);
-    EXPECT_EQ(grid->cell(6, 12).layer_id, -1);
+    EXPECT_EQ(grid->linkGroups, groups);
+    EXPECT_EQ(grid->cell(6, 12).layerId, -1);
     // The same place is still free for a single cell.
-    EXPECT_TRUE(grid->placeFeature(unitMapping(0.0f, -15.0f), 9, Node, 6, 12, 0, 1, 1, 1));
+    EXPECT_TRUE(grid->placeFeature(unitMapping(0.0f, -15.0f), 9, kNode, 6, 12, 0, 1, 1, 1));
 }
 
 TEST_F(LevelGridTest, FeatureAtTheEdgeIsClippedToTheGrid) {
     GridMapping m = unitMapping(-15.0f, -15.0f);  // cell (0, 6) is world (-15, -9)
-    ASSERT_TRUE(grid->placeFeature(m, 1, Block, 0, 6, 0, 3, 3, 1));
+    ASSERT_TRUE(grid->placeFeature(m, 1, kBlock, 0, 6, 0, 3, 3, 1));
     EXPECT_EQ(occupied(), 6);
     for (int j = 5; j <= 7; ++j) {
-        EXPECT_NE(grid->cell(0, j).kind, Empty);
-        EXPECT_EQ(grid->cell(1, j).kind, Covered);
-        EXPECT_EQ(grid->cell(2, j).kind, Empty);
+        EXPECT_NE(grid->cell(0, j).kind, kEmpty);
+        EXPECT_EQ(grid->cell(1, j).kind, kCovered);
+        EXPECT_EQ(grid->cell(2, j).kind, kEmpty);
     }
 }
 
@@ -153,16 +153,16 @@ TEST_F(LevelGridTest, FeatureAtTheFarEdgeIsClippedToTheUsedCells) {
     // A 28-cell window: column 28 lies beyond it, and what stands there neither blocks nor
     // gets covered.
     GridMapping narrow = unitMapping(-12.0f, -15.0f);  // cell (27, 6) is world (15, -9)
-    narrow.cells_x = 28;
-    narrow.span_x = 28.0f;
-    narrow.max_x = 16.0f;
+    narrow.cellsX = 28;
+    narrow.spanX = 28.0f;
+    narrow.maxX = 16.0f;
     node(28, 6, 0);
-    ASSERT_TRUE(grid->placeFeature(narrow, 1, Block, 27, 6, 0, 3, 3, 1));
+    ASSERT_TRUE(grid->placeFeature(narrow, 1, kBlock, 27, 6, 0, 3, 3, 1));
     EXPECT_EQ(occupied(), 1 + 6);
     for (int j = 5; j <= 7; ++j) {
-        EXPECT_NE(grid->cell(27, j).kind, Empty);
-        EXPECT_EQ(grid->cell(26, j).kind, Covered);
-        EXPECT_EQ(grid->cell(28, j).kind, j == 6 ? Node : Empty);
+        EXPECT_NE(grid->cell(27, j).kind, kEmpty);
+        EXPECT_EQ(grid->cell(26, j).kind, kCovered);
+        EXPECT_EQ(grid->cell(28, j).kind, j == 6 ? kNode : kEmpty);
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(LevelGridTest, FourNodeSquareIsLinkedAsATreeOfThreeLinks) {
     EXPECT_EQ(grid->cell(1, 0).links, kLinkPlusX | kLinkMinusY | kLinkMinusX);
     EXPECT_EQ(grid->cell(0, 1).links, kLinkMinusX | kLinkPlusY | kLinkMinusY | kLinkPlusX);
     EXPECT_EQ(grid->cell(1, 1).links, kLinkPlusX | kLinkPlusY | kLinkMinusX);
-    EXPECT_EQ(grid->link_groups, 900 - 3);
+    EXPECT_EQ(grid->linkGroups, 900 - 3);
 }
 
 TEST_F(LevelGridTest, NodeWithoutLinksReceivesNoBitButItsNeighbourDoes) {
@@ -202,7 +202,7 @@ TEST_F(LevelGridTest, NodeWithoutLinksReceivesNoBitButItsNeighbourDoes) {
 }
 
 TEST_F(LevelGridTest, CoveredCellsJoinAsNeighboursButNeverGetBits) {
-    ASSERT_TRUE(grid->placeFeature(unitMapping(0.0f, 0.0f), 2, Shaft, 12, 9, 15, 3, 3, 1));
+    ASSERT_TRUE(grid->placeFeature(unitMapping(0.0f, 0.0f), 2, kShaft, 12, 9, 15, 3, 3, 1));
     node(13, 11, kLinkPlusY);  // directly above the shaft's covered corner (13, 10)
     grid->connectNeighbours();
     EXPECT_EQ(grid->cell(13, 10).links, 0u);
@@ -220,14 +220,14 @@ struct NeighbourCase {
 };
 
 const NeighbourCase kNeighbours[] = {
-    {"node asking back", Node, 1, kLinkMinusX, true, true},
-    {"node asking nothing", Node, 1, 0, true, false},
-    {"node asking elsewhere", Node, 1, kLinkPlusY, false, false},
-    {"shaft asking everywhere", Shaft, 3, kAllLinks, true, false},
-    {"block asking back", Block, 1, kLinkMinusX | kLinkPlusX, true, true},
+    {"node asking back", kNode, 1, kLinkMinusX, true, true},
+    {"node asking nothing", kNode, 1, 0, true, false},
+    {"node asking elsewhere", kNode, 1, kLinkPlusY, false, false},
+    {"shaft asking everywhere", kShaft, 3, kAllLinks, true, false},
+    {"block asking back", kBlock, 1, kLinkMinusX | kLinkPlusX, true, true},
     // Through a covered cell the feature's centre answers, not the covered cell itself.
-    {"3 x 3 block asking back", Block, 3, kLinkMinusX, true, true},
-    {"3 x 3 block asking elsewhere", Block, 3, kLinkPlusY, false, false},
+    {"3 x 3 block asking back", kBlock, 3, kLinkMinusX, true, true},
+    {"3 x 3 block asking elsewhere", kBlock, 3, kLinkPlusY, false, false},
 };
 
 TEST_F(LevelGridTest, NeighbourAcceptanceStrictAndNonStrict) {
@@ -248,7 +248,7 @@ TEST_F(LevelGridTest, NeighbourAcceptanceStrictAndNonStrict) {
 }
 
 TEST_F(LevelGridTest, LargeFeatureLooksPastItsOwnArea) {
-    ASSERT_TRUE(grid->placeFeature(origin, 2, Shaft, 12, 9, kAllLinks, 3, 3, -1));
+    ASSERT_TRUE(grid->placeFeature(origin, 2, kShaft, 12, 9, kAllLinks, 3, 3, -1));
     node(10, 9, kLinkPlusX);  // two cells to the -x of the shaft's centre
     node(14, 9, kLinkPlusY);  // asks elsewhere
     EXPECT_EQ(grid->neighbourLinks(12, 9, false), kLinkMinusX);
@@ -267,7 +267,7 @@ TEST_F(LevelGridTest, PlacementMergesGroupsOnlyWhereBothSidesAgree) {
     EXPECT_EQ(grid->cell(6, 5).links, kLinkMinusX);
     // A 3 x 3 feature merges with the feature just beyond its own area.
     node(10, 21, 0);
-    ASSERT_TRUE(grid->placeFeature(origin, 7, Shaft, 12, 21, kAllLinks, 3, 3, -1));
+    ASSERT_TRUE(grid->placeFeature(origin, 7, kShaft, 12, 21, kAllLinks, 3, 3, -1));
     EXPECT_TRUE(grid->sameGroup(grid->cell(10, 21), grid->cell(12, 21)));
 }
 
@@ -303,17 +303,17 @@ TEST(LevelGridDisjointSet, GroupsCountDownOnlyForDistinctGroups) {
     GridCell& c = grid->cell(29, 29);
     grid->join(a, b);
     grid->join(b, a);
-    EXPECT_EQ(grid->link_groups, 899);
+    EXPECT_EQ(grid->linkGroups, 899);
     grid->join(c, b);
-    EXPECT_EQ(grid->link_groups, 898);
+    EXPECT_EQ(grid->linkGroups, 898);
     EXPECT_TRUE(grid->sameGroup(a, c));
     EXPECT_FALSE(grid->sameGroup(a, grid->cell(1, 1)));
 }
 
 TEST(GridMappingTest, CellCentresAndNearestCells) {
     GridMapping m = unitMapping(-14.0f, 3.0f);
-    m.cells_x = 28;
-    m.span_x = 28.0f;
+    m.cellsX = 28;
+    m.spanX = 28.0f;
     EXPECT_EQ(m.cellCenter(0, 0).x, -14.0f);
     EXPECT_EQ(m.cellCenter(14, 2).x, 0.0f);
     EXPECT_EQ(m.cellCenter(14, 2).y, 5.0f);
@@ -332,7 +332,7 @@ TEST(GridMappingTest, UnrepresentableCellsComeBackOutsideTheGrid) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const GridMapping unit = unitMapping(0.0f, 0.0f);
     GridMapping zeroSpan = unit;
-    zeroSpan.span_x = zeroSpan.span_y = 0.0f;
+    zeroSpan.spanX = zeroSpan.spanY = 0.0f;
     const GridIndex cases[] = {unit.cellAt(nan, nan), unit.cellAt(1e30f, -1e30f), zeroSpan.cellAt(1.0f, 0.0f)};
     for (const GridIndex& g : cases) {
         EXPECT_FALSE(g.i >= 0 && g.i < kGridSide);

@@ -104,14 +104,14 @@ TEST(PreviewFill, ThreadedRowsEqualOneThreadAndPointByPointForEveryLayer) {
                     auto layer = layerOf(type, inverse, t);
                     if (fed >= 0) feed(*layer, fed == 3 ? kTypeSquares : kInputTypes[fed], fed == 3);
                     for (const ViewRect& view : rects) {
-                        SCOPED_TRACE(::testing::Message() << layerTypes[type].name << (inverse ? " inverse " : " ")
+                        SCOPED_TRACE(::testing::Message() << kLayerTypes[type].name << (inverse ? " inverse " : " ")
                                                           << t.name << " fed " << fed << " view " << view.width);
                         const std::vector<unsigned char> expected = pointByPoint(*layer, view);
                         layer->fillPreview(view, nullptr);
                         ASSERT_EQ(layer->preview, expected);
                         layer->fillPreview(view, &pool);
                         ASSERT_EQ(layer->preview, expected);
-                        ASSERT_EQ(layer->preview_width, view.width);
+                        ASSERT_EQ(layer->previewWidth, view.width);
                         bool lit = false;
                         for (unsigned char byte : expected) lit = lit || byte != 0;
                         litPictures += lit;

@@ -44,7 +44,7 @@ struct Walking {
 
     explicit Walking(const NavStoreys& s) : storeys(s) {
         auto& built = const_cast<BuiltStorey&>(storeys.built(0));
-        for (int k = 0; k < built.entity_count; ++k) {
+        for (int k = 0; k < built.entityCount; ++k) {
             built.entity(k).update(kVehicleCycleMs / 2);
             built.entity(k).update(kVehicleCycleMs / 2);
         }
@@ -74,7 +74,7 @@ struct Walking {
 };
 
 Vector3d carFloor(const BuiltStorey& built) {
-    for (int k = 0; k < built.entity_count; ++k)
+    for (int k = 0; k < built.entityCount; ++k)
         if (const auto* car = dynamic_cast<const Vehicle*>(&built.entity(k))) return eyeAt(0, car->position.x, car->position.y);
     ADD_FAILURE() << "no car";
     return {};

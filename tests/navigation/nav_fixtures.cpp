@@ -32,7 +32,7 @@ public:
 bool walkable(const GridCell& c) {
     // A node's floor has the walker's headroom only when the node is that tall (a Boxes node,
     // height 0, has its ceiling on its floor); shafts stand a storey high.
-    return (c.kind == Node && c.node_height() >= kNavAgentHeight) || c.kind == Shaft;
+    return (c.kind == kNode && c.nodeHeight() >= kNavAgentHeight) || c.kind == kShaft;
 }
 
 // Whether the feature centred on (i, j) leaves its side d open (a door, an arm's open end, a
@@ -41,15 +41,15 @@ bool sideOpen(const LevelGrid& grid, int i, int j, int d) {
     const GridCell& c = grid.cell(i, j);
     const unsigned accepted = grid.neighbourLinks(i, j, false);
     if (!hasLink(accepted, d)) return false;
-    if (c.kind == Node && c.links != 0) return hasLink(c.links, d);  // a junction opens only its arms
+    if (c.kind == kNode && c.links != 0) return hasLink(c.links, d);  // a junction opens only its arms
     return true;
 }
 
 // The feature across side d of the feature centred on (i, j): the cell a door there opens into.
 bool across(const LevelGrid& grid, int i, int j, int d, int& ni, int& nj) {
     const GridCell& c = grid.cell(i, j);
-    ni = i + kDirections[d].di * ((c.size_x + 1) / 2);
-    nj = j + kDirections[d].dj * ((c.size_y + 1) / 2);
+    ni = i + kDirections[d].di * ((c.sizeX + 1) / 2);
+    nj = j + kDirections[d].dj * ((c.sizeY + 1) / 2);
     if (!grid.contains(ni, nj)) return false;
     const GridIndex at = grid.positionOf(centreOf(grid, ni, nj));
     ni = at.i;
@@ -67,20 +67,20 @@ const GridCell& centreOf(const LevelGrid& grid, int i, int j) {
 
 NavStoreys::NavStoreys(int storeyCount, int firstStorey, int size, int x0, int y0)
     : first_(firstStorey), cells_{x0, y0, x0 + size, y0 + size}, levels_(static_cast<size_t>(storeyCount)) {
-    mapping_.min_x = static_cast<float>(x0);
-    mapping_.min_y = static_cast<float>(y0);
-    mapping_.cells_x = mapping_.cells_y = size;
-    mapping_.span_x = mapping_.span_y = static_cast<float>(size);
-    mapping_.max_x = mapping_.min_x + mapping_.span_x;
-    mapping_.max_y = mapping_.min_y + mapping_.span_y;
+    mapping_.minX = static_cast<float>(x0);
+    mapping_.minY = static_cast<float>(y0);
+    mapping_.cellsX = mapping_.cellsY = size;
+    mapping_.spanX = mapping_.spanY = static_cast<float>(size);
+    mapping_.maxX = mapping_.minX + mapping_.spanX;
+    mapping_.maxY = mapping_.minY + mapping_.spanY;
     for (Level& level : levels_) {
         level.layout->clear();
         // Cell centres as a generated storey has them (clear keeps them).
         for (int i = 0; i < kGridSide; ++i)
             for (int j = 0; j < kGridSide; ++j) {
                 const GridPoint p = mapping_.cellCenter(i, j);
-                level.layout->cell(i, j).center_x = p.x;
-                level.layout->cell(i, j).center_y = p.y;
+                level.layout->cell(i, j).centerX = p.x;
+                level.layout->cell(i, j).centerY = p.y;
             }
     }
 }
@@ -88,8 +88,8 @@ NavStoreys::NavStoreys(int storeyCount, int firstStorey, int size, int x0, int y
 NavStoreys NavStoreys::generated(const LayerManager& layers, int firstStorey, int lastStorey, float focusX,
                                  float focusY, int size) {
     const GridMapping window = windowAround(focusX, focusY, size, size, 0.0f);
-    NavStoreys out(lastStorey - firstStorey + 1, firstStorey, size, static_cast<int>(window.min_x),
-                   static_cast<int>(window.min_y));
+    NavStoreys out(lastStorey - firstStorey + 1, firstStorey, size, static_cast<int>(window.minX),
+                   static_cast<int>(window.minY));
     for (int s = firstStorey; s <= lastStorey; ++s) {
         Level& level = out.levels_[out.index(s)];
         const GridMapping mapping = windowAround(focusX, focusY, size, size, static_cast<float>(s));
@@ -103,16 +103,16 @@ NavStoreys NavStoreys::generated(const LayerManager& layers, int firstStorey, in
 void NavStoreys::node(int storey, int x, int y, float height, unsigned links, float bevel) {
     LevelGrid& grid = *levels_[index(storey)].layout;
     const GridIndex at = mapping_.cellAt(static_cast<float>(x), static_cast<float>(y));
-    ASSERT_TRUE(grid.placeFeature(mapping_, 1, Node, at.i, at.j, links, 1, 1, 1));
-    grid.cell(at.i, at.j).node_height() = height;
+    ASSERT_TRUE(grid.placeFeature(mapping_, 1, kNode, at.i, at.j, links, 1, 1, 1));
+    grid.cell(at.i, at.j).nodeHeight() = height;
     grid.cell(at.i, at.j).bevel() = bevel;
 }
 
 void NavStoreys::shaft(int x, int y, float height) {
     for (Level& level : levels_) {
         const GridIndex at = mapping_.cellAt(static_cast<float>(x), static_cast<float>(y));
-        ASSERT_TRUE(level.layout->placeFeature(mapping_, 2, Shaft, at.i, at.j, kAllLinks, 3, 3, -1));
-        level.layout->cell(at.i, at.j).node_height() = height;
+        ASSERT_TRUE(level.layout->placeFeature(mapping_, 2, kShaft, at.i, at.j, kAllLinks, 3, 3, -1));
+        level.layout->cell(at.i, at.j).nodeHeight() = height;
     }
 }
 
@@ -173,21 +173,21 @@ std::set<NavCell> NavStoreys::floodFill(int storey, int x, int y) const {
             int bi = 0, bj = 0;
             if (!across(grid, ni, nj, oppositeDirection(d), bi, bj) || bi != f.i || bj != f.j) continue;
             // Lintels over a lower neighbour leave the lower node's height to pass under.
-            if (std::fmin(c.node_height(), n.node_height()) < kNavAgentHeight) continue;
+            if (std::fmin(c.nodeHeight(), n.nodeHeight()) < kNavAgentHeight) continue;
             if (seen.insert({f.storey, ni, nj}).second) open.push_back({f.storey, ni, nj});
         }
         // A shaft's cars carry the walker to the same shaft one storey up.
-        if (c.kind == Shaft && f.storey < lastStorey()) {
+        if (c.kind == kShaft && f.storey < lastStorey()) {
             const GridCell& up = layout(f.storey + 1).cell(f.i, f.j);
-            if (up.kind == Shaft && seen.insert({f.storey + 1, f.i, f.j}).second) open.push_back({f.storey + 1, f.i, f.j});
+            if (up.kind == kShaft && seen.insert({f.storey + 1, f.i, f.j}).second) open.push_back({f.storey + 1, f.i, f.j});
         }
     }
     std::set<NavCell> cells;
     for (int s = first_; s <= lastStorey(); ++s) {
         const LevelGrid& grid = layout(s);
-        for (int i = 0; i < mapping_.cells_x; ++i)
-            for (int j = 0; j < mapping_.cells_y; ++j) {
-                if (grid.cell(i, j).kind == Empty) continue;
+        for (int i = 0; i < mapping_.cellsX; ++i)
+            for (int j = 0; j < mapping_.cellsY; ++j) {
+                if (grid.cell(i, j).kind == kEmpty) continue;
                 const GridIndex c = grid.positionOf(centreOf(grid, i, j));
                 if (seen.count({s, c.i, c.j}) != 0) cells.insert({s, cells_.x0 + i, cells_.y0 + j});
             }
@@ -198,10 +198,10 @@ std::set<NavCell> NavStoreys::floodFill(int storey, int x, int y) const {
 std::set<NavCell> NavStoreys::walkableCells() const {
     std::set<NavCell> cells;
     for (int s = first_; s <= lastStorey(); ++s)
-        for (int i = 0; i < mapping_.cells_x; ++i)
-            for (int j = 0; j < mapping_.cells_y; ++j) {
+        for (int i = 0; i < mapping_.cellsX; ++i)
+            for (int j = 0; j < mapping_.cellsY; ++j) {
                 const LevelGrid& grid = layout(s);
-                if (grid.cell(i, j).kind != Empty && walkable(centreOf(grid, i, j)))
+                if (grid.cell(i, j).kind != kEmpty && walkable(centreOf(grid, i, j)))
                     cells.insert({s, cells_.x0 + i, cells_.y0 + j});
             }
     return cells;

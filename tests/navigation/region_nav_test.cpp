@@ -66,8 +66,8 @@ TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFil
         const GridIndex at = storeys.mapping().cellAt(static_cast<float>(cell.x), static_cast<float>(cell.y));
         const GridCell& centre = centreOf(storeys.layout(cell.storey), at.i, at.j);
         // A shaft's centre is its opening: start on its floor ring instead.
-        const float dx = centre.kind == Shaft ? 1.2f : 0.0f;
-        const NavSpot spot = locate(mesh, eyeAt(cell.storey, centre.center_x + dx, centre.center_y));
+        const float dx = centre.kind == kShaft ? 1.2f : 0.0f;
+        const NavSpot spot = locate(mesh, eyeAt(cell.storey, centre.centerX + dx, centre.centerY));
         ASSERT_TRUE(spot.found) << spot.error << " at " << cell.x << "," << cell.y;
         EXPECT_EQ(describe(reachFrom(mesh, spot).cells), describe(expected))
             << "from " << cell.x << "," << cell.y << " storey " << cell.storey;
@@ -86,8 +86,8 @@ TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFil
                         continue;
                     const GridCell& a = grid.cell(i, j);
                     const GridCell& b = grid.cell(ni, nj);
-                    if (a.kind != Node || b.kind != Node || (a.links == 0 && b.links == 0)) continue;
-                    if (std::fmin(a.node_height(), b.node_height()) < kNavAgentHeight) continue;
+                    if (a.kind != kNode || b.kind != kNode || (a.links == 0 && b.links == 0)) continue;
+                    if (std::fmin(a.nodeHeight(), b.nodeHeight()) < kNavAgentHeight) continue;
                     if ((a.links != 0 && !hasLink(a.links, d)) || (b.links != 0 && !hasLink(b.links, oppositeDirection(d))))
                         continue;
                     const NavCell from{s, cells.x0 + i, cells.y0 + j}, to{s, cells.x0 + ni, cells.y0 + nj};

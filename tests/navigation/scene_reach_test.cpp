@@ -43,8 +43,8 @@ Vector3d floorPointOf(const NavStoreys& storeys, int storey, int x, int y) {
     const GridIndex at = storeys.mapping().cellAt(static_cast<float>(x), static_cast<float>(y));
     const GridCell* c = &grid.cell(at.i, at.j);
     while (c->owner != nullptr) c = c->owner;
-    if (c->kind == Shaft) return eyeAt(storey, c->center_x + 1.2f, c->center_y);
-    return eyeAt(storey, c->center_x, c->center_y);
+    if (c->kind == kShaft) return eyeAt(storey, c->centerX + 1.2f, c->centerY);
+    return eyeAt(storey, c->centerX, c->centerY);
 }
 
 class SceneReach : public ::testing::TestWithParam<SceneCase> {};

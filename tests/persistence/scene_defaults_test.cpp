@@ -21,11 +21,11 @@ protected:
     // Checks the built-in scene: one current JunctionBoxes fed by a fine and a coarse noise.
     void expectBuiltInScene() {
         const LayerManager& m = host.manager;
-        ASSERT_EQ(m.base_count, 1);
-        const GeneratorBase& junctions = *m.base_layers[0];
+        ASSERT_EQ(m.baseCount, 1);
+        const GeneratorBase& junctions = *m.baseLayers[0];
         EXPECT_EQ(junctions.type, kTypeJunctionBoxes);
         EXPECT_EQ(m.current, &junctions);
-        EXPECT_EQ(m.part_count, 3);
+        EXPECT_EQ(m.partCount, 3);
         const float scales[] = {0.99f, 6.0f};
         for (int k = 0; k < 2; ++k) {
             ASSERT_NE(junctions.variables[k].input, nullptr) << k;
@@ -89,8 +89,8 @@ TEST_F(SceneDefaults, AGoodDefaultXmlIsLoadedInsteadOfTheBuiltInScene) {
     dir.write("default.xml", sceneText("MajorVersion=\"1\" MinorVersion=\"80\"",
                                        std::string(kWorldElement) + kOneBoxesLayer));
     workflows.resetToDefaults();
-    ASSERT_EQ(host.manager.base_count, 1);
-    EXPECT_EQ(host.manager.base_layers[0]->type, kTypeBoxes);
+    ASSERT_EQ(host.manager.baseCount, 1);
+    EXPECT_EQ(host.manager.baseLayers[0]->type, kTypeBoxes);
     EXPECT_EQ(host.fakeWorld.windowSizeX, 9);
     EXPECT_EQ(host.defaultSettingsCalls, 0);
     // Version warnings still appear during the reset.

@@ -33,14 +33,14 @@ TEST(ExampleScenes, EachLoadsWithoutWarningsGeneratesAStoreyAndSavesBackUnchange
         SceneWorkflows workflows(host, dialogs, std::string());
         ASSERT_EQ(workflows.loadScene(entry.path().string()), kLoadOk);
         EXPECT_TRUE(dialogs.messages.empty());
-        ASSERT_GE(host.manager.base_count, 1);
+        ASSERT_GE(host.manager.baseCount, 1);
 
         auto grid = std::make_unique<LevelGrid>();
         GridMapping mapping;
         host.manager.generateAll(*grid, mapping, 0.0f);
         int occupied = 0;
         for (int i = 0; i < kGridSide; ++i)
-            for (int j = 0; j < kGridSide; ++j) occupied += grid->cell(i, j).kind != Empty;
+            for (int j = 0; j < kGridSide; ++j) occupied += grid->cell(i, j).kind != kEmpty;
         EXPECT_GT(occupied, 0);
 
         dialogs.saveAnswers.push_back(dir.file(name));

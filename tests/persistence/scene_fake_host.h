@@ -18,7 +18,7 @@ public:
     }
     // What the panel's list rebuild does to the manager: the last base layer becomes current.
     void sceneChanged() override {
-        manager.current = manager.base_count > 0 ? manager.base_layers[manager.base_count - 1].get() : nullptr;
+        manager.current = manager.baseCount > 0 ? manager.baseLayers[manager.baseCount - 1].get() : nullptr;
         manager.rebuildParts();
         ++sceneChangedCalls;
     }

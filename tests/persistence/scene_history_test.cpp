@@ -49,7 +49,7 @@ struct EditedScene {
                                    }});
         editor.start();
     }
-    GeneratorBase& base(int k) { return *host.manager.base_layers[k]; }
+    GeneratorBase& base(int k) { return *host.manager.baseLayers[k]; }
     SubGenerator& noise() { return *base(0).variables[0].input; }
     // Exactly what "Save to XML" would write now.
     std::string savedText() {
@@ -424,14 +424,14 @@ void buildLargestScene(FakeHost& host) {
     LayerManager& m = host.manager;
     m.removeAllBaseLayers();
     for (int k = 0; k < kMaxBaseLayers; ++k) m.appendBaseLayer(createBaseLayer(kTypeJunctionBoxes));
-    for (int k = 0; k < m.base_count; ++k) {
-        for (int v = 0; v < m.base_layers[k]->variable_count; ++v) {
-            m.current = m.base_layers[k].get();
+    for (int k = 0; k < m.baseCount; ++k) {
+        for (int v = 0; v < m.baseLayers[k]->variableCount; ++v) {
+            m.current = m.baseLayers[k].get();
             int index = v;
             while (m.assignInput(index, kTypeCircles)) index = 0;
         }
     }
-    m.current = m.base_layers[0].get();
+    m.current = m.baseLayers[0].get();
 }
 
 // Bytes the history holds once `steps` edits went in after `load` made the scene; each edit

@@ -28,7 +28,7 @@ class SceneLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         setUpRecognisableScene(host);
-        firstLayerId = host.manager.base_layers[0]->id;
+        firstLayerId = host.manager.baseLayers[0]->id;
     }
     // Runs the "l" key's load with the open dialog answering `answer`.
     int loadFromUser(const std::string& answer) {
@@ -84,7 +84,7 @@ TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheS
         SCOPED_TRACE(c.name);
         FakeHost fresh;
         setUpRecognisableScene(fresh);
-        const int freshLayerId = fresh.manager.base_layers[0]->id;
+        const int freshLayerId = fresh.manager.baseLayers[0]->id;
         ScriptedDialogs scripted;
         SceneWorkflows loader(fresh, scripted, dir.path.string() + "/");
         scripted.openAnswers.push_back(c.answer ? std::string(c.answer) : dir.write("case.xml", c.text));
@@ -93,9 +93,9 @@ TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheS
         EXPECT_EQ(scripted.openCalls, 1);
         EXPECT_EQ(scripted.messages, c.messages);
         if (c.code == kLoadOk) {
-            ASSERT_EQ(fresh.manager.base_count, 1);
-            EXPECT_EQ(fresh.manager.base_layers[0]->type, kTypeBoxes);
-            EXPECT_EQ(fresh.manager.current, fresh.manager.base_layers[0].get());
+            ASSERT_EQ(fresh.manager.baseCount, 1);
+            EXPECT_EQ(fresh.manager.baseLayers[0]->type, kTypeBoxes);
+            EXPECT_EQ(fresh.manager.current, fresh.manager.baseLayers[0].get());
             EXPECT_EQ(fresh.fakeWorld.viewMode, 1);
             EXPECT_EQ(fresh.fakeWorld.windowSizeX, 9);
             EXPECT_EQ(fresh.fakeWorld.windowSizeY, 11);
@@ -113,11 +113,11 @@ TEST_F(SceneLoad, AGoodLoadReplacesTheLayersAndKeepsWorldPartsTheFileLacks) {
                                        "<Generator TypeID=\"4\"/></LayerManager>\n");
     ASSERT_EQ(loadFromUser(dir.write("partial.xml", text)), kLoadOk);
     const LayerManager& m = host.manager;
-    ASSERT_EQ(m.base_count, 2);
-    EXPECT_EQ(m.base_layers[0]->type, kTypeElevatorShaft);
-    EXPECT_EQ(m.base_layers[1]->type, kTypeJunctionBoxes);
-    EXPECT_GT(m.base_layers[0]->id, firstLayerId);  // loaded layers get new ids
-    EXPECT_EQ(m.part_count, 6);
+    ASSERT_EQ(m.baseCount, 2);
+    EXPECT_EQ(m.baseLayers[0]->type, kTypeElevatorShaft);
+    EXPECT_EQ(m.baseLayers[1]->type, kTypeJunctionBoxes);
+    EXPECT_GT(m.baseLayers[0]->id, firstLayerId);  // loaded layers get new ids
+    EXPECT_EQ(m.partCount, 6);
     EXPECT_EQ(host.fakeWorld.renderMode, 0);
     EXPECT_EQ(host.fakeWorld.viewMode, 1);
     EXPECT_EQ(host.fakeWorld.windowSizeX, 23);
@@ -138,28 +138,28 @@ TEST_F(SceneLoad, FormatEdgeCasesOfTheLayerTree) {
          "<Generator TypeID=\"3\"/><Generator TypeID=\"4\"/><Generator TypeID=\"5\"/>"
          "<Generator TypeID=\"6\"/><Generator TypeID=\"3\"/><Generator TypeID=\"4\"/>",
          [](const LayerManager& m) {
-             ASSERT_EQ(m.base_count, kMaxBaseLayers);
+             ASSERT_EQ(m.baseCount, kMaxBaseLayers);
              const int types[] = {3, 4, 5, 6, 3};
-             for (int k = 0; k < kMaxBaseLayers; ++k) EXPECT_EQ(m.base_layers[k]->type, types[k]) << k;
+             for (int k = 0; k < kMaxBaseLayers; ++k) EXPECT_EQ(m.baseLayers[k]->type, types[k]) << k;
          }},
         {"element names of the list are not compared",
          "<Layer TypeID=\"5\"/><Whatever TypeID=\"3\"/>",
          [](const LayerManager& m) {
-             ASSERT_EQ(m.base_count, 2);
-             EXPECT_EQ(m.base_layers[1]->type, kTypeBoxes);
+             ASSERT_EQ(m.baseCount, 2);
+             EXPECT_EQ(m.baseLayers[1]->type, kTypeBoxes);
          }},
         {"TypeID missing, of an input type or out of range: skipped",
          "<Generator/><Generator TypeID=\"0\"/><Generator TypeID=\"7\"/><Generator TypeID=\"-1\"/>"
          "<Generator TypeID=\"x\"/><Generator TypeID=\"3\"/>",
          [](const LayerManager& m) {
-             ASSERT_EQ(m.base_count, 1);
-             EXPECT_EQ(m.base_layers[0]->type, kTypeBoxes);
+             ASSERT_EQ(m.baseCount, 1);
+             EXPECT_EQ(m.baseLayers[0]->type, kTypeBoxes);
          }},
         {"variables go by position; names are not read",
          "<Generator TypeID=\"4\"><Variables><Variable name=\"Bevel info\" OverrideValue=\"0.75\"/>"
          "<Variable name=\"renamed\" OverrideValue=\"0.125\"/></Variables></Generator>",
          [](const LayerManager& m) {
-             const GeneratorBase& g = *m.base_layers[0];
+             const GeneratorBase& g = *m.baseLayers[0];
              EXPECT_EQ(g.variables[0].value, 0.75f);
              EXPECT_EQ(g.variables[0].name, "Connectivity");
              EXPECT_EQ(g.variables[1].value, 0.125f);
@@ -171,7 +171,7 @@ TEST_F(SceneLoad, FormatEdgeCasesOfTheLayerTree) {
          "<Variable OverrideValue=\"lots\"/><Variable OverrideValue=\"nan\"/><Variable OverrideValue=\"-inf\"/>"
          "</Variables></Generator>",
          [](const LayerManager& m) {
-             const GeneratorBase& g = *m.base_layers[0];
+             const GeneratorBase& g = *m.baseLayers[0];
              EXPECT_EQ(g.variables[0].value, 0.25f);
              EXPECT_EQ(g.variables[1].value, 0.5f);
              EXPECT_EQ(g.variables[2].value, 0.3f);
@@ -179,7 +179,7 @@ TEST_F(SceneLoad, FormatEdgeCasesOfTheLayerTree) {
          }},
         {"a loaded value is kept outside its range",
          "<Generator TypeID=\"3\"><Variables><Variable OverrideValue=\"5\"/></Variables></Generator>",
-         [](const LayerManager& m) { EXPECT_EQ(m.base_layers[0]->variables[0].value, 5.0f); }},
+         [](const LayerManager& m) { EXPECT_EQ(m.baseLayers[0]->variables[0].value, 5.0f); }},
         {"inverse \"256\" is false, \"1\" is true; a SubLayer without Transform keeps its defaults",
          "<Generator TypeID=\"4\"><Variables>"
          "<Variable><SubLayer inverse=\"256\" TypeID=\"1\"><Transform scale_x=\"3\"/></SubLayer></Variable>"
@@ -187,7 +187,7 @@ TEST_F(SceneLoad, FormatEdgeCasesOfTheLayerTree) {
          "</Variables></SubLayer></Variable>"
          "</Variables></Generator>",
          [](const LayerManager& m) {
-             const GeneratorBase& g = *m.base_layers[0];
+             const GeneratorBase& g = *m.baseLayers[0];
              ASSERT_TRUE(g.variables[0].input && g.variables[1].input);
              const SubGenerator& squares = *g.variables[0].input;
              EXPECT_EQ(squares.type, kTypeSquares);
@@ -206,8 +206,8 @@ TEST_F(SceneLoad, FormatEdgeCasesOfTheLayerTree) {
          "<Variable><SubLayer><Transform/></SubLayer></Variable>"
          "</Variables></Generator>",
          [](const LayerManager& m) {
-             EXPECT_EQ(m.base_layers[0]->variables[0].input, nullptr);
-             EXPECT_EQ(m.base_layers[0]->variables[1].input, nullptr);
+             EXPECT_EQ(m.baseLayers[0]->variables[0].input, nullptr);
+             EXPECT_EQ(m.baseLayers[0]->variables[1].input, nullptr);
          }},
     };
     for (const FormatCase& c : cases) {
@@ -219,7 +219,7 @@ TEST_F(SceneLoad, FormatEdgeCasesOfTheLayerTree) {
             sceneText(kCurrentVersion, std::string("<World/>\n<LayerManager>") + c.layers + "</LayerManager>\n");
         ASSERT_EQ(loader.loadScene(dir.write("format.xml", text)), kLoadOk);
         EXPECT_TRUE(scripted.messages.empty());
-        ASSERT_GE(fresh.manager.base_count, 1);
+        ASSERT_GE(fresh.manager.baseCount, 1);
         c.check(fresh.manager);
     }
 }

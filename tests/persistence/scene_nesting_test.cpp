@@ -35,7 +35,7 @@ int buildChain(LayerManager& manager, int attempts) {
         layer->inverse = (k % 2) == 1;
         layer->transform.scale_x = 1.5f + k;
         layer->transform.translate_y = -0.25f * k;
-        for (int v = 0; v < layer->variable_count; ++v) layer->setVariable(v, 0.01f * (k + v));
+        for (int v = 0; v < layer->variableCount; ++v) layer->setVariable(v, 0.01f * (k + v));
     }
     return attempts;
 }
@@ -75,7 +75,7 @@ TEST_F(SceneNesting, TheDeepestChainThePanelBuildsRoundTripsWhole) {
     // Saving what was loaded gives the same text: every variable, transform and inverse flag came back.
     EXPECT_EQ(savedText(loaded), text);
     int depth = 0;
-    for (const GeneratorBase* layer = loaded.manager.base_layers[0].get(); layer->variables[0].input;
+    for (const GeneratorBase* layer = loaded.manager.baseLayers[0].get(); layer->variables[0].input;
          layer = layer->variables[0].input.get())
         ++depth;
     EXPECT_EQ(depth, kMaxInputDepth);
@@ -117,7 +117,7 @@ TEST_F(SceneNesting, FilesNestedDeeperAreRefusedWithTheirOwnMessageAndChangeNoth
         SCOPED_TRACE(c.name);
         FakeHost host;
         setUpRecognisableScene(host);
-        const int firstId = host.manager.base_layers[0]->id;
+        const int firstId = host.manager.baseLayers[0]->id;
         ScriptedDialogs answers;
         SceneWorkflows workflows{host, answers, dir.path.string() + "/"};
         answers.openAnswers.push_back(dir.write("deep.xml", c.text));

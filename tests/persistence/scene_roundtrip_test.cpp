@@ -31,11 +31,11 @@ SubGenerator& feed(GeneratorBase& layer, int index, int type, float scale, float
 void buildRichScene(FakeHost& host) {
     LayerManager& m = host.manager;
     m.addBaseLayer(kTypeElevatorShaft);
-    m.base_layers[0]->variables[0].value = 0.625f;
-    feed(*m.base_layers[0], 0, kTypeNoise, 3.5f, 0.25f, false);
+    m.baseLayers[0]->variables[0].value = 0.625f;
+    feed(*m.baseLayers[0], 0, kTypeNoise, 3.5f, 0.25f, false);
 
     m.addBaseLayer(kTypeJunctionBoxes);
-    GeneratorBase& junctions = *m.base_layers[1];
+    GeneratorBase& junctions = *m.baseLayers[1];
     junctions.variables[2].value = 1.25f;
     junctions.variables[3].value = 0.5f;
     feed(junctions, 0, kTypeSquares, 0.75f, 1.5f, true).variables[0].value = 0.375f;
@@ -45,7 +45,7 @@ void buildRichScene(FakeHost& host) {
     level3.variables[0].value = 0.875f;
 
     m.addBaseLayer(kTypeBoxes);
-    feed(*m.base_layers[2], 1, kTypeCircles, 4.0f, 2.0f, false);
+    feed(*m.baseLayers[2], 1, kTypeCircles, 4.0f, 2.0f, false);
     m.addBaseLayer(kTypeJunctionTester);
 
     WorldSettings& w = host.fakeWorld;
@@ -63,8 +63,8 @@ void buildRichScene(FakeHost& host) {
 
 void expectSameTree(const GeneratorBase& a, const GeneratorBase& b, const std::string& where) {
     ASSERT_EQ(a.type, b.type) << where;
-    ASSERT_EQ(a.variable_count, b.variable_count) << where;
-    for (int k = 0; k < a.variable_count; ++k) {
+    ASSERT_EQ(a.variableCount, b.variableCount) << where;
+    for (int k = 0; k < a.variableCount; ++k) {
         const std::string here = where + "/var" + std::to_string(k);
         EXPECT_NEAR(a.variables[k].value, b.variables[k].value, 1e-6) << here;
         ASSERT_EQ(a.variables[k].input == nullptr, b.variables[k].input == nullptr) << here;
@@ -82,8 +82,8 @@ void expectSameTree(const GeneratorBase& a, const GeneratorBase& b, const std::s
 }
 
 int baseIndexOf(const LayerManager& m, int layerId) {
-    for (int k = 0; k < m.base_count; ++k)
-        if (m.base_layers[k]->id == layerId) return k;
+    for (int k = 0; k < m.baseCount; ++k)
+        if (m.baseLayers[k]->id == layerId) return k;
     return -1;
 }
 
@@ -93,10 +93,10 @@ void expectSameStorey(const LayerManager& a, const LayerManager& b, float storey
     auto gridA = std::make_unique<LevelGrid>();
     auto gridB = std::make_unique<LevelGrid>();
     GridMapping mapping;
-    mapping.min_x = -12.0f;
-    mapping.min_y = 30.0f;
-    mapping.max_x = mapping.min_x + mapping.span_x;
-    mapping.max_y = mapping.min_y + mapping.span_y;
+    mapping.minX = -12.0f;
+    mapping.minY = 30.0f;
+    mapping.maxX = mapping.minX + mapping.spanX;
+    mapping.maxY = mapping.minY + mapping.spanY;
     a.generateAll(*gridA, mapping, storey);
     b.generateAll(*gridB, mapping, storey);
     gridA->connectNeighbours();
@@ -108,12 +108,12 @@ void expectSameStorey(const LayerManager& a, const LayerManager& b, float storey
             SCOPED_TRACE("storey " + std::to_string(storey) + " cell " + std::to_string(i) + "," + std::to_string(j));
             EXPECT_EQ(ca.kind, cb.kind);
             EXPECT_EQ(ca.links, cb.links);
-            EXPECT_EQ(baseIndexOf(a, ca.layer_id), baseIndexOf(b, cb.layer_id));
-            EXPECT_EQ(ca.size_x, cb.size_x);
-            EXPECT_EQ(ca.size_y, cb.size_y);
-            EXPECT_EQ(ca.size_z, cb.size_z);
+            EXPECT_EQ(baseIndexOf(a, ca.layerId), baseIndexOf(b, cb.layerId));
+            EXPECT_EQ(ca.sizeX, cb.sizeX);
+            EXPECT_EQ(ca.sizeY, cb.sizeY);
+            EXPECT_EQ(ca.sizeZ, cb.sizeZ);
             EXPECT_EQ(ca.params, cb.params);
-            if (ca.kind != Empty) ++occupied;
+            if (ca.kind != kEmpty) ++occupied;
         }
     }
 }
@@ -134,18 +134,18 @@ TEST(SceneRoundTrip, ASavedSceneLoadsBackAsTheSameTreeSettingsAndStoreys) {
 
     const LayerManager& a = original.manager;
     const LayerManager& b = loaded.manager;
-    ASSERT_EQ(b.base_count, a.base_count);
-    for (int k = 0; k < a.base_count; ++k) {
-        EXPECT_NE(b.base_layers[k]->id, a.base_layers[k]->id);  // a load makes new layers
-        expectSameTree(*a.base_layers[k], *b.base_layers[k], "base" + std::to_string(k));
+    ASSERT_EQ(b.baseCount, a.baseCount);
+    for (int k = 0; k < a.baseCount; ++k) {
+        EXPECT_NE(b.baseLayers[k]->id, a.baseLayers[k]->id);  // a load makes new layers
+        expectSameTree(*a.baseLayers[k], *b.baseLayers[k], "base" + std::to_string(k));
     }
     // Three input layers deep below JunctionBoxes' second variable.
-    const SubGenerator* deepest = b.base_layers[1]->variables[1].input.get();
+    const SubGenerator* deepest = b.baseLayers[1]->variables[1].input.get();
     for (int depth = 1; depth < 3 && deepest; ++depth) deepest = deepest->variables[0].input.get();
     ASSERT_NE(deepest, nullptr);
     EXPECT_EQ(deepest->type, kTypeSquares);
     EXPECT_EQ(deepest->variables[0].value, 0.875f);
-    EXPECT_EQ(b.part_count, a.part_count);
+    EXPECT_EQ(b.partCount, a.partCount);
 
     const WorldSettings& wa = original.fakeWorld;
     const WorldSettings& wb = loaded.fakeWorld;

@@ -26,9 +26,9 @@ struct TinyWorld : Serializable {
     void readXml(const XmlElement&) override {}
     void writeXml(XmlElement& element) const override {
         writeInt(element, "VisualMode", 1);
-        writeChildElement(element, "Camera", Empty{});
+        writeChildElement(element, "Camera", kEmpty{});
     }
-    struct Empty : Serializable {
+    struct kEmpty : Serializable {
         void readXml(const XmlElement&) override {}
         void writeXml(XmlElement&) const override {}
     };
@@ -38,7 +38,7 @@ TEST(SceneDocumentLayout, DeclarationVersionOrderAndFourSpaceIndentation) {
     TinyWorld world;
     LayerManager layers;
     layers.addBaseLayer(kTypeBoxes);
-    layers.base_layers[0]->variables[0].attachInput(createInputLayer(kTypeSquares));
+    layers.baseLayers[0]->variables[0].attachInput(createInputLayer(kTypeSquares));
     tinyxml2::XMLDocument doc;
     buildSceneDocument(doc, world, layers);
     EXPECT_EQ(printSceneDocument(doc),

@@ -65,9 +65,9 @@ inline void setUpRecognisableScene(FakeHost& host) {
 // True (with a reason otherwise) while the host is as setUpRecognisableScene left it.
 inline ::testing::AssertionResult sceneUntouched(const FakeHost& host, int expectedLayerId) {
     const LayerManager& m = host.manager;
-    if (m.base_count != 1 || m.base_layers[0]->id != expectedLayerId)
-        return ::testing::AssertionFailure() << "base layers changed (count " << m.base_count << ")";
-    if (m.current != m.base_layers[0].get()) return ::testing::AssertionFailure() << "current changed";
+    if (m.baseCount != 1 || m.baseLayers[0]->id != expectedLayerId)
+        return ::testing::AssertionFailure() << "base layers changed (count " << m.baseCount << ")";
+    if (m.current != m.baseLayers[0].get()) return ::testing::AssertionFailure() << "current changed";
     const WorldSettings& w = host.fakeWorld;
     if (w.viewMode != 1 || w.renderMode != 1 || w.windowSizeX != 23 || w.windowSizeY != 23)
         return ::testing::AssertionFailure() << "World settings changed";

@@ -65,7 +65,7 @@ TEST(PreviewCommand, GivesTheViewersBufferAndPicture) {
     ScriptedDialogs dialogs;
     SceneWorkflows workflows(host, dialogs, std::string());
     ASSERT_EQ(workflows.loadScene(scene.string()), kLoadOk);
-    SubGenerator* layer = host.manager.base_layers[0]->variables[0].input.get();
+    SubGenerator* layer = host.manager.baseLayers[0]->variables[0].input.get();
     ASSERT_NE(layer, nullptr);
     host.manager.current = layer;
     Viewer2d viewer(host.manager);

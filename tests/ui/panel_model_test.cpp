@@ -61,7 +61,7 @@ public:
     // The shell's rule: the World while a base layer is current, else the 2D viewer.
     View activeView() const {
         const GeneratorBase* layer = manager.current;
-        return layer != nullptr && layer->typeInfo().is_2d == 0 ? View::World : View::Viewer2d;
+        return layer != nullptr && layer->typeInfo().is2d == 0 ? View::World : View::Viewer2d;
     }
 
     LayerManager manager;
@@ -89,7 +89,7 @@ protected:
     }
 
     GeneratorBase* current() const { return host.manager.current; }
-    GeneratorBase* base(int k) const { return host.manager.base_layers[k].get(); }
+    GeneratorBase* base(int k) const { return host.manager.baseLayers[k].get(); }
     std::vector<std::string> texts(const PanelList& list) const {
         std::vector<std::string> out;
         for (const auto& item : list.items) out.push_back(item.text);
@@ -131,7 +131,7 @@ TEST(PanelBuild, TypeListsSplitTheTypeTableAndNothingIsCurrent) {
 }
 
 TEST_F(StartedPanel, StartUpWithoutDefaultXmlShowsTheBuiltInScene) {
-    ASSERT_EQ(host.manager.base_count, 1);
+    ASSERT_EQ(host.manager.baseCount, 1);
     ASSERT_NE(current(), nullptr);
     EXPECT_EQ(current(), base(0));
     EXPECT_EQ(current()->type, kTypeJunctionBoxes);
@@ -166,7 +166,7 @@ TEST_F(StartedPanel, AddStopsAtFourBaseLayers) {
         panel.onBaseLayerTypeSelected(type);
         panel.onAddLayer();
         EXPECT_EQ(current()->type, type);
-        EXPECT_EQ(current(), base(host.manager.base_count - 1));
+        EXPECT_EQ(current(), base(host.manager.baseCount - 1));
         EXPECT_EQ(panel.baseLayers().value, current()->id);
     }
     ASSERT_EQ(panel.baseLayers().items.size(), 4u);
@@ -182,7 +182,7 @@ TEST_F(StartedPanel, AddStopsAtFourBaseLayers) {
 
     panel.onBaseLayerTypeSelected(kTypeBoxes);
     panel.onAddLayer();
-    EXPECT_EQ(host.manager.base_count, 4);
+    EXPECT_EQ(host.manager.baseCount, 4);
     ASSERT_EQ(panel.baseLayers().items.size(), 4u);
     EXPECT_EQ(current()->id, newest);
     EXPECT_EQ(panel.baseLayers().value, newest);
@@ -198,7 +198,7 @@ TEST_F(StartedPanel, AddStopsAtFourBaseLayers) {
     host.dialogs.openAnswers.push_back(dir + "five.xml");
     std::ofstream(dir + "five.xml") << five << "</LayerManager></VezezArevor>\n";
     panel.onLoad();
-    ASSERT_EQ(host.manager.base_count, kMaxBaseLayers);
+    ASSERT_EQ(host.manager.baseCount, kMaxBaseLayers);
     EXPECT_FALSE(panel.enabled(PanelWidget::AddLayer));
 }
 
@@ -216,10 +216,10 @@ TEST_F(StartedPanel, SelectingABaseLayerMakesItCurrent) {
 
 TEST_F(StartedPanel, RemovingTheOnlyLayerLeavesNothingCurrent) {
     panel.onRemoveLayer();
-    EXPECT_EQ(host.manager.base_count, 0);
+    EXPECT_EQ(host.manager.baseCount, 0);
     EXPECT_EQ(current(), nullptr);
     EXPECT_TRUE(panel.baseLayers().items.empty());
-    EXPECT_EQ(host.manager.part_count, 0);
+    EXPECT_EQ(host.manager.partCount, 0);
     expectEnabled({PanelWidget::AddLayer}, {PanelWidget::RemoveLayer, PanelWidget::GoToParent});
     EXPECT_EQ(host.refreshes.back(), View::Viewer2d);
 
@@ -255,7 +255,7 @@ TEST_F(StartedPanel, EditInputThenGoToParent) {
     panel.onEditInput();
     EXPECT_EQ(current(), noise);
     EXPECT_EQ(current()->type, kTypeNoise);
-    EXPECT_EQ(texts(panel.variables()).size(), static_cast<std::size_t>(noise->variable_count));
+    EXPECT_EQ(texts(panel.variables()).size(), static_cast<std::size_t>(noise->variableCount));
     EXPECT_EQ(texts(panel.variables()).front(), noise->variables[0].name);
     expectEnabled({PanelWidget::GoToParent, PanelWidget::Inverse, PanelWidget::RemoveLayer},
                   {PanelWidget::WindowSize});
@@ -392,7 +392,7 @@ TEST_F(StartedPanel, DisabledControlsSayWhy) {
         {"unfed variable", [&] { panel.onVariableSelected(2); }, "Value: ", ""},
         {"four base layers",
          [&] {
-             while (host.manager.base_count < kPanelBaseLayers) panel.onAddLayer();
+             while (host.manager.baseCount < kPanelBaseLayers) panel.onAddLayer();
          },
          "Add new layer", kBaseLayerLimit},
     };
@@ -568,7 +568,7 @@ TEST_F(StartedPanel, EachActionAsksForOneRefreshAndReadingTheModelForNone) {
         c.action();
         EXPECT_EQ(host.refreshes.size() - before, c.requests) << c.what;
     }
-    EXPECT_EQ(host.manager.base_count, 1);
+    EXPECT_EQ(host.manager.baseCount, 1);
     EXPECT_EQ(current()->type, kTypeBoxes);
 }
 

@@ -86,17 +86,17 @@ TEST(PanelUndo, TheButtonsAndTheTitleFollowTheHistory) {
     host.act([&] { panel.onAddLayer(); });
     EXPECT_TRUE(panel.canUndo());
     EXPECT_EQ(panel.sceneTitle(), "unsaved scene *");
-    EXPECT_EQ(host.manager.base_count, 2);
+    EXPECT_EQ(host.manager.baseCount, 2);
 
     host.act([&] { panel.onUndo(); });
-    EXPECT_EQ(host.manager.base_count, 1);
+    EXPECT_EQ(host.manager.baseCount, 1);
     EXPECT_FALSE(panel.canUndo());
     EXPECT_TRUE(panel.canRedo()) << "the undo itself must not count as an edit";
     EXPECT_EQ(panel.sceneTitle(), "unsaved scene");
 
     host.act([&] { panel.onRedo(); });
-    EXPECT_EQ(host.manager.base_count, 2);
-    EXPECT_EQ(host.manager.base_layers[1]->type, kTypeElevatorShaft);
+    EXPECT_EQ(host.manager.baseCount, 2);
+    EXPECT_EQ(host.manager.baseLayers[1]->type, kTypeElevatorShaft);
     EXPECT_FALSE(panel.canRedo());
 }
 
@@ -106,19 +106,19 @@ TEST(PanelUndo, TheRestoredPanelIsOnTheInputLayerItWasOnWithEveryListAgreeing) {
     // The built-in scene's coarse noise (second variable's input), then an edit of it.
     host.act([&] { panel.onVariableSelected(1); });
     host.act([&] { panel.onEditInput(); });
-    const GeneratorBase* junctions = host.manager.base_layers[0].get();
+    const GeneratorBase* junctions = host.manager.baseLayers[0].get();
     ASSERT_EQ(host.manager.current, junctions->variables[1].input.get());
     host.act([&] { panel.onInverseChanged(true); });
 
     host.act([&] { panel.onUndo(); });
-    junctions = host.manager.base_layers[0].get();
+    junctions = host.manager.baseLayers[0].get();
     const SubGenerator* coarse = junctions->variables[1].input.get();
     ASSERT_NE(coarse, nullptr);
     EXPECT_EQ(host.manager.current, coarse);
     EXPECT_FALSE(coarse->inverse);
     EXPECT_FALSE(panel.inverse());
     EXPECT_EQ(panel.baseLayers().value, junctions->id);
-    EXPECT_EQ(panel.variables().items.size(), static_cast<std::size_t>(coarse->variable_count));
+    EXPECT_EQ(panel.variables().items.size(), static_cast<std::size_t>(coarse->variableCount));
     EXPECT_TRUE(panel.enabled(PanelWidget::GoToParent));
     EXPECT_TRUE(panel.enabled(PanelWidget::Inverse));
 
@@ -126,9 +126,9 @@ TEST(PanelUndo, TheRestoredPanelIsOnTheInputLayerItWasOnWithEveryListAgreeing) {
     host.act([&] { panel.onGoToParent(); });
     host.act([&] { panel.onVariableSelected(2); });
     host.act([&] { panel.onRedo(); });
-    EXPECT_EQ(host.manager.current, host.manager.base_layers[0].get());
+    EXPECT_EQ(host.manager.current, host.manager.baseLayers[0].get());
     EXPECT_EQ(panel.selectedVariable(), 2);
-    EXPECT_TRUE(host.manager.base_layers[0]->variables[1].input->inverse);
+    EXPECT_TRUE(host.manager.baseLayers[0]->variables[1].input->inverse);
     EXPECT_FALSE(panel.enabled(PanelWidget::GoToParent));
 }
 
@@ -171,9 +171,9 @@ TEST(PanelUndo, TheInverseCheckShowsTheCurrentLayersOwnFlag) {
 std::vector<std::string> layerNames(const UndoHost& host) {
     std::vector<std::string> names;
     for (const auto& item : host.panel.baseLayers().items) names.push_back(item.text);
-    for (int k = 0; k < host.manager.base_count; ++k) {
-        const GeneratorBase& layer = *host.manager.base_layers[k];
-        for (int v = 0; v < layer.variable_count; ++v) names.push_back(variableListText(layer.variables[v]));
+    for (int k = 0; k < host.manager.baseCount; ++k) {
+        const GeneratorBase& layer = *host.manager.baseLayers[k];
+        for (int v = 0; v < layer.variableCount; ++v) names.push_back(variableListText(layer.variables[v]));
     }
     return names;
 }

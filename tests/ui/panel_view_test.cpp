@@ -139,7 +139,7 @@ protected:
     }
 
     GeneratorBase* current() const { return host.manager.current; }
-    float nodeHeight() const { return host.manager.base_layers[0]->variables[2].value; }
+    float nodeHeight() const { return host.manager.baseLayers[0]->variables[2].value; }
 
     ImGuiContext* context = nullptr;
     LayerHost host;

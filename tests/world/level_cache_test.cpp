@@ -202,7 +202,7 @@ TEST_F(LevelCacheTest, ScrollBetweenTheSameTwoFloorsRegeneratesBothForTheNewWind
     // Focus 5 -> 9 crosses a quarter step of 3; the storey position stays between floors 3 and 4.
     EXPECT_TRUE(refreshAt(3.45f, false, 9.0f, 5.0f));
     EXPECT_EQ(keptParts(), (std::vector<bool>{false, false})) << "a new window records both storeys";
-    EXPECT_EQ(cache->mapping().min_x, 3.0f);
+    EXPECT_EQ(cache->mapping().minX, 3.0f);
     EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(3));
     EXPECT_EQ(layoutOf(cache->upperGrid()), storeyLayout(4));
 }
@@ -254,8 +254,8 @@ TEST_F(LevelCacheTest, CellHeightReadsTheLowerGridWithinTheArrayBounds) {
     EXPECT_EQ(cache->cellHeightAt(0.0f, 0.0f), 1.0f) << "before the first refresh";
     refreshAt(3.0f);
     const GridMapping& m = cache->mapping();
-    ASSERT_EQ(m.cells_x, 12);
-    cache->lowerGrid().cell(20, 5).params[0] = 0.7f;  // beyond cells_x: bounds are the array's
+    ASSERT_EQ(m.cellsX, 12);
+    cache->lowerGrid().cell(20, 5).params[0] = 0.7f;  // beyond cellsX: bounds are the array's
     struct Case {
         int i;
         int j;
@@ -264,7 +264,7 @@ TEST_F(LevelCacheTest, CellHeightReadsTheLowerGridWithinTheArrayBounds) {
     const Case cases[] = {{20, 5, 0.7f}, {30, 5, 1.0f}, {-1, 5, 1.0f}, {5, 30, 1.0f}, {25, 25, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "cell (" << c.i << ", " << c.j << ")");
-        EXPECT_EQ(cache->cellHeightAt(m.min_x + static_cast<float>(c.i), m.min_y + static_cast<float>(c.j)),
+        EXPECT_EQ(cache->cellHeightAt(m.minX + static_cast<float>(c.i), m.minY + static_cast<float>(c.j)),
                   c.expected);
     }
 }
@@ -277,8 +277,8 @@ TEST(LevelCacheWindow, SizesAreNormalisedToMultiplesOfFourUpToTwentyEight) {
         EXPECT_EQ(normaliseWindowSize(c[0]), c[1]) << "size " << c[0];
         LevelCache cache(std::make_unique<RecordingCompiler>(log));
         cache.computeWindow(CacheFocus{0.0f, 0.0f, 0.0f, c[0], c[0]});
-        EXPECT_EQ(cache.mapping().cells_x, c[1]);
-        EXPECT_EQ(cache.mapping().cells_y, c[1]);
+        EXPECT_EQ(cache.mapping().cellsX, c[1]);
+        EXPECT_EQ(cache.mapping().cellsY, c[1]);
     }
 }
 
@@ -300,10 +300,10 @@ TEST(LevelCacheWindow, WindowMovesInQuarterStepsOfItsSize) {
     for (const Case& c : walk) {
         SCOPED_TRACE(::testing::Message() << "focus x " << c.focusX);
         EXPECT_EQ(cache.computeWindow(CacheFocus{c.focusX, 0.0f, 0.0f}), c.change);
-        EXPECT_EQ(cache.mapping().min_x, c.minX);
-        EXPECT_EQ(cache.mapping().max_x, c.minX + 8.0f);
-        EXPECT_EQ(cache.mapping().span_x, 8.0f);
-        // Grid column i stands for world x = min_x + i.
+        EXPECT_EQ(cache.mapping().minX, c.minX);
+        EXPECT_EQ(cache.mapping().maxX, c.minX + 8.0f);
+        EXPECT_EQ(cache.mapping().spanX, 8.0f);
+        // Grid column i stands for world x = minX + i.
         EXPECT_EQ(cache.mapping().cellCenter(7, 0).x, c.minX + 7.0f);
     }
 }

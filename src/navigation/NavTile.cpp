@@ -2,13 +2,17 @@
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
+#include <bit>
 #include <ctime>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "navigation/ColumnMask.h"
 #include "navigation/RecastMemory.h"
 
 namespace towerloom {
@@ -62,28 +66,175 @@ struct PolyMeshDeleter {
     void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
 };
 
-// Fills the voxels of the floor rectangles as rasterizing their triangles would: a walkable span
-// at the floor's height in every column the rectangle overlaps, without clipping the triangles
-// against each voxel (that took most of a tile's rasterizing).
-bool fillFloorRectangles(rcContext& ctx, const NavInput& input, rcHeightfield& solid) {
-    const float ics = 1.0f / solid.cs, ich = 1.0f / solid.ch;
-    const float height = input.floorY - solid.bmin[1];
-    if (height < 0.0f || height > solid.bmax[1] - solid.bmin[1]) return true;
-    const auto bottom = static_cast<unsigned short>(rcClamp(static_cast<int>(std::floor(height * ich)), 0, RC_SPAN_MAX_HEIGHT));
-    const auto top = static_cast<unsigned short>(
-        rcClamp(static_cast<int>(std::ceil(height * ich)), static_cast<int>(bottom) + 1, RC_SPAN_MAX_HEIGHT));
+// An array from Recast's allocator, so that it is kept between builds with Recast's own blocks
+// (RecastMemory.h) instead of costing fresh pages every build. Not initialised.
+template <typename T>
+class RecastArray {
+public:
+    explicit RecastArray(size_t count) : data_(static_cast<T*>(rcAlloc(sizeof(T) * count, RC_ALLOC_TEMP))) {}
+    ~RecastArray() { rcFree(data_); }
+    RecastArray(const RecastArray&) = delete;
+    RecastArray& operator=(const RecastArray&) = delete;
+    explicit operator bool() const { return data_ != nullptr; }
+    T* data() const { return data_; }
+
+private:
+    T* data_;
+};
+
+// The columns of a tile's voxel grid. Every floor lies at the storey's height, so a column holds
+// at most one walkable span, the floor's, whose top is `floorTop` (voxels over the grid's bottom):
+// all a column tells is whether the walker can stand on it, and the room over it. Recast's own
+// heightfield holds only the triangles (few, and thin: walls), not the floors' many columns.
+struct Columns {
+    int floorTop = 0;
+    ColumnMask open;  // the columns the walker can stand on: floor with the walker's headroom over it
+    // Per column (index x + z * width), where open: the headroom over the floor in voxels, up to
+    // 255 (the compact heightfield's limit). Elsewhere undefined.
+    RecastArray<unsigned char> headroom;
+
+    Columns(int width, int height)
+        : open(width, height), headroom(static_cast<size_t>(width) * static_cast<size_t>(height)) {}
+    int width() const { return open.width(); }
+    int height() const { return open.height(); }
+    unsigned char room(int x, int z) const { return headroom.data()[x + z * width()]; }
+};
+
+constexpr unsigned char kOpenSky = 255;  // the headroom of a floor with nothing over it
+
+// The voxel the floor's span reaches up to, as rasterizing a floor triangle gives it.
+int floorSpanTop(const NavInput& input, const rcHeightfield& solid) {
+    const float height = (input.floorY - solid.bmin[1]) * (1.0f / solid.ch);
+    const int bottom = rcClamp(static_cast<int>(std::floor(height)), 0, RC_SPAN_MAX_HEIGHT);
+    return rcClamp(static_cast<int>(std::ceil(height)), bottom + 1, RC_SPAN_MAX_HEIGHT);
+}
+
+// Opens the columns of the floor rectangles as rasterizing their triangles would: every column
+// the rectangle overlaps by more than nothing, without clipping the triangles against each voxel.
+void fillFloorRectangles(const NavInput& input, const rcHeightfield& solid, Columns& columns) {
+    const float ics = 1.0f / solid.cs;
     for (size_t k = 0; k + 3 < input.floorRects.size(); k += 4) {
         const float* r = &input.floorRects[k];
-        // Columns whose extent the rectangle overlaps by more than nothing.
         const int x0 = std::max(0, static_cast<int>(std::floor((r[0] - solid.bmin[0]) * ics)));
-        const int x1 = std::min(solid.width - 1, static_cast<int>(std::ceil((r[2] - solid.bmin[0]) * ics)) - 1);
+        const int x1 = std::min(columns.width() - 1, static_cast<int>(std::ceil((r[2] - solid.bmin[0]) * ics)) - 1);
         const int z0 = std::max(0, static_cast<int>(std::floor((r[1] - solid.bmin[2]) * ics)));
-        const int z1 = std::min(solid.height - 1, static_cast<int>(std::ceil((r[3] - solid.bmin[2]) * ics)) - 1);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
-                if (!rcAddSpan(&ctx, solid, x, z, bottom, top, RC_WALKABLE_AREA, 0)) return false;
+        const int z1 = std::min(columns.height() - 1, static_cast<int>(std::ceil((r[3] - solid.bmin[2]) * ics)) - 1);
+        if (x0 > x1) continue;
+        for (int z = z0; z <= z1; ++z) {
+            columns.open.setRange(x0, x1, z);
+            std::memset(columns.headroom.data() + x0 + z * columns.width(), kOpenSky, static_cast<size_t>(x1 - x0 + 1));
+        }
+    }
+}
+
+// Floor triangles walkable, then obstacles and low ceilings as solid, into Recast's heightfield:
+// where an obstacle's span rises over a floor's, the taller wins and the floor there is closed.
+bool rasterizeTriangles(rcContext& ctx, const NavInput& input, rcHeightfield& solid) {
+    const auto rasterize = [&](const std::vector<float>& triangles, unsigned char area) {
+        const int count = static_cast<int>(triangles.size() / 9);
+        if (count == 0) return true;
+        std::vector<unsigned char> areas(static_cast<size_t>(count), area);
+        return rcRasterizeTriangles(&ctx, triangles.data(), areas.data(), count, solid, 0);
+    };
+    std::vector<float> ceilings = input.lowCeilings;
+    for (size_t k = 1; k < ceilings.size(); k += 3) ceilings[k] = std::fmax(ceilings[k], input.floorY + kCeilingLift);
+    return rasterize(input.floors, RC_WALKABLE_AREA) && rasterize(input.obstacles, RC_NULL_AREA) &&
+           rasterize(ceilings, RC_NULL_AREA);
+}
+
+// Folds the heightfield's spans into the columns, as merging them with the floors' spans and
+// filtering out the spans without headroom would: a walkable span is floor; a solid span that
+// reaches over the floor's top closes the column when it starts lower than the walker's height
+// over it (it merged with the floor's span, or leaves too little room), and bounds the headroom
+// otherwise. Solid spans no higher than the floor's top leave it walkable.
+void foldSpans(const rcHeightfield& solid, int walkableHeight, Columns& columns) {
+    for (int z = 0; z < columns.height(); ++z) {
+        for (int x = 0; x < columns.width(); ++x) {
+            const rcSpan* span = solid.spans[x + z * columns.width()];
+            if (span == nullptr) continue;
+            bool floor = columns.open.test(x, z);
+            int lowest = RC_SPAN_MAX_HEIGHT;  // the lowest solid span reaching over the floor's top
+            for (; span != nullptr; span = span->next) {
+                if (span->area != RC_NULL_AREA)
+                    floor = true;
+                else if (static_cast<int>(span->smax) > columns.floorTop)
+                    lowest = std::min(lowest, static_cast<int>(span->smin));
+            }
+            const int room = lowest - columns.floorTop;
+            if (!floor || room <= walkableHeight) {
+                columns.open.clear(x, z);
+                continue;
+            }
+            columns.open.set(x, z);
+            columns.headroom.data()[x + z * columns.width()] = static_cast<unsigned char>(std::min(room, 255));
+        }
+    }
+}
+
+// The compact heightfield of the open columns: one span each, in rows along x as Recast orders
+// them, joined to each open neighbour. The cells of the other columns are left empty (index 0,
+// no span).
+bool buildCompactColumns(const Columns& columns, const rcHeightfield& solid, int walkableHeight,
+                         rcCompactHeightfield& chf) {
+    const int w = columns.width(), h = columns.height();
+    chf.width = w;
+    chf.height = h;
+    chf.spanCount = columns.open.count();
+    chf.walkableHeight = walkableHeight;
+    chf.walkableClimb = 0;
+    chf.borderSize = 0;
+    chf.maxDistance = 0;
+    chf.maxRegions = 0;
+    rcVcopy(chf.bmin, solid.bmin);
+    rcVcopy(chf.bmax, solid.bmax);
+    chf.bmax[1] += static_cast<float>(walkableHeight) * solid.ch;
+    chf.cs = solid.cs;
+    chf.ch = solid.ch;
+    const size_t spans = static_cast<size_t>(std::max(chf.spanCount, 1));
+    chf.cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * static_cast<size_t>(w * h), RC_ALLOC_PERM));
+    chf.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * spans, RC_ALLOC_PERM));
+    chf.areas = static_cast<unsigned char*>(rcAlloc(spans, RC_ALLOC_PERM));
+    if (chf.cells == nullptr || chf.spans == nullptr || chf.areas == nullptr) return false;
+
+    std::memset(chf.cells, 0, sizeof(rcCompactCell) * static_cast<size_t>(w * h));
+    // An open column has more room than the walker's height, so it is joined to every open
+    // neighbour: its links follow from the mask, a word of 64 columns at a time.
+    const ColumnMask& open = columns.open;
+    int next = 0;
+    for (int z = 0; z < h; ++z) {
+        for (int i = 0; i < open.words(); ++i) {
+            // Bit b of each: whether the column 64 i + b has an open neighbour that way (Recast's
+            // directions 0 to 3: -x, +z, +x, -z).
+            const std::uint64_t neighbours[4] = {open.shiftedWord(z, i, -1), open.word(z + 1, i),
+                                                 open.shiftedWord(z, i, 1), open.word(z - 1, i)};
+            for (std::uint64_t word = open.word(z, i); word != 0; word &= word - 1) {
+                const int b = std::countr_zero(word), x = 64 * i + b;
+                // Made whole and stored once: the arrays are too large to stay cached.
+                rcCompactCell cell{};
+                cell.index = static_cast<unsigned int>(next);
+                cell.count = 1;
+                chf.cells[x + z * w] = cell;
+                rcCompactSpan span{};
+                span.y = static_cast<unsigned short>(columns.floorTop);
+                span.h = columns.room(x, z);
+                for (int dir = 0; dir < 4; ++dir) rcSetCon(span, dir, (neighbours[dir] >> b) & 1 ? 0 : RC_NOT_CONNECTED);
+                chf.spans[next] = span;
+                chf.areas[next] = RC_WALKABLE_AREA;
+                ++next;
+            }
+        }
     }
     return true;
+}
+
+// Marks the spans of the eroded columns unwalkable.
+void erodeColumns(const Columns& columns, int radius, rcCompactHeightfield& chf) {
+    const ColumnMask kept = erodedColumns(columns.open, radius);
+    int span = 0;
+    columns.open.forEachSet([&](int x, int z) {
+        if (!kept.test(x, z)) chf.areas[span] = RC_NULL_AREA;
+        ++span;
+    });
 }
 
 }  // namespace
@@ -142,31 +293,20 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return tile;
 
-    // Floors walkable, then obstacles and low ceilings as solid: where an obstacle's span rises
-    // over a floor's, the taller wins and the floor there is closed.
-    const auto rasterize = [&](const std::vector<float>& triangles, unsigned char area) {
-        const int count = static_cast<int>(triangles.size() / 9);
-        if (count == 0) return true;
-        std::vector<unsigned char> areas(static_cast<size_t>(count), area);
-        return rcRasterizeTriangles(&ctx, triangles.data(), areas.data(), count, *solid, cfg.walkableClimb);
-    };
-    std::vector<float> ceilings = input.lowCeilings;
-    for (size_t k = 1; k < ceilings.size(); k += 3)
-        ceilings[k] = std::fmax(ceilings[k], input.floorY + kCeilingLift);
-    if (!fillFloorRectangles(ctx, input, *solid) || !rasterize(input.floors, RC_WALKABLE_AREA) ||
-        !rasterize(input.obstacles, RC_NULL_AREA) ||
-        !rasterize(ceilings, RC_NULL_AREA))
-        return tile;
+    Columns columns(cfg.width, cfg.height);
+    if (!columns.headroom) return tile;
+    columns.floorTop = floorSpanTop(input, *solid);
+    fillFloorRectangles(input, *solid, columns);
+    if (!rasterizeTriangles(ctx, input, *solid)) return tile;
     clock.lap(&NavTileTimings::rasterize);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    foldSpans(*solid, cfg.walkableHeight, columns);
     clock.lap(&NavTileTimings::filter);
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
-    if (!compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact))
-        return tile;
+    if (!compact || !buildCompactColumns(columns, *solid, cfg.walkableHeight, *compact)) return tile;
     solid.reset();
     clock.lap(&NavTileTimings::compact);
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact)) return tile;
+    erodeColumns(columns, cfg.walkableRadius, *compact);
     clock.lap(&NavTileTimings::erode);
     if (!rcBuildRegionsMonotone(&ctx, *compact, cfg.borderSize, 0, kMergeRegionArea)) return tile;
     clock.lap(&NavTileTimings::regions);

@@ -26,9 +26,19 @@ const int kRadiusVoxels = static_cast<int>(std::ceil(kNavAgentRadius / kNavCellS
 const int kHeightVoxels = static_cast<int>(std::lround(kNavAgentHeight / kNavCellHeight)) - 1;
 // Around the tile, the border Recast needs to cut its edges exactly on the tile's sides.
 const int kBorderVoxels = kRadiusVoxels + 3;
-// A low ceiling is laid at least this high over the floor, so that it stays a span of its own
-// instead of merging with the floor's (the walker has no headroom under it either way).
-constexpr float kCeilingLift = 2.5f * kNavCellHeight;
+// Voxels in a metre, across and up: whole numbers (NavSpace.h).
+const double kColumnsPerMetre = std::round(1.0 / kNavCellSize);
+const double kLayersPerMetre = std::round(1.0 / kNavCellHeight);
+// The grid's bottom lies this many voxels under the floor: half a voxel off the grid, so the
+// floor's span starts in the middle of a voxel whatever the rounding; its top then lies exactly
+// half a voxel over the floor, taken off again below.
+const double kFloorLayer = std::round(kNavBelowFloor * kLayersPerMetre) + 0.5;
+const double kGridLayers = kFloorLayer + std::round(kNavAboveFloor * kLayersPerMetre);
+// A low ceiling is laid at least this many voxels over the floor, so that it stays a span of its
+// own instead of merging with the floor's (the walker has no headroom under it either way).
+constexpr double kCeilingLiftLayers = 2.5;
+// Voxel coordinates this close to a voxel edge lie on it.
+constexpr double kSnapVoxels = 1e-2;
 constexpr float kMaxContourError = 0.9f;  // voxels: edges stay well within the walker's radius
 constexpr int kMergeRegionArea = 400;     // voxels; no minimum: a car's small floor stays
 
@@ -102,23 +112,56 @@ struct Columns {
 
 constexpr unsigned char kOpenSky = 255;  // the headroom of a floor with nothing over it
 
+// Mesh space to the tile's voxel units: x and z in columns from the grid's lower corner, y in
+// voxel layers from its bottom. A metre is a whole number of voxels and the grid starts a whole
+// number of columns before the tile's corner, which lies on a cell edge, so every cell edge lies
+// on a column edge. Coordinates within kSnapVoxels of a voxel edge are put on it, and Recast's
+// arithmetic in these units is exact for them: a wall on a cell edge always falls in the column
+// past the edge (a point on an edge belongs to the column it starts), whatever the tile's origin.
+class VoxelFrame {
+public:
+    VoxelFrame(float cornerX, float cornerZ, float floorY) : cornerX_(cornerX), cornerZ_(cornerZ), floorY_(floorY) {}
+
+    double x(float meshX) const { return snapped((meshX - cornerX_) * kColumnsPerMetre + kBorderVoxels); }
+    double z(float meshZ) const { return snapped((meshZ - cornerZ_) * kColumnsPerMetre + kBorderVoxels); }
+    double y(float meshY) const { return snapped((meshY - floorY_) * kLayersPerMetre + kFloorLayer); }
+
+    // Triangles (9 floats each) in voxel units, lifted to at least `lowest`.
+    std::vector<float> triangles(const std::vector<float>& mesh, double lowest = 0.0) const {
+        std::vector<float> out(mesh.size());
+        for (size_t k = 0; k + 2 < mesh.size(); k += 3) {
+            out[k] = static_cast<float>(x(mesh[k]));
+            out[k + 1] = static_cast<float>(std::max(y(mesh[k + 1]), lowest));
+            out[k + 2] = static_cast<float>(z(mesh[k + 2]));
+        }
+        return out;
+    }
+
+private:
+    static double snapped(double voxels) {
+        const double edge = std::round(voxels);
+        return std::fabs(voxels - edge) < kSnapVoxels ? edge : voxels;
+    }
+
+    double cornerX_, cornerZ_, floorY_;
+};
+
 // The voxel the floor's span reaches up to, as rasterizing a floor triangle gives it.
-int floorSpanTop(const NavInput& input, const rcHeightfield& solid) {
-    const float height = (input.floorY - solid.bmin[1]) * (1.0f / solid.ch);
+int floorSpanTop(const NavInput& input, const VoxelFrame& frame) {
+    const double height = frame.y(input.floorY);
     const int bottom = rcClamp(static_cast<int>(std::floor(height)), 0, RC_SPAN_MAX_HEIGHT);
     return rcClamp(static_cast<int>(std::ceil(height)), bottom + 1, RC_SPAN_MAX_HEIGHT);
 }
 
 // Opens the columns of the floor rectangles as rasterizing their triangles would: every column
 // the rectangle overlaps by more than nothing, without clipping the triangles against each voxel.
-void fillFloorRectangles(const NavInput& input, const rcHeightfield& solid, Columns& columns) {
-    const float ics = 1.0f / solid.cs;
+void fillFloorRectangles(const NavInput& input, const VoxelFrame& frame, Columns& columns) {
     for (size_t k = 0; k + 3 < input.floorRects.size(); k += 4) {
         const float* r = &input.floorRects[k];
-        const int x0 = std::max(0, static_cast<int>(std::floor((r[0] - solid.bmin[0]) * ics)));
-        const int x1 = std::min(columns.width() - 1, static_cast<int>(std::ceil((r[2] - solid.bmin[0]) * ics)) - 1);
-        const int z0 = std::max(0, static_cast<int>(std::floor((r[1] - solid.bmin[2]) * ics)));
-        const int z1 = std::min(columns.height() - 1, static_cast<int>(std::ceil((r[3] - solid.bmin[2]) * ics)) - 1);
+        const int x0 = std::max(0, static_cast<int>(std::floor(frame.x(r[0]))));
+        const int x1 = std::min(columns.width() - 1, static_cast<int>(std::ceil(frame.x(r[2]))) - 1);
+        const int z0 = std::max(0, static_cast<int>(std::floor(frame.z(r[1]))));
+        const int z1 = std::min(columns.height() - 1, static_cast<int>(std::ceil(frame.z(r[3]))) - 1);
         if (x0 > x1) continue;
         for (int z = z0; z <= z1; ++z) {
             columns.open.setRange(x0, x1, z);
@@ -127,19 +170,19 @@ void fillFloorRectangles(const NavInput& input, const rcHeightfield& solid, Colu
     }
 }
 
-// Floor triangles walkable, then obstacles and low ceilings as solid, into Recast's heightfield:
-// where an obstacle's span rises over a floor's, the taller wins and the floor there is closed.
-bool rasterizeTriangles(rcContext& ctx, const NavInput& input, rcHeightfield& solid) {
+// Floor triangles walkable, then obstacles and low ceilings as solid, into Recast's heightfield
+// (in voxel units): where an obstacle's span rises over a floor's, the taller wins and the floor
+// there is closed.
+bool rasterizeTriangles(rcContext& ctx, const NavInput& input, const VoxelFrame& frame, rcHeightfield& solid) {
     const auto rasterize = [&](const std::vector<float>& triangles, unsigned char area) {
         const int count = static_cast<int>(triangles.size() / 9);
         if (count == 0) return true;
         std::vector<unsigned char> areas(static_cast<size_t>(count), area);
         return rcRasterizeTriangles(&ctx, triangles.data(), areas.data(), count, solid, 0);
     };
-    std::vector<float> ceilings = input.lowCeilings;
-    for (size_t k = 1; k < ceilings.size(); k += 3) ceilings[k] = std::fmax(ceilings[k], input.floorY + kCeilingLift);
-    return rasterize(input.floors, RC_WALKABLE_AREA) && rasterize(input.obstacles, RC_NULL_AREA) &&
-           rasterize(ceilings, RC_NULL_AREA);
+    return rasterize(frame.triangles(input.floors), RC_WALKABLE_AREA) &&
+           rasterize(frame.triangles(input.obstacles), RC_NULL_AREA) &&
+           rasterize(frame.triangles(input.lowCeilings, kFloorLayer + kCeilingLiftLayers), RC_NULL_AREA);
 }
 
 // Folds the heightfield's spans into the columns, as merging them with the floors' spans and
@@ -174,22 +217,21 @@ void foldSpans(const rcHeightfield& solid, int walkableHeight, Columns& columns)
 // The compact heightfield of the open columns: one span each, in rows along x as Recast orders
 // them, joined to each open neighbour. The cells of the other columns are left empty (index 0,
 // no span).
-bool buildCompactColumns(const Columns& columns, const rcHeightfield& solid, int walkableHeight,
-                         rcCompactHeightfield& chf) {
+bool buildCompactColumns(const Columns& columns, const rcConfig& cfg, rcCompactHeightfield& chf) {
     const int w = columns.width(), h = columns.height();
     chf.width = w;
     chf.height = h;
     chf.spanCount = columns.open.count();
-    chf.walkableHeight = walkableHeight;
-    chf.walkableClimb = 0;
+    chf.walkableHeight = cfg.walkableHeight;
+    chf.walkableClimb = cfg.walkableClimb;
     chf.borderSize = 0;
     chf.maxDistance = 0;
     chf.maxRegions = 0;
-    rcVcopy(chf.bmin, solid.bmin);
-    rcVcopy(chf.bmax, solid.bmax);
-    chf.bmax[1] += static_cast<float>(walkableHeight) * solid.ch;
-    chf.cs = solid.cs;
-    chf.ch = solid.ch;
+    rcVcopy(chf.bmin, cfg.bmin);
+    rcVcopy(chf.bmax, cfg.bmax);
+    chf.bmax[1] += static_cast<float>(cfg.walkableHeight) * cfg.ch;
+    chf.cs = cfg.cs;
+    chf.ch = cfg.ch;
     const size_t spans = static_cast<size_t>(std::max(chf.spanCount, 1));
     chf.cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * static_cast<size_t>(w * h), RC_ALLOC_PERM));
     chf.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * spans, RC_ALLOC_PERM));
@@ -275,35 +317,38 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     cfg.walkableClimb = 0;
     cfg.walkableRadius = kRadiusVoxels;
     cfg.borderSize = kBorderVoxels;
+    // The grid in mesh space, as the compact heightfield and the mesh place it (the voxels' bottom
+    // kFloorLayer under the floor, VoxelFrame).
     const float pad = static_cast<float>(kBorderVoxels) * kNavCellSize;
     cfg.bmin[0] = minX - pad;
-    // Half a voxel off the grid, so the floor's span starts in the middle of a voxel whatever the
-    // rounding: its top then lies exactly half a voxel over the floor, taken off again below.
-    cfg.bmin[1] = input.floorY - kNavBelowFloor - 0.5f * kNavCellHeight;
+    cfg.bmin[1] = input.floorY - static_cast<float>(kFloorLayer) * kNavCellHeight;
     cfg.bmin[2] = minZ - pad;
     cfg.bmax[0] = maxX + pad;
     cfg.bmax[1] = input.floorY + kNavAboveFloor;
     cfg.bmax[2] = maxZ + pad;
     cfg.width = static_cast<int>(std::lround((maxX - minX) / kNavCellSize)) + 2 * kBorderVoxels;
     cfg.height = static_cast<int>(std::lround((maxZ - minZ) / kNavCellSize)) + 2 * kBorderVoxels;
+    const VoxelFrame frame(minX, minZ, input.floorY);
 
     keepRecastMemory();
     rcContext ctx(false);
+    // Recast's heightfield in voxel units: one unit a voxel, from the grid's corner.
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return tile;
+    const float voxelMin[3] = {0.0f, 0.0f, 0.0f};
+    const float voxelMax[3] = {static_cast<float>(cfg.width), static_cast<float>(kGridLayers), static_cast<float>(cfg.height)};
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, voxelMin, voxelMax, 1.0f, 1.0f)) return tile;
 
     Columns columns(cfg.width, cfg.height);
     if (!columns.headroom) return tile;
-    columns.floorTop = floorSpanTop(input, *solid);
-    fillFloorRectangles(input, *solid, columns);
-    if (!rasterizeTriangles(ctx, input, *solid)) return tile;
+    columns.floorTop = floorSpanTop(input, frame);
+    fillFloorRectangles(input, frame, columns);
+    if (!rasterizeTriangles(ctx, input, frame, *solid)) return tile;
     clock.lap(&NavTileTimings::rasterize);
     foldSpans(*solid, cfg.walkableHeight, columns);
     clock.lap(&NavTileTimings::filter);
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
-    if (!compact || !buildCompactColumns(columns, *solid, cfg.walkableHeight, *compact)) return tile;
+    if (!compact || !buildCompactColumns(columns, cfg, *compact)) return tile;
     solid.reset();
     clock.lap(&NavTileTimings::compact);
     erodeColumns(columns, cfg.walkableRadius, *compact);

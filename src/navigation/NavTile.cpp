@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "navigation/ColumnMask.h"
 #include "navigation/RecastMemory.h"
@@ -92,26 +93,6 @@ private:
     T* data_;
 };
 
-// The columns of a tile's voxel grid. Every floor lies at the storey's height, so a column holds
-// at most one walkable span, the floor's, whose top is `floorTop` (voxels over the grid's bottom):
-// all a column tells is whether the walker can stand on it, and the room over it. Recast's own
-// heightfield holds only the triangles (few, and thin: walls), not the floors' many columns.
-struct Columns {
-    int floorTop = 0;
-    ColumnMask open;  // the columns the walker can stand on: floor with the walker's headroom over it
-    // Per column (index x + z * width), where open: the headroom over the floor in voxels, up to
-    // 255 (the compact heightfield's limit). Elsewhere undefined.
-    RecastArray<unsigned char> headroom;
-
-    Columns(int width, int height)
-        : open(width, height), headroom(static_cast<size_t>(width) * static_cast<size_t>(height)) {}
-    int width() const { return open.width(); }
-    int height() const { return open.height(); }
-    unsigned char room(int x, int z) const { return headroom.data()[x + z * width()]; }
-};
-
-constexpr unsigned char kOpenSky = 255;  // the headroom of a floor with nothing over it
-
 // Mesh space to the tile's voxel units: x and z in columns from the grid's lower corner, y in
 // voxel layers from its bottom. A metre is a whole number of voxels and the grid starts a whole
 // number of columns before the tile's corner, which lies on a cell edge, so every cell edge lies
@@ -146,6 +127,53 @@ private:
     double cornerX_, cornerZ_, floorY_;
 };
 
+// The columns of a tile's voxel grid. Every floor lies at the storey's height, so a column holds
+// at most one walkable span, the floor's, whose top is `floorTop` (voxels over the grid's bottom):
+// all a column tells is whether it has floor, and the room over it. Solid spans are folded in as
+// Recast's merging and its filter of low spans would treat them: one that reaches over the floor's
+// top bounds the room over it, down to none when it merges with the floor's span; one no higher
+// than the floor's top leaves it walkable.
+class Columns {
+public:
+    Columns(int width, int height, int floorTop)
+        : floorTop_(floorTop), floor_(width, height), headroom_(static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        if (headroom_) std::memset(headroom_.data(), kOpenSky, static_cast<size_t>(width) * static_cast<size_t>(height));
+    }
+    explicit operator bool() const { return static_cast<bool>(headroom_); }
+
+    int width() const { return floor_.width(); }
+    int height() const { return floor_.height(); }
+    int floorTop() const { return floorTop_; }
+    const ColumnMask& floor() const { return floor_; }
+    // The room over the floor's top in voxels, at most 255 (the compact heightfield's limit).
+    unsigned char room(int x, int z) const { return headroom_.data()[x + z * width()]; }
+
+    void addFloor(int x, int z) { floor_.set(x, z); }
+    void addFloor(int x0, int x1, int z) { floor_.setRange(x0, x1, z); }  // columns x0..x1 of row z
+    // A solid span from layer `bottom` to `top`.
+    void addSolid(int x, int z, int bottom, int top) {
+        if (top <= floorTop_) return;
+        unsigned char& room = headroom_.data()[x + z * width()];
+        room = static_cast<unsigned char>(std::min<int>(room, std::clamp(bottom - floorTop_, 0, 255)));
+    }
+
+    // The columns the walker can stand on: floor with more room over it than the walker's height.
+    ColumnMask open(int walkableHeight) const {
+        ColumnMask open = floor_;
+        floor_.forEachSet([&](int x, int z) {
+            if (room(x, z) <= walkableHeight) open.clear(x, z);
+        });
+        return open;
+    }
+
+private:
+    static constexpr unsigned char kOpenSky = 255;  // the room over a floor with nothing over it
+
+    int floorTop_;
+    ColumnMask floor_;
+    RecastArray<unsigned char> headroom_;  // per column, x + z * width
+};
+
 // The voxel the floor's span reaches up to, as rasterizing a floor triangle gives it.
 int floorSpanTop(const NavInput& input, const VoxelFrame& frame) {
     const double height = frame.y(input.floorY);
@@ -153,75 +181,85 @@ int floorSpanTop(const NavInput& input, const VoxelFrame& frame) {
     return rcClamp(static_cast<int>(std::ceil(height)), bottom + 1, RC_SPAN_MAX_HEIGHT);
 }
 
-// Opens the columns of the floor rectangles as rasterizing their triangles would: every column
-// the rectangle overlaps by more than nothing, without clipping the triangles against each voxel.
-void fillFloorRectangles(const NavInput& input, const VoxelFrame& frame, Columns& columns) {
+// The columns (first, last) along one axis that the stretch from `low` to `high` (voxel units)
+// overlaps by more than nothing, or the one holding `low` when they are equal; within 0..count - 1.
+std::pair<int, int> columnsOver(double low, double high, int count) {
+    const int first = static_cast<int>(std::floor(low));
+    return {std::max(first, 0), std::min(std::max(first, static_cast<int>(std::ceil(high)) - 1), count - 1)};
+}
+
+// Adds the floor rectangles' columns as rasterizing their triangles would: every column the
+// rectangle overlaps by more than nothing, without clipping the triangles against each voxel.
+void addFloorRectangles(const NavInput& input, const VoxelFrame& frame, Columns& columns) {
     for (size_t k = 0; k + 3 < input.floorRects.size(); k += 4) {
         const float* r = &input.floorRects[k];
-        const int x0 = std::max(0, static_cast<int>(std::floor(frame.x(r[0]))));
-        const int x1 = std::min(columns.width() - 1, static_cast<int>(std::ceil(frame.x(r[2]))) - 1);
-        const int z0 = std::max(0, static_cast<int>(std::floor(frame.z(r[1]))));
-        const int z1 = std::min(columns.height() - 1, static_cast<int>(std::ceil(frame.z(r[3]))) - 1);
+        if (!(frame.x(r[2]) > frame.x(r[0])) || !(frame.z(r[3]) > frame.z(r[1]))) continue;  // no area
+        const auto [x0, x1] = columnsOver(frame.x(r[0]), frame.x(r[2]), columns.width());
+        const auto [z0, z1] = columnsOver(frame.z(r[1]), frame.z(r[3]), columns.height());
         if (x0 > x1) continue;
-        for (int z = z0; z <= z1; ++z) {
-            columns.open.setRange(x0, x1, z);
-            std::memset(columns.headroom.data() + x0 + z * columns.width(), kOpenSky, static_cast<size_t>(x1 - x0 + 1));
-        }
+        for (int z = z0; z <= z1; ++z) columns.addFloor(x0, x1, z);
     }
 }
 
-// Floor triangles walkable, then obstacles and low ceilings as solid, into Recast's heightfield
-// (in voxel units): where an obstacle's span rises over a floor's, the taller wins and the floor
-// there is closed.
-bool rasterizeTriangles(rcContext& ctx, const NavInput& input, const VoxelFrame& frame, rcHeightfield& solid) {
+// Adds the walls (NavInput::wallRects) as rasterizing their two triangles would: a solid span
+// from the voxel under the wall's bottom to the voxel over its top (within the grid's layers) in
+// every column the wall overlaps by more than nothing along its line, in the row (or column of
+// the grid) holding that line.
+void addWalls(const NavInput& input, const VoxelFrame& frame, Columns& columns) {
+    for (size_t k = 0; k + 5 < input.wallRects.size(); k += 6) {
+        const float* r = &input.wallRects[k];
+        const double bottom = frame.y(r[4]), top = frame.y(r[5]);
+        if (top < 0.0 || bottom > kGridLayers) continue;
+        const int low = static_cast<int>(std::floor(std::max(bottom, 0.0)));
+        const int high = std::max(static_cast<int>(std::ceil(std::min(top, kGridLayers))), low + 1);
+        const auto [x0, x1] = columnsOver(frame.x(r[0]), frame.x(r[2]), columns.width());
+        const auto [z0, z1] = columnsOver(frame.z(r[1]), frame.z(r[3]), columns.height());
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) columns.addSolid(x, z, low, high);
+    }
+}
+
+// The remaining triangles into Recast's heightfield (in voxel units), then its spans into the
+// columns: floor triangles walkable, obstacles and low ceilings solid. False when Recast fails.
+bool addTriangles(rcContext& ctx, const NavInput& input, const VoxelFrame& frame, Columns& columns) {
+    if (input.floors.empty() && input.obstacles.empty() && input.lowCeilings.empty()) return true;
+    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+    const float voxelMin[3] = {0.0f, 0.0f, 0.0f};
+    const float voxelMax[3] = {static_cast<float>(columns.width()), static_cast<float>(kGridLayers),
+                               static_cast<float>(columns.height())};
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, columns.width(), columns.height(), voxelMin, voxelMax, 1.0f, 1.0f))
+        return false;
     const auto rasterize = [&](const std::vector<float>& triangles, unsigned char area) {
         const int count = static_cast<int>(triangles.size() / 9);
         if (count == 0) return true;
         std::vector<unsigned char> areas(static_cast<size_t>(count), area);
-        return rcRasterizeTriangles(&ctx, triangles.data(), areas.data(), count, solid, 0);
+        return rcRasterizeTriangles(&ctx, triangles.data(), areas.data(), count, *solid, 0);
     };
-    return rasterize(frame.triangles(input.floors), RC_WALKABLE_AREA) &&
-           rasterize(frame.triangles(input.obstacles), RC_NULL_AREA) &&
-           rasterize(frame.triangles(input.lowCeilings, kFloorLayer + kCeilingLiftLayers), RC_NULL_AREA);
-}
-
-// Folds the heightfield's spans into the columns, as merging them with the floors' spans and
-// filtering out the spans without headroom would: a walkable span is floor; a solid span that
-// reaches over the floor's top closes the column when it starts lower than the walker's height
-// over it (it merged with the floor's span, or leaves too little room), and bounds the headroom
-// otherwise. Solid spans no higher than the floor's top leave it walkable.
-void foldSpans(const rcHeightfield& solid, int walkableHeight, Columns& columns) {
-    for (int z = 0; z < columns.height(); ++z) {
-        for (int x = 0; x < columns.width(); ++x) {
-            const rcSpan* span = solid.spans[x + z * columns.width()];
-            if (span == nullptr) continue;
-            bool floor = columns.open.test(x, z);
-            int lowest = RC_SPAN_MAX_HEIGHT;  // the lowest solid span reaching over the floor's top
-            for (; span != nullptr; span = span->next) {
+    if (!rasterize(frame.triangles(input.floors), RC_WALKABLE_AREA) ||
+        !rasterize(frame.triangles(input.obstacles), RC_NULL_AREA) ||
+        !rasterize(frame.triangles(input.lowCeilings, kFloorLayer + kCeilingLiftLayers), RC_NULL_AREA))
+        return false;
+    // Walkable spans are floor (merged with solid spans no higher: Recast keeps the walkable area
+    // where tops tie); a solid span taller than a floor's took its place and reaches over it.
+    for (int z = 0; z < columns.height(); ++z)
+        for (int x = 0; x < columns.width(); ++x)
+            for (const rcSpan* span = solid->spans[x + z * columns.width()]; span != nullptr; span = span->next) {
                 if (span->area != RC_NULL_AREA)
-                    floor = true;
-                else if (static_cast<int>(span->smax) > columns.floorTop)
-                    lowest = std::min(lowest, static_cast<int>(span->smin));
+                    columns.addFloor(x, z);
+                else
+                    columns.addSolid(x, z, static_cast<int>(span->smin), static_cast<int>(span->smax));
             }
-            const int room = lowest - columns.floorTop;
-            if (!floor || room <= walkableHeight) {
-                columns.open.clear(x, z);
-                continue;
-            }
-            columns.open.set(x, z);
-            columns.headroom.data()[x + z * columns.width()] = static_cast<unsigned char>(std::min(room, 255));
-        }
-    }
+    return true;
 }
 
 // The compact heightfield of the open columns: one span each, in rows along x as Recast orders
 // them, joined to each open neighbour. The cells of the other columns are left empty (index 0,
 // no span).
-bool buildCompactColumns(const Columns& columns, const rcConfig& cfg, rcCompactHeightfield& chf) {
+bool buildCompactColumns(const Columns& columns, const ColumnMask& open, const rcConfig& cfg, rcCompactHeightfield& chf) {
     const int w = columns.width(), h = columns.height();
     chf.width = w;
     chf.height = h;
-    chf.spanCount = columns.open.count();
+    chf.spanCount = open.count();
     chf.walkableHeight = cfg.walkableHeight;
     chf.walkableClimb = cfg.walkableClimb;
     chf.borderSize = 0;
@@ -241,7 +279,6 @@ bool buildCompactColumns(const Columns& columns, const rcConfig& cfg, rcCompactH
     std::memset(chf.cells, 0, sizeof(rcCompactCell) * static_cast<size_t>(w * h));
     // An open column has more room than the walker's height, so it is joined to every open
     // neighbour: its links follow from the mask, a word of 64 columns at a time.
-    const ColumnMask& open = columns.open;
     int next = 0;
     for (int z = 0; z < h; ++z) {
         for (int i = 0; i < open.words(); ++i) {
@@ -257,7 +294,7 @@ bool buildCompactColumns(const Columns& columns, const rcConfig& cfg, rcCompactH
                 cell.count = 1;
                 chf.cells[x + z * w] = cell;
                 rcCompactSpan span{};
-                span.y = static_cast<unsigned short>(columns.floorTop);
+                span.y = static_cast<unsigned short>(columns.floorTop());
                 span.h = columns.room(x, z);
                 for (int dir = 0; dir < 4; ++dir) rcSetCon(span, dir, (neighbours[dir] >> b) & 1 ? 0 : RC_NOT_CONNECTED);
                 chf.spans[next] = span;
@@ -270,10 +307,10 @@ bool buildCompactColumns(const Columns& columns, const rcConfig& cfg, rcCompactH
 }
 
 // Marks the spans of the eroded columns unwalkable.
-void erodeColumns(const Columns& columns, int radius, rcCompactHeightfield& chf) {
-    const ColumnMask kept = erodedColumns(columns.open, radius);
+void erodeColumns(const ColumnMask& open, int radius, rcCompactHeightfield& chf) {
+    const ColumnMask kept = erodedColumns(open, radius);
     int span = 0;
-    columns.open.forEachSet([&](int x, int z) {
+    open.forEachSet([&](int x, int z) {
         if (!kept.test(x, z)) chf.areas[span] = RC_NULL_AREA;
         ++span;
     });
@@ -332,26 +369,19 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
 
     keepRecastMemory();
     rcContext ctx(false);
-    // Recast's heightfield in voxel units: one unit a voxel, from the grid's corner.
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-    const float voxelMin[3] = {0.0f, 0.0f, 0.0f};
-    const float voxelMax[3] = {static_cast<float>(cfg.width), static_cast<float>(kGridLayers), static_cast<float>(cfg.height)};
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, voxelMin, voxelMax, 1.0f, 1.0f)) return tile;
-
-    Columns columns(cfg.width, cfg.height);
-    if (!columns.headroom) return tile;
-    columns.floorTop = floorSpanTop(input, frame);
-    fillFloorRectangles(input, frame, columns);
-    if (!rasterizeTriangles(ctx, input, frame, *solid)) return tile;
+    Columns columns(cfg.width, cfg.height, floorSpanTop(input, frame));
+    if (!columns) return tile;
+    addFloorRectangles(input, frame, columns);
+    addWalls(input, frame, columns);
     clock.lap(&NavTileTimings::rasterize);
-    foldSpans(*solid, cfg.walkableHeight, columns);
+    if (!addTriangles(ctx, input, frame, columns)) return tile;
+    const ColumnMask open = columns.open(cfg.walkableHeight);
     clock.lap(&NavTileTimings::filter);
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
-    if (!compact || !buildCompactColumns(columns, cfg, *compact)) return tile;
-    solid.reset();
+    if (!compact || !buildCompactColumns(columns, open, cfg, *compact)) return tile;
     clock.lap(&NavTileTimings::compact);
-    erodeColumns(columns, cfg.walkableRadius, *compact);
+    erodeColumns(open, cfg.walkableRadius, *compact);
     clock.lap(&NavTileTimings::erode);
     if (!rcBuildRegionsMonotone(&ctx, *compact, cfg.borderSize, 0, kMergeRegionArea)) return tile;
     clock.lap(&NavTileTimings::regions);

@@ -7,7 +7,8 @@
 //   - low ceilings: node ceilings lower over the floor than the walker is tall (a node of height
 //     0 has its ceiling on its floor), which leave it no headroom;
 //   - obstacles: exactly the collision shapes the walker collides with: every cell's recorded
-//     walls, and the walls each car records while it rests at its home floor;
+//     walls, and the walls each car records while it rests at its home floor (the upright ones
+//     along an axis as rectangles, the others as triangles);
 //   - rides: one per car whose twin in the storey above stands at the same place, from the car's
 //     floor to the floor one storey up.
 #pragma once

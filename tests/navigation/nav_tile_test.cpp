@@ -1,6 +1,7 @@
-// A tile's floor does not depend on where the tile lies: the same features laid at other places
-// give the same polygons, moved with them. (Walls on cell edges lie on voxel edges; each falls in
-// the column past its edge, not in one or the other as rounding the tile's origin went.)
+// Navigation tiles: the floor does not depend on where the tile lies (the same features laid at
+// other places give the same polygons, moved with them: walls on cell edges lie on voxel edges,
+// and each falls in the column past its edge, not in one or the other as rounding the tile's
+// origin went); walls gathered as rectangles give the same tile as their two triangles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "layers/LevelGrid.h"
+#include "navigation/NavTile.h"
 #include "navigation/nav_fixtures.h"
 
 namespace towerloom::testing {
@@ -56,6 +58,39 @@ TEST(TileOrigin, TheSameFeaturesGiveTheSameFloorWhereverTheyLie) {
                 EXPECT_LT(std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z), 2e-3f)
                     << "polygon " << k << " corner " << n << ": " << a.x << "," << a.y << " vs " << b.x << "," << b.y;
             }
+        }
+    }
+}
+
+// The input with its wall rectangles as the two triangles each that Recast would rasterize.
+NavInput wallsAsTriangles(NavInput input) {
+    for (size_t k = 0; k + 5 < input.wallRects.size(); k += 6) {
+        const float* r = &input.wallRects[k];
+        const float corners[4][3] = {{r[0], r[4], r[1]}, {r[0], r[5], r[1]}, {r[2], r[5], r[3]}, {r[2], r[4], r[3]}};
+        for (const int c : {0, 1, 2, 0, 2, 3}) input.obstacles.insert(input.obstacles.end(), corners[c], corners[c] + 3);
+    }
+    input.wallRects.clear();
+    return input;
+}
+
+TEST(NavTileWalls, RectanglesGiveTheSameTileAsTheirTriangles) {
+    for (const auto& [x0, y0] : {std::pair{0, 0}, {3, -6}, {-297, 480}}) {
+        const NavStoreys storeys = layoutAt(x0, y0);
+        const NavTileGrid grid = tileGridFor(storeys.cells());
+        for (int storey = storeys.firstStorey(); storey <= storeys.lastStorey(); ++storey) {
+            SCOPED_TRACE("at " + std::to_string(x0) + "," + std::to_string(y0) + " storey " + std::to_string(storey));
+            NavPiece piece;
+            piece.layout = &storeys.layout(storey);
+            piece.mapping = &storeys.mapping();
+            piece.built = &storeys.built(storey);
+            piece.storey = storey;
+            piece.cells = storeys.cells();
+            const NavInput input = gatherNavInput(piece);
+            ASSERT_GT(input.wallRects.size(), 6u * 20);
+            const NavTile rectangles = buildNavTile(input, piece.cells, storey, grid, 0);
+            const NavTile triangles = buildNavTile(wallsAsTriangles(input), piece.cells, storey, grid, 0);
+            ASSERT_FALSE(rectangles.data.empty());
+            EXPECT_TRUE(rectangles.data == triangles.data);
         }
     }
 }

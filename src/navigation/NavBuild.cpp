@@ -113,12 +113,7 @@ NavTile buildRegionNavTile(const LayerManager& layers, const RegionLayout& layou
             navPiece.storey = storey;
             navPiece.cells = tileCells;
             navPiece.facts = cut.facts.get();
-            NavInput part = gatherNavInput(navPiece);
-            input.floors.insert(input.floors.end(), part.floors.begin(), part.floors.end());
-            input.floorRects.insert(input.floorRects.end(), part.floorRects.begin(), part.floorRects.end());
-            input.lowCeilings.insert(input.lowCeilings.end(), part.lowCeilings.begin(), part.lowCeilings.end());
-            input.obstacles.insert(input.obstacles.end(), part.obstacles.begin(), part.obstacles.end());
-            input.rides.insert(input.rides.end(), part.rides.begin(), part.rides.end());
+            input.append(gatherNavInput(navPiece));
         }
     }
     return buildNavTile(input, tileCells, storey, grid, layer);

@@ -1,7 +1,9 @@
 #include "navigation/NavGeometry.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "building/BuiltStorey.h"
 #include "building/CellPieces.h"
@@ -113,11 +115,54 @@ private:
     bool ceilings_ = false;
 };
 
-void addShape(std::vector<float>& out, const CollisionShape& shape) {
+// The shape as an upright rectangle along an axis (NavInput::wallRects), when it is one: its
+// corners two heights at two places along one line of constant mesh x or z, and c0 and c2
+// opposite, so that the triangles c0 c1 c2 and c0 c2 c3 would cover it.
+bool wallRectangle(const CollisionShape& shape, std::array<float, 6>& out) {
+    std::array<std::array<float, 3>, 4> m;
+    for (int k = 0; k < 4; ++k) m[k] = toNav(shape.corners[k]);
+    const auto near = [](float a, float b) { return std::fabs(a - b) <= kAxisTolerance; };
+    // The wall's line: constant x (it runs along z) or constant z (along x).
+    int line = -1;
+    for (const int axis : {0, 2})
+        if (near(m[0][axis], m[1][axis]) && near(m[0][axis], m[2][axis]) && near(m[0][axis], m[3][axis])) line = axis;
+    if (line < 0) return false;
+    const int along = 2 - line;
+    const auto bounds = [&](int axis) {
+        float low = m[0][axis], high = m[0][axis];
+        for (const auto& p : m) low = std::fmin(low, p[axis]), high = std::fmax(high, p[axis]);
+        return std::pair{low, high};
+    };
+    const auto [a, b] = bounds(along);
+    const auto [bottom, top] = bounds(1);
+    if (near(a, b) || near(bottom, top)) return false;
+    // Each corner a different one of the four (end, height), c0 and c2 at opposite ends and heights.
+    const auto corner = [&](const std::array<float, 3>& p) {
+        const int end = near(p[along], a) ? 0 : near(p[along], b) ? 1 : -1;
+        const int level = near(p[1], bottom) ? 0 : near(p[1], top) ? 2 : -1;
+        return end < 0 || level < 0 ? -1 : end + level;
+    };
+    unsigned seen = 0;
+    for (const auto& p : m) {
+        if (corner(p) < 0) return false;
+        seen |= 1u << corner(p);
+    }
+    if (seen != 0xf || (corner(m[0]) ^ corner(m[2])) != 3) return false;
+    const float at = bounds(line).first;
+    out = line == 0 ? std::array<float, 6>{at, a, at, b, bottom, top} : std::array<float, 6>{a, at, b, at, bottom, top};
+    return true;
+}
+
+void addShape(NavInput& out, const CollisionShape& shape) {
     const auto& c = shape.corners;
     if (!finite(c[0]) || !finite(c[1]) || !finite(c[2]) || !finite(c[3])) return;
-    appendTriangle(out, c[0], c[1], c[2]);
-    appendTriangle(out, c[0], c[2], c[3]);
+    std::array<float, 6> wall;
+    if (wallRectangle(shape, wall)) {
+        out.wallRects.insert(out.wallRects.end(), wall.begin(), wall.end());
+        return;
+    }
+    appendTriangle(out.obstacles, c[0], c[1], c[2]);
+    appendTriangle(out.obstacles, c[0], c[2], c[3]);
 }
 
 // The car as it stands at its home floor, where riders board it: a copy, so the built storey's
@@ -146,6 +191,15 @@ bool hasTwinAbove(const Vehicle& car, const BuiltStorey& above) {
 }
 
 }  // namespace
+
+void NavInput::append(const NavInput& other) {
+    floors.insert(floors.end(), other.floors.begin(), other.floors.end());
+    floorRects.insert(floorRects.end(), other.floorRects.begin(), other.floorRects.end());
+    lowCeilings.insert(lowCeilings.end(), other.lowCeilings.begin(), other.lowCeilings.end());
+    obstacles.insert(obstacles.end(), other.obstacles.begin(), other.obstacles.end());
+    wallRects.insert(wallRects.end(), other.wallRects.begin(), other.wallRects.end());
+    rides.insert(rides.end(), other.rides.begin(), other.rides.end());
+}
 
 NavInput gatherNavInput(const NavPiece& piece) {
     NavInput input;
@@ -185,13 +239,13 @@ NavInput gatherNavInput(const NavPiece& piece) {
     const BuiltStorey& built = *piece.built;
     for (const auto& column : built.shapesByCell)
         for (const ShapeStore& store : column)
-            for (int k = 0; k < store.count; ++k) addShape(input.obstacles, store.shapes[k]);
+            for (int k = 0; k < store.count; ++k) addShape(input, store.shapes[k]);
 
     for (int k = 0; k < built.entityCount; ++k) {
         const Vehicle* car = carAt(built, k);
         if (car == nullptr) continue;
         const auto resting = restingCopy(*car);
-        for (int n = 0; n < resting->shapes.count; ++n) addShape(input.obstacles, resting->shapes.shapes[n]);
+        for (int n = 0; n < resting->shapes.count; ++n) addShape(input, resting->shapes.shapes[n]);
         // Its floor, which is not turned with the body (as the car draws it).
         const float a = resting->size.x / 2.0f, b = resting->size.y / 2.0f;
         const Vector3d at = resting->position;

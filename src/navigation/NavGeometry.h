@@ -7,7 +7,8 @@
 //   - low ceilings: node ceilings lower over the floor than the walker is tall (a node of height
 //     0 has its ceiling on its floor), which leave it no headroom;
 //   - obstacles: exactly the collision shapes the walker collides with: every cell's recorded
-//     walls, and the walls each car records while it rests at its home floor;
+//     walls, and the walls each car records while it rests at its home floor (the upright ones
+//     along an axis as rectangles, the others as triangles);
 //   - rides: one per car whose twin in the storey above stands at the same place, from the car's
 //     floor to the floor one storey up.
 #pragma once
@@ -54,8 +55,15 @@ struct NavInput {
     std::vector<float> floorRects;
     std::vector<float> lowCeilings;
     std::vector<float> obstacles;
+    // Obstacles that are upright rectangles along an axis (most are: the walls of cells and cars),
+    // 6 floats each: mesh-space min x, min z, max x, max z (equal along the axis the wall faces),
+    // bottom y, top y. A tile closes their columns directly instead of rasterizing two triangles.
+    std::vector<float> wallRects;
     std::vector<NavRide> rides;
     float floorY = 0.0f;  // mesh-space height of the storey's floor
+
+    // Adds another input of the same storey (a piece gathered from another cut of its layout).
+    void append(const NavInput& other);
 };
 
 // Gathers the tile input of `piece`. Reads the layout and built storey only.

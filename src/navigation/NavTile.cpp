@@ -2,13 +2,18 @@
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
+#include <bit>
 #include <ctime>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "navigation/ColumnMask.h"
 #include "navigation/RecastMemory.h"
 
 namespace towerloom {
@@ -22,9 +27,19 @@ const int kRadiusVoxels = static_cast<int>(std::ceil(kNavAgentRadius / kNavCellS
 const int kHeightVoxels = static_cast<int>(std::lround(kNavAgentHeight / kNavCellHeight)) - 1;
 // Around the tile, the border Recast needs to cut its edges exactly on the tile's sides.
 const int kBorderVoxels = kRadiusVoxels + 3;
-// A low ceiling is laid at least this high over the floor, so that it stays a span of its own
-// instead of merging with the floor's (the walker has no headroom under it either way).
-constexpr float kCeilingLift = 2.5f * kNavCellHeight;
+// Voxels in a metre, across and up: whole numbers (NavSpace.h).
+const double kColumnsPerMetre = std::round(1.0 / kNavCellSize);
+const double kLayersPerMetre = std::round(1.0 / kNavCellHeight);
+// The grid's bottom lies this many voxels under the floor: half a voxel off the grid, so the
+// floor's span starts in the middle of a voxel whatever the rounding; its top then lies exactly
+// half a voxel over the floor, taken off again below.
+const double kFloorLayer = std::round(kNavBelowFloor * kLayersPerMetre) + 0.5;
+const double kGridLayers = kFloorLayer + std::round(kNavAboveFloor * kLayersPerMetre);
+// A low ceiling is laid at least this many voxels over the floor, so that it stays a span of its
+// own instead of merging with the floor's (the walker has no headroom under it either way).
+constexpr double kCeilingLiftLayers = 2.5;
+// Voxel coordinates this close to a voxel edge lie on it.
+constexpr double kSnapVoxels = 1e-2;
 constexpr float kMaxContourError = 0.9f;  // voxels: edges stay well within the walker's radius
 constexpr int kMergeRegionArea = 400;     // voxels; no minimum: a car's small floor stays
 
@@ -62,28 +77,243 @@ struct PolyMeshDeleter {
     void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
 };
 
-// Fills the voxels of the floor rectangles as rasterizing their triangles would: a walkable span
-// at the floor's height in every column the rectangle overlaps, without clipping the triangles
-// against each voxel (which would take most of a tile's rasterizing).
-bool fillFloorRectangles(rcContext& ctx, const NavInput& input, rcHeightfield& solid) {
-    const float ics = 1.0f / solid.cs, ich = 1.0f / solid.ch;
-    const float height = input.floorY - solid.bmin[1];
-    if (height < 0.0f || height > solid.bmax[1] - solid.bmin[1]) return true;
-    const auto bottom = static_cast<unsigned short>(rcClamp(static_cast<int>(std::floor(height * ich)), 0, RC_SPAN_MAX_HEIGHT));
-    const auto top = static_cast<unsigned short>(
-        rcClamp(static_cast<int>(std::ceil(height * ich)), static_cast<int>(bottom) + 1, RC_SPAN_MAX_HEIGHT));
+// An array from Recast's allocator, so that it is kept between builds with Recast's own blocks
+// (RecastMemory.h) instead of costing fresh pages every build. Not initialised.
+template <typename T>
+class RecastArray {
+public:
+    explicit RecastArray(size_t count) : data_(static_cast<T*>(rcAlloc(sizeof(T) * count, RC_ALLOC_TEMP))) {}
+    ~RecastArray() { rcFree(data_); }
+    RecastArray(const RecastArray&) = delete;
+    RecastArray& operator=(const RecastArray&) = delete;
+    explicit operator bool() const { return data_ != nullptr; }
+    T* data() const { return data_; }
+
+private:
+    T* data_;
+};
+
+// Mesh space to the tile's voxel units: x and z in columns from the grid's lower corner, y in
+// voxel layers from its bottom. A metre is a whole number of voxels and the grid starts a whole
+// number of columns before the tile's corner, which lies on a cell edge, so every cell edge lies
+// on a column edge. Coordinates within kSnapVoxels of a voxel edge are put on it, and Recast's
+// arithmetic in these units is exact for them: a wall on a cell edge always falls in the column
+// past the edge (a point on an edge belongs to the column it starts), whatever the tile's origin.
+class VoxelFrame {
+public:
+    VoxelFrame(float cornerX, float cornerZ, float floorY) : cornerX_(cornerX), cornerZ_(cornerZ), floorY_(floorY) {}
+
+    double x(float meshX) const { return snapped((meshX - cornerX_) * kColumnsPerMetre + kBorderVoxels); }
+    double z(float meshZ) const { return snapped((meshZ - cornerZ_) * kColumnsPerMetre + kBorderVoxels); }
+    double y(float meshY) const { return snapped((meshY - floorY_) * kLayersPerMetre + kFloorLayer); }
+
+    // Triangles (9 floats each) in voxel units, lifted to at least `lowest`.
+    std::vector<float> triangles(const std::vector<float>& mesh, double lowest = 0.0) const {
+        std::vector<float> out(mesh.size());
+        for (size_t k = 0; k + 2 < mesh.size(); k += 3) {
+            out[k] = static_cast<float>(x(mesh[k]));
+            out[k + 1] = static_cast<float>(std::max(y(mesh[k + 1]), lowest));
+            out[k + 2] = static_cast<float>(z(mesh[k + 2]));
+        }
+        return out;
+    }
+
+private:
+    static double snapped(double voxels) {
+        const double edge = std::round(voxels);
+        return std::fabs(voxels - edge) < kSnapVoxels ? edge : voxels;
+    }
+
+    double cornerX_, cornerZ_, floorY_;
+};
+
+// The columns of a tile's voxel grid. Every floor lies at the storey's height, so a column holds
+// at most one walkable span, the floor's, whose top is `floorTop` (voxels over the grid's bottom):
+// all a column tells is whether it has floor, and the room over it. Solid spans are folded in as
+// Recast's merging and its filter of low spans would treat them: one that reaches over the floor's
+// top bounds the room over it, down to none when it merges with the floor's span; one no higher
+// than the floor's top leaves it walkable.
+class Columns {
+public:
+    Columns(int width, int height, int floorTop)
+        : floorTop_(floorTop), floor_(width, height), headroom_(static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        if (headroom_) std::memset(headroom_.data(), kOpenSky, static_cast<size_t>(width) * static_cast<size_t>(height));
+    }
+    explicit operator bool() const { return static_cast<bool>(headroom_); }
+
+    int width() const { return floor_.width(); }
+    int height() const { return floor_.height(); }
+    int floorTop() const { return floorTop_; }
+    const ColumnMask& floor() const { return floor_; }
+    // The room over the floor's top in voxels, at most 255 (the compact heightfield's limit).
+    unsigned char room(int x, int z) const { return headroom_.data()[x + z * width()]; }
+
+    void addFloor(int x, int z) { floor_.set(x, z); }
+    void addFloor(int x0, int x1, int z) { floor_.setRange(x0, x1, z); }  // columns x0..x1 of row z
+    // A solid span from layer `bottom` to `top`.
+    void addSolid(int x, int z, int bottom, int top) {
+        if (top <= floorTop_) return;
+        unsigned char& room = headroom_.data()[x + z * width()];
+        room = static_cast<unsigned char>(std::min<int>(room, std::clamp(bottom - floorTop_, 0, 255)));
+    }
+
+    // The columns the walker can stand on: floor with more room over it than the walker's height.
+    ColumnMask open(int walkableHeight) const {
+        ColumnMask open = floor_;
+        floor_.forEachSet([&](int x, int z) {
+            if (room(x, z) <= walkableHeight) open.clear(x, z);
+        });
+        return open;
+    }
+
+private:
+    static constexpr unsigned char kOpenSky = 255;  // the room over a floor with nothing over it
+
+    int floorTop_;
+    ColumnMask floor_;
+    RecastArray<unsigned char> headroom_;  // per column, x + z * width
+};
+
+// The voxel the floor's span reaches up to, as rasterizing a floor triangle gives it.
+int floorSpanTop(const NavInput& input, const VoxelFrame& frame) {
+    const double height = frame.y(input.floorY);
+    const int bottom = rcClamp(static_cast<int>(std::floor(height)), 0, RC_SPAN_MAX_HEIGHT);
+    return rcClamp(static_cast<int>(std::ceil(height)), bottom + 1, RC_SPAN_MAX_HEIGHT);
+}
+
+// The columns (first, last) along one axis that the stretch from `low` to `high` (voxel units)
+// overlaps by more than nothing, or the one holding `low` when they are equal; within 0..count - 1.
+std::pair<int, int> columnsOver(double low, double high, int count) {
+    const int first = static_cast<int>(std::floor(low));
+    return {std::max(first, 0), std::min(std::max(first, static_cast<int>(std::ceil(high)) - 1), count - 1)};
+}
+
+// Adds the floor rectangles' columns as rasterizing their triangles would: every column the
+// rectangle overlaps by more than nothing, without clipping the triangles against each voxel.
+void addFloorRectangles(const NavInput& input, const VoxelFrame& frame, Columns& columns) {
     for (size_t k = 0; k + 3 < input.floorRects.size(); k += 4) {
         const float* r = &input.floorRects[k];
-        // Columns whose extent the rectangle overlaps by more than nothing.
-        const int x0 = std::max(0, static_cast<int>(std::floor((r[0] - solid.bmin[0]) * ics)));
-        const int x1 = std::min(solid.width - 1, static_cast<int>(std::ceil((r[2] - solid.bmin[0]) * ics)) - 1);
-        const int z0 = std::max(0, static_cast<int>(std::floor((r[1] - solid.bmin[2]) * ics)));
-        const int z1 = std::min(solid.height - 1, static_cast<int>(std::ceil((r[3] - solid.bmin[2]) * ics)) - 1);
+        if (!(frame.x(r[2]) > frame.x(r[0])) || !(frame.z(r[3]) > frame.z(r[1]))) continue;  // no area
+        const auto [x0, x1] = columnsOver(frame.x(r[0]), frame.x(r[2]), columns.width());
+        const auto [z0, z1] = columnsOver(frame.z(r[1]), frame.z(r[3]), columns.height());
+        if (x0 > x1) continue;
+        for (int z = z0; z <= z1; ++z) columns.addFloor(x0, x1, z);
+    }
+}
+
+// Adds the walls (NavInput::wallRects) as rasterizing their two triangles would: a solid span
+// from the voxel under the wall's bottom to the voxel over its top (within the grid's layers) in
+// every column the wall overlaps by more than nothing along its line, in the row (or column of
+// the grid) holding that line.
+void addWalls(const NavInput& input, const VoxelFrame& frame, Columns& columns) {
+    for (size_t k = 0; k + 5 < input.wallRects.size(); k += 6) {
+        const float* r = &input.wallRects[k];
+        const double bottom = frame.y(r[4]), top = frame.y(r[5]);
+        if (top < 0.0 || bottom > kGridLayers) continue;
+        const int low = static_cast<int>(std::floor(std::max(bottom, 0.0)));
+        const int high = std::max(static_cast<int>(std::ceil(std::min(top, kGridLayers))), low + 1);
+        const auto [x0, x1] = columnsOver(frame.x(r[0]), frame.x(r[2]), columns.width());
+        const auto [z0, z1] = columnsOver(frame.z(r[1]), frame.z(r[3]), columns.height());
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
-                if (!rcAddSpan(&ctx, solid, x, z, bottom, top, RC_WALKABLE_AREA, 0)) return false;
+            for (int x = x0; x <= x1; ++x) columns.addSolid(x, z, low, high);
+    }
+}
+
+// The remaining triangles into Recast's heightfield (in voxel units), then its spans into the
+// columns: floor triangles walkable, obstacles and low ceilings solid. False when Recast fails.
+bool addTriangles(rcContext& ctx, const NavInput& input, const VoxelFrame& frame, Columns& columns) {
+    if (input.floors.empty() && input.obstacles.empty() && input.lowCeilings.empty()) return true;
+    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+    const float voxelMin[3] = {0.0f, 0.0f, 0.0f};
+    const float voxelMax[3] = {static_cast<float>(columns.width()), static_cast<float>(kGridLayers),
+                               static_cast<float>(columns.height())};
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, columns.width(), columns.height(), voxelMin, voxelMax, 1.0f, 1.0f))
+        return false;
+    const auto rasterize = [&](const std::vector<float>& triangles, unsigned char area) {
+        const int count = static_cast<int>(triangles.size() / 9);
+        if (count == 0) return true;
+        std::vector<unsigned char> areas(static_cast<size_t>(count), area);
+        return rcRasterizeTriangles(&ctx, triangles.data(), areas.data(), count, *solid, 0);
+    };
+    if (!rasterize(frame.triangles(input.floors), RC_WALKABLE_AREA) ||
+        !rasterize(frame.triangles(input.obstacles), RC_NULL_AREA) ||
+        !rasterize(frame.triangles(input.lowCeilings, kFloorLayer + kCeilingLiftLayers), RC_NULL_AREA))
+        return false;
+    // Walkable spans are floor (merged with solid spans no higher: Recast keeps the walkable area
+    // where tops tie); a solid span taller than a floor's took its place and reaches over it.
+    for (int z = 0; z < columns.height(); ++z)
+        for (int x = 0; x < columns.width(); ++x)
+            for (const rcSpan* span = solid->spans[x + z * columns.width()]; span != nullptr; span = span->next) {
+                if (span->area != RC_NULL_AREA)
+                    columns.addFloor(x, z);
+                else
+                    columns.addSolid(x, z, static_cast<int>(span->smin), static_cast<int>(span->smax));
+            }
+    return true;
+}
+
+// The compact heightfield of the open columns: one span each, in rows along x as Recast orders
+// them, joined to each open neighbour. The cells of the other columns are left empty (index 0,
+// no span).
+bool buildCompactColumns(const Columns& columns, const ColumnMask& open, const rcConfig& cfg, rcCompactHeightfield& chf) {
+    const int w = columns.width(), h = columns.height();
+    chf.width = w;
+    chf.height = h;
+    chf.spanCount = open.count();
+    chf.walkableHeight = cfg.walkableHeight;
+    chf.walkableClimb = cfg.walkableClimb;
+    chf.borderSize = 0;
+    chf.maxDistance = 0;
+    chf.maxRegions = 0;
+    rcVcopy(chf.bmin, cfg.bmin);
+    rcVcopy(chf.bmax, cfg.bmax);
+    chf.bmax[1] += static_cast<float>(cfg.walkableHeight) * cfg.ch;
+    chf.cs = cfg.cs;
+    chf.ch = cfg.ch;
+    const size_t spans = static_cast<size_t>(std::max(chf.spanCount, 1));
+    chf.cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * static_cast<size_t>(w * h), RC_ALLOC_PERM));
+    chf.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * spans, RC_ALLOC_PERM));
+    chf.areas = static_cast<unsigned char*>(rcAlloc(spans, RC_ALLOC_PERM));
+    if (chf.cells == nullptr || chf.spans == nullptr || chf.areas == nullptr) return false;
+
+    std::memset(chf.cells, 0, sizeof(rcCompactCell) * static_cast<size_t>(w * h));
+    // An open column has more room than the walker's height, so it is joined to every open
+    // neighbour: its links follow from the mask, a word of 64 columns at a time.
+    int next = 0;
+    for (int z = 0; z < h; ++z) {
+        for (int i = 0; i < open.words(); ++i) {
+            // Bit b of each: whether the column 64 i + b has an open neighbour that way (Recast's
+            // directions 0 to 3: -x, +z, +x, -z).
+            const std::uint64_t neighbours[4] = {open.shiftedWord(z, i, -1), open.word(z + 1, i),
+                                                 open.shiftedWord(z, i, 1), open.word(z - 1, i)};
+            for (std::uint64_t word = open.word(z, i); word != 0; word &= word - 1) {
+                const int b = std::countr_zero(word), x = 64 * i + b;
+                // Made whole and stored once: the arrays are too large to stay cached.
+                rcCompactCell cell{};
+                cell.index = static_cast<unsigned int>(next);
+                cell.count = 1;
+                chf.cells[x + z * w] = cell;
+                rcCompactSpan span{};
+                span.y = static_cast<unsigned short>(columns.floorTop());
+                span.h = columns.room(x, z);
+                for (int dir = 0; dir < 4; ++dir) rcSetCon(span, dir, (neighbours[dir] >> b) & 1 ? 0 : RC_NOT_CONNECTED);
+                chf.spans[next] = span;
+                chf.areas[next] = RC_WALKABLE_AREA;
+                ++next;
+            }
+        }
     }
     return true;
+}
+
+// Marks the spans of the eroded columns unwalkable.
+void erodeColumns(const ColumnMask& open, int radius, rcCompactHeightfield& chf) {
+    const ColumnMask kept = erodedColumns(open, radius);
+    int span = 0;
+    open.forEachSet([&](int x, int z) {
+        if (!kept.test(x, z)) chf.areas[span] = RC_NULL_AREA;
+        ++span;
+    });
 }
 
 }  // namespace
@@ -124,49 +354,34 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     cfg.walkableClimb = 0;
     cfg.walkableRadius = kRadiusVoxels;
     cfg.borderSize = kBorderVoxels;
+    // The grid in mesh space, as the compact heightfield and the mesh place it (the voxels' bottom
+    // kFloorLayer under the floor, VoxelFrame).
     const float pad = static_cast<float>(kBorderVoxels) * kNavCellSize;
     cfg.bmin[0] = minX - pad;
-    // Half a voxel off the grid, so the floor's span starts in the middle of a voxel whatever the
-    // rounding: its top then lies exactly half a voxel over the floor, taken off again below.
-    cfg.bmin[1] = input.floorY - kNavBelowFloor - 0.5f * kNavCellHeight;
+    cfg.bmin[1] = input.floorY - static_cast<float>(kFloorLayer) * kNavCellHeight;
     cfg.bmin[2] = minZ - pad;
     cfg.bmax[0] = maxX + pad;
     cfg.bmax[1] = input.floorY + kNavAboveFloor;
     cfg.bmax[2] = maxZ + pad;
     cfg.width = static_cast<int>(std::lround((maxX - minX) / kNavCellSize)) + 2 * kBorderVoxels;
     cfg.height = static_cast<int>(std::lround((maxZ - minZ) / kNavCellSize)) + 2 * kBorderVoxels;
+    const VoxelFrame frame(minX, minZ, input.floorY);
 
     keepRecastMemory();
     rcContext ctx(false);
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return tile;
-
-    // Floors walkable, then obstacles and low ceilings as solid: where an obstacle's span rises
-    // over a floor's, the taller wins and the floor there is closed.
-    const auto rasterize = [&](const std::vector<float>& triangles, unsigned char area) {
-        const int count = static_cast<int>(triangles.size() / 9);
-        if (count == 0) return true;
-        std::vector<unsigned char> areas(static_cast<size_t>(count), area);
-        return rcRasterizeTriangles(&ctx, triangles.data(), areas.data(), count, *solid, cfg.walkableClimb);
-    };
-    std::vector<float> ceilings = input.lowCeilings;
-    for (size_t k = 1; k < ceilings.size(); k += 3)
-        ceilings[k] = std::fmax(ceilings[k], input.floorY + kCeilingLift);
-    if (!fillFloorRectangles(ctx, input, *solid) || !rasterize(input.floors, RC_WALKABLE_AREA) ||
-        !rasterize(input.obstacles, RC_NULL_AREA) ||
-        !rasterize(ceilings, RC_NULL_AREA))
-        return tile;
+    Columns columns(cfg.width, cfg.height, floorSpanTop(input, frame));
+    if (!columns) return tile;
+    addFloorRectangles(input, frame, columns);
+    addWalls(input, frame, columns);
     clock.lap(&NavTileTimings::rasterize);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    if (!addTriangles(ctx, input, frame, columns)) return tile;
+    const ColumnMask open = columns.open(cfg.walkableHeight);
     clock.lap(&NavTileTimings::filter);
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
-    if (!compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact))
-        return tile;
-    solid.reset();
+    if (!compact || !buildCompactColumns(columns, open, cfg, *compact)) return tile;
     clock.lap(&NavTileTimings::compact);
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact)) return tile;
+    erodeColumns(open, cfg.walkableRadius, *compact);
     clock.lap(&NavTileTimings::erode);
     if (!rcBuildRegionsMonotone(&ctx, *compact, cfg.borderSize, 0, kMergeRegionArea)) return tile;
     clock.lap(&NavTileTimings::regions);

@@ -36,9 +36,9 @@ struct NavTile {
 
 // Milliseconds of processor time each stage of one tile's build took (benchmarks ask for them).
 struct NavTileTimings {
-    double rasterize = 0.0;  // floors, walls and low ceilings into the voxel grid
-    double filter = 0.0;     // spans without the walker's headroom
-    double compact = 0.0;    // the open spans
+    double rasterize = 0.0;  // floor rectangles and upright walls into the voxel columns
+    double filter = 0.0;     // other triangles through Recast's heightfield; columns without the walker's headroom closed
+    double compact = 0.0;    // the compact heightfield of the open columns
     double erode = 0.0;      // the walker's radius off every edge
     double regions = 0.0;
     double contours = 0.0;

@@ -133,8 +133,9 @@ bool wallRectangle(const CollisionShape& shape, std::array<float, 6>& out) {
         for (const auto& p : m) low = std::fmin(low, p[axis]), high = std::fmax(high, p[axis]);
         return std::pair{low, high};
     };
-    const auto [a, b] = bounds(along);
-    const auto [bottom, top] = bounds(1);
+    // Plain variables, not structured bindings: the lambda below captures them.
+    const std::pair<float, float> ends = bounds(along), heights = bounds(1);
+    const float a = ends.first, b = ends.second, bottom = heights.first, top = heights.second;
     if (near(a, b) || near(bottom, top)) return false;
     // Each corner a different one of the four (end, height), c0 and c2 at opposite ends and heights.
     const auto corner = [&](const std::array<float, 3>& p) {

@@ -155,11 +155,13 @@ void BM_WalkAcrossCellsAndStoreys(benchmark::State& state) {
             const GridMapping before = scene.world.levelCache.mapping();
             scene.world.refresh(false);
             const GridMapping& after = scene.world.levelCache.mapping();
-            const bool rebuilt = before.minX != after.minX || before.minY != after.minY ||
-                                 std::floor(before.storey) != std::floor(after.storey) ||
-                                 (before.storey == std::floor(before.storey)) != (after.storey == std::floor(after.storey));
+            const bool rebuilt =
+                before.minX != after.minX || before.minY != after.minY ||
+                std::floor(before.storey) != std::floor(after.storey) ||
+                (before.storey == std::floor(before.storey)) != (after.storey == std::floor(after.storey));
             scene.frame();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (!timed) continue;
             frameMs.push_back(ms);
             if (rebuilt) rebuildMs.push_back(ms);
@@ -178,11 +180,41 @@ void BM_WalkAcrossCellsAndStoreys(benchmark::State& state) {
     if (!rebuildMs.empty()) state.counters["worst_rebuild_ms"] = *std::max_element(rebuildMs.begin(), rebuildMs.end());
 }
 
-BENCHMARK(BM_FrameOverviewSolid)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FrameOverviewWire)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FrameFirstPersonTwoStoreys)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_RefreshBothStoreys)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_WalkAcrossCellsAndStoreys)->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FrameOverviewSolid)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("buffers")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(2.0)
+    ->UseRealTime();
+BENCHMARK(BM_FrameOverviewWire)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("buffers")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(2.0)
+    ->UseRealTime();
+BENCHMARK(BM_FrameFirstPersonTwoStoreys)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("buffers")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(2.0)
+    ->UseRealTime();
+BENCHMARK(BM_RefreshBothStoreys)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("buffers")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(2.0)
+    ->UseRealTime();
+BENCHMARK(BM_WalkAcrossCellsAndStoreys)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("buffers")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace towerloom

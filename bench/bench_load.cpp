@@ -76,10 +76,9 @@ struct Program {
     Program() {
         panelHost.setScenes(&scenes);
         panelHost.setEditor(&editor);
-        editor.setSelectionKeeper({[this] { return panel.selectedVariable(); },
-                                   [this](const LayerPath& path, int variable) {
-                                       selectInPanel(panel, app.layers, path, variable);
-                                   }});
+        editor.setSelectionKeeper(
+            {[this] { return panel.selectedVariable(); },
+             [this](const LayerPath& path, int variable) { selectInPanel(panel, app.layers, path, variable); }});
         app.views[0] = &world;
         app.resize(kViewW, kViewH);
         panel.buildControlPanel();

@@ -47,7 +47,9 @@ bool ensureContext() {
 }
 
 using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // One frame as the window draws it: the idle tick's poll, then the display callback's drawing.
 void windowFrame(Application& app) {

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/persistence/scene_fake_host.h"
+#include "building/RegionPiece.h"
 #include "export/BakePlan.h"
 #include "export/SceneWriters.h"
 #include "export/StoreyExport.h"
-#include "building/RegionPiece.h"
 #include "layers/RegionLayout.h"
 #include "persistence/SceneWorkflows.h"
 #include "platform/DialogsScripted.h"
-#include "../tests/persistence/scene_fake_host.h"
 
 namespace towerloom {
 namespace {
@@ -41,7 +41,8 @@ void BM_RegionLayout1024(benchmark::State& state) {
         layout.generate(&scene.host.manager, region, 2);
         benchmark::DoNotOptimize(layout.linkGroups());
     }
-    state.counters["bytes_per_cell"] = static_cast<double>(layout.bytesHeld()) / static_cast<double>(region.cellCount());
+    state.counters["bytes_per_cell"] =
+        static_cast<double>(layout.bytesHeld()) / static_cast<double>(region.cellCount());
 }
 BENCHMARK(BM_RegionLayout1024)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -62,9 +63,9 @@ void BM_NinePieceBake(benchmark::State& state) {
             const BakePiece piece = plan.piece(k);
             ExportScene out;
             if (region) {
-                out = exportRegionPiece(scene.host.manager, layout,
-                                        {piece.cells.x0 - plan.covered().x0, piece.cells.y0 - plan.covered().y0, 28, 28},
-                                        0, request);
+                out = exportRegionPiece(
+                    scene.host.manager, layout,
+                    {piece.cells.x0 - plan.covered().x0, piece.cells.y0 - plan.covered().y0, 28, 28}, 0, request);
             } else {
                 request.focusX = static_cast<float>(piece.focusX);
                 request.focusY = static_cast<float>(piece.focusY);

@@ -22,7 +22,7 @@ namespace towerloom {
 class ClockSource;
 class Viewer2d;
 
-constexpr int kFrameMs = 16;      // an idle tick's own work is paced to take at least this long
+constexpr int kFrameMs = 16;  // an idle tick's own work is paced to take at least this long
 
 class Application {
 public:
@@ -69,10 +69,10 @@ public:
     int height = 0;
     std::array<ViewPort*, 2> views{};  // [0] &world (not owned), [1] the Viewer2d (owned below)
     AppHooks hooks;
-    Overlays overlays;    // help box and status line over the view; off at start, never saved
+    Overlays overlays;                             // help box and status line over the view; off at start, never saved
     NavOverlay navOverlay{makeNavOverlayBuild()};  // F4: reachable floor tinted; off at start, never saved
-    bool redrawDue = true;  // something shown changed since the last frame (a frame is due)
-    std::string notice;   // one line shown at the foot of the panel (e.g. why a dialog could not open); empty: none
+    bool redrawDue = true;                         // something shown changed since the last frame (a frame is due)
+    std::string notice;  // one line shown at the foot of the panel (e.g. why a dialog could not open); empty: none
 
 private:
     std::unique_ptr<Viewer2d> viewer2d_;

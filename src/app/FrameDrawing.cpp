@@ -5,8 +5,6 @@
 
 namespace towerloom {
 
-void drawViewFrame(Application& app) {
-    drawFrame(*app.activeView(), app.width, app.height);
-}
+void drawViewFrame(Application& app) { drawFrame(*app.activeView(), app.width, app.height); }
 
 }  // namespace towerloom

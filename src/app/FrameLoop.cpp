@@ -29,7 +29,7 @@ void expireMessage(Application& app) {
 bool frameDue(Application& app) {
     if (app.redrawDue) return true;
     const bool running = !app.clock.paused;
-    if (running && app.overlays.status) return true;  // the status line's clock
+    if (running && app.overlays.status) return true;     // the status line's clock
     if (app.activeView() != app.views[0]) return false;  // the 2D viewer changes only when told
     const World& world = app.world;
     if (running && hasCars(world)) return true;

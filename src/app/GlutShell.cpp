@@ -7,13 +7,13 @@
 
 #include "app/FrameDrawing.h"
 #include "app/FrameLoop.h"
+#include "app/Input.h"
 #include "app/NavOverlayBuild.h"
 #include "app/NavOverlayDrawing.h"
 #include "app/OverlayDrawing.h"
-#include "app/Input.h"
 #include "app/Overlays.h"
-#include "app/PanelWindow.h"
 #include "app/PanelLayout.h"
+#include "app/PanelWindow.h"
 #include "app/Registry.h"
 #include "app/ScreenshotCapture.h"
 #include "app/Shell.h"
@@ -27,7 +27,8 @@ static_assert(kButtonLeft == GLUT_LEFT_BUTTON && kButtonMiddle == GLUT_MIDDLE_BU
 static_assert(kButtonDown == GLUT_DOWN && kButtonUp == GLUT_UP);
 static_assert(kModifierShift == GLUT_ACTIVE_SHIFT && kModifierCtrl == GLUT_ACTIVE_CTRL &&
               kModifierAlt == GLUT_ACTIVE_ALT);
-static_assert(kSpecialKeyF1 == GLUT_KEY_F1 && kSpecialKeyF3 == GLUT_KEY_F3 && kSpecialKeyF4 == GLUT_KEY_F4 && kSpecialKeyF9 == GLUT_KEY_F9);
+static_assert(kSpecialKeyF1 == GLUT_KEY_F1 && kSpecialKeyF3 == GLUT_KEY_F3 && kSpecialKeyF4 == GLUT_KEY_F4 &&
+              kSpecialKeyF9 == GLUT_KEY_F9);
 
 namespace {
 

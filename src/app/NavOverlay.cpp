@@ -101,7 +101,8 @@ bool NavOverlay::update(std::uint64_t structure, const Vector3d& start,
         structure_ = structure;
         scene_ = makeScene ? makeScene() : nullptr;
         post(start);
-    } else if (std::fabs(start.x - start_.x) > kNavOverlayStartStep || std::fabs(start.y - start_.y) > kNavOverlayStartStep ||
+    } else if (std::fabs(start.x - start_.x) > kNavOverlayStartStep ||
+               std::fabs(start.y - start_.y) > kNavOverlayStartStep ||
                std::fabs(start.z - start_.z) > kNavOverlayStartStep) {
         post(start);
     }

@@ -30,15 +30,15 @@ namespace towerloom {
 
 // The structure a build is for, copied on the GLUT thread.
 struct NavOverlayScene {
-    std::string layersXml;   // the LayerManager element as a scene file holds it
-    NavBuildRequest request; // the storeys and the window the level cache shows
+    std::string layersXml;    // the LayerManager element as a scene file holds it
+    NavBuildRequest request;  // the storeys and the window the level cache shows
 };
 
 struct NavOverlayJob {
     std::uint64_t sequence = 0;   // increases with every job posted
     std::uint64_t structure = 0;  // jobs with the same number are for the same scene: one mesh serves them
     std::shared_ptr<const NavOverlayScene> scene;
-    Vector3d start;               // the walker's eye the reach is measured from (world)
+    Vector3d start;  // the walker's eye the reach is measured from (world)
 };
 
 struct NavOverlayResult {
@@ -46,9 +46,9 @@ struct NavOverlayResult {
     std::uint64_t structure = 0;
     std::vector<NavFloorPolygon> polygons;  // every floor polygon of the mesh, marked reached or not
     bool startFound = false;
-    std::string error;                      // why nothing is reached: a failed build, or no floor at the start
+    std::string error;  // why nothing is reached: a failed build, or no floor at the start
     int reachedCells = 0;
-    int islands = 0;                        // pieces of floor not reached
+    int islands = 0;  // pieces of floor not reached
 };
 
 // Builds one job. Runs on the worker thread only, one job at a time.
@@ -112,12 +112,12 @@ private:
 
     NavOverlayWorker worker_;
     bool shown_ = false;
-    bool asked_ = false;               // a job was posted since the overlay was shown
-    std::uint64_t structure_ = 0;      // the structure of the last job posted
+    bool asked_ = false;           // a job was posted since the overlay was shown
+    std::uint64_t structure_ = 0;  // the structure of the last job posted
     std::shared_ptr<const NavOverlayScene> scene_;
-    Vector3d start_;                   // the start of the last job posted
-    std::uint64_t posted_ = 0;         // sequence of the last job posted
-    std::uint64_t acceptFrom_ = 1;     // results of jobs posted before the last show are stale
+    Vector3d start_;                // the start of the last job posted
+    std::uint64_t posted_ = 0;      // sequence of the last job posted
+    std::uint64_t acceptFrom_ = 1;  // results of jobs posted before the last show are stale
     std::optional<NavOverlayResult> result_;
 };
 

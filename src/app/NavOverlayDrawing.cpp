@@ -34,7 +34,8 @@ void drawNavTints(const std::vector<NavFloorPolygon>& polygons, float storeyPosi
         const std::array<float, 4>& tint = reached ? kReachedTint : kSealedTint;
         glColor4f(tint[0], tint[1], tint[2], tint[3]);
         for (const NavFloorPolygon& polygon : polygons) {
-            if (polygon.reached != reached || polygon.corners.size() < 3 || !navStoreyShown(polygon.storey, storeyPosition))
+            if (polygon.reached != reached || polygon.corners.size() < 3 ||
+                !navStoreyShown(polygon.storey, storeyPosition))
                 continue;
             glBegin(GL_POLYGON);  // Detour's polygons are convex
             for (const Vector3d& c : polygon.corners) glVertex3f(c.x, c.y, c.z + kNavTintLift);

@@ -32,7 +32,8 @@ const Vehicle* riddenCar(const World& world) {
 
 std::string groupedNumber(std::size_t value) {
     std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
     return digits;
 }
 
@@ -82,8 +83,9 @@ StatusInfo statusOf(Application& app) {
     }
     if (app.navOverlay.shown()) {
         const NavOverlayResult* reach = app.navOverlay.result();
-        info.reach = reachStatus(reach != nullptr, reach != nullptr && reach->startFound, reach ? reach->reachedCells : 0,
-                                 reach ? reach->islands : 0, app.navOverlay.building());
+        info.reach =
+            reachStatus(reach != nullptr, reach != nullptr && reach->startFound, reach ? reach->reachedCells : 0,
+                        reach ? reach->islands : 0, app.navOverlay.building());
     }
     info.paused = app.clock.paused;
     info.timeMs = app.clock.timeMs - app.overlays.timeOriginMs;

@@ -76,8 +76,7 @@ void ApplicationPanelHost::exportScene() {
     const World& world = app_.world;
     const CacheFocus focus = world.cacheFocus();
     // The storeys shown when the button was pressed, whatever moves while the dialog is open.
-    const StoreyExportRequest request =
-        shownStoreys(focus.x, focus.y, focus.storey, focus.cellsX, world.runningTime);
+    const StoreyExportRequest request = shownStoreys(focus.x, focus.y, focus.storey, focus.cellsX, world.runningTime);
     dialogs_->ask(DialogKind::Export, [this, request] {
         ExportReport report;
         if (exportToGltf(*dialogs_, app_.layers, request, &report) == ExportResult::Exported) {

@@ -6,12 +6,12 @@
 
 namespace towerloom {
 
-constexpr int kPanelWidth = 250;           // pixels; fits a combo box with its label on one row
-constexpr int kInitialWindowWidth = 700;   // main window at start, panel included
+constexpr int kPanelWidth = 250;          // pixels; fits a combo box with its label on one row
+constexpr int kInitialWindowWidth = 700;  // main window at start, panel included
 constexpr int kInitialWindowHeight = 600;
 
 struct PanelLayout {
-    int viewWidth;    // view area: x from 0, full height, never negative
+    int viewWidth;  // view area: x from 0, full height, never negative
     int viewHeight;
     int panelX;       // panel subwindow's left edge in the main window
     int panelHeight;  // at least 1 (a window cannot have zero height)

@@ -4,9 +4,9 @@
 #include <GL/gl.h>
 #include <cfloat>
 
-#include <imgui.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
+#include <imgui.h>
 
 #include "app/PanelLayout.h"
 #include "app/Shell.h"

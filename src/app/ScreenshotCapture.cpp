@@ -6,7 +6,6 @@
 #include "platform/DataDirectory.h"
 #include "tools/ScreenshotFile.h"
 
-
 namespace towerloom {
 
 void readBackBufferBgr(int width, int height, std::uint8_t* out) {
@@ -23,14 +22,13 @@ void readBackBufferBgr(int width, int height, std::uint8_t* out) {
     glPopClientAttrib();
 }
 
-std::string writeScreenshot(int mainWindow, int viewWidth, int viewHeight,
-                            const std::function<void()>& drawFrame) {
+std::string writeScreenshot(int mainWindow, int viewWidth, int viewHeight, const std::function<void()>& drawFrame) {
     const int previous = glutGetWindow();
     // F9 may arrive through the panel's subwindow; the picture is the main window's.
     if (mainWindow != 0 && previous != mainWindow) glutSetWindow(mainWindow);
     if (drawFrame) drawFrame();
-    const std::string path = saveScreenshot(programDataFolders().data, localDateToday(), viewWidth,
-                                            viewHeight, readBackBufferBgr);
+    const std::string path =
+        saveScreenshot(programDataFolders().data, localDateToday(), viewWidth, viewHeight, readBackBufferBgr);
     if (previous != 0 && previous != glutGetWindow()) glutSetWindow(previous);
     return path;
 }

@@ -17,7 +17,6 @@ void readBackBufferBgr(int width, int height, std::uint8_t* out);
 // `mainWindow`. `drawFrame` (may be empty) draws the current picture into the back buffer
 // without swapping, so the file holds what is on screen however the last swap left that buffer.
 // Restores the GLUT window that was current. Returns the file's path, or "" when nothing was written.
-std::string writeScreenshot(int mainWindow, int viewWidth, int viewHeight,
-                            const std::function<void()>& drawFrame);
+std::string writeScreenshot(int mainWindow, int viewWidth, int viewHeight, const std::function<void()>& drawFrame);
 
 }  // namespace towerloom

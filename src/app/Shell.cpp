@@ -24,33 +24,28 @@ void Shell::keyDown(unsigned char key, int modifiers) {
     app.keyDown[key] = 1;
     const std::function<void()>* editHook = nullptr;
     switch (editKeyFor(key, modifiers)) {
-    case EditKey::Undo: editHook = &app.hooks.undo; break;
-    case EditKey::Redo: editHook = &app.hooks.redo; break;
-    case EditKey::Save: editHook = &app.hooks.save; break;
-    case EditKey::None: break;
+        case EditKey::Undo: editHook = &app.hooks.undo; break;
+        case EditKey::Redo: editHook = &app.hooks.redo; break;
+        case EditKey::Save: editHook = &app.hooks.save; break;
+        case EditKey::None: break;
     }
     if (editHook != nullptr) {
         if (*editHook) (*editHook)();
         return;
     }
     switch (key) {
-    case '-':
-        app.clock.paused = !app.clock.paused;
-        break;
-    case 'g':
-        app.toggleViewMode();
-        break;
-    case 'l':
-        if (app.hooks.loadScene) app.hooks.loadScene();
-        break;
-    case kKeyEscape:
-        if (app.overlays.help) {
-            app.overlays.help = false;
-            if (app.hooks.postRedisplay) app.hooks.postRedisplay();
-        }
-        break;
-    default:
-        break;
+        case '-': app.clock.paused = !app.clock.paused; break;
+        case 'g': app.toggleViewMode(); break;
+        case 'l':
+            if (app.hooks.loadScene) app.hooks.loadScene();
+            break;
+        case kKeyEscape:
+            if (app.overlays.help) {
+                app.overlays.help = false;
+                if (app.hooks.postRedisplay) app.hooks.postRedisplay();
+            }
+            break;
+        default: break;
     }
 }
 

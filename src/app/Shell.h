@@ -39,7 +39,7 @@ struct Shell {
     void adjustVariable(int dy);
 
     DragMode dragMode = DragMode::None;  // what the drag in progress does
-    int lastX = 0;           // last pointer position seen by a press or a drag motion, window pixels
+    int lastX = 0;                       // last pointer position seen by a press or a drag motion, window pixels
     int lastY = 0;
     Application app;
 };

@@ -36,13 +36,13 @@ public:
     bool addEntity(std::unique_ptr<ScriptableEntity> entity);
     ScriptableEntity& entity(int k) { return *entities[k]; }  // k in [0, entityCount)
     const ScriptableEntity& entity(int k) const { return *entities[k]; }
-    void destroyEntities();                     // deletes every listed entity; entityCount = 0
-    void updateEntities(std::int64_t timeMs);   // update(timeMs) on each listed entity (GL state is the caller's)
+    void destroyEntities();                          // deletes every listed entity; entityCount = 0
+    void updateEntities(std::int64_t timeMs);        // update(timeMs) on each listed entity (GL state is the caller's)
     bool listsEntity(std::uint64_t identity) const;  // true when an entity with this identity() is listed
 
     bool ready = false;  // set by the mesh builder once the drawing parts and shapes are built
     std::array<std::array<ShapeStore, kGridSide>, kGridSide> shapesByCell;  // shapesByCell[i][j]
-    std::array<std::unique_ptr<ScriptableEntity>, kMaxEntities> entities;  // first entityCount in use
+    std::array<std::unique_ptr<ScriptableEntity>, kMaxEntities> entities;   // first entityCount in use
     int entityCount = 0;
 };
 

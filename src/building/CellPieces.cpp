@@ -9,7 +9,6 @@
 
 namespace towerloom {
 
-
 namespace {
 
 // The facts of cell (i, j) of any layout; featureAt(ni, nj) gives the node height and kind of
@@ -53,16 +52,15 @@ NeighbourFacts neighbourFacts(const RegionLayout& region, int i, int j) {
     });
 }
 
-bool quadHasExtent(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
-                   const Vector3d& c3) {
+bool quadHasExtent(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3) {
     for (const Vector3d* c : {&c0, &c1, &c2, &c3}) {
         if (!isFinite(*c) || !isFinite(transformPoint(m, *c))) return false;
     }
     return !isDegenerateQuad(c0, c1, c2, c3, m);
 }
 
-void emitQuad(GeometrySink& sink, const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
-              const Vector3d& c3, int nU, int nV) {
+void emitQuad(GeometrySink& sink, const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
+              int nU, int nV) {
     if (!quadHasExtent(sink.matrix().top(), c0, c1, c2, c3)) return;
     sink.quadGrid(c0, c1, c2, c3, nU, nV);
 }

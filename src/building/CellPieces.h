@@ -21,11 +21,10 @@ struct GridCell;
 
 constexpr int kRecordPass = -1;  // the part number of the record pass
 
-
 // What a cell knows about the features around it, in directions d = 0 (+y), 1 (+x), 2 (-y), 3 (-x).
 struct NeighbourFacts {
-    unsigned acceptingLinks = 0;         // non-strict neighbourLinks: bit d when the feature there accepts a link
-    unsigned linkingBack = 0;            // strict neighbourLinks: it links back and is not a shaft
+    unsigned acceptingLinks = 0;              // non-strict neighbourLinks: bit d when the feature there accepts a link
+    unsigned linkingBack = 0;                 // strict neighbourLinks: it links back and is not a shaft
     std::array<float, 4> neighbourHeights{};  // nodeHeight of the neighbouring feature's centre; 0 outside the grid
     std::array<int, 4> neighbourKinds{};      // kind of that centre cell; Empty outside the grid
 };
@@ -39,12 +38,11 @@ using NeighbourFactsTable = std::array<std::array<NeighbourFacts, kGridSide>, kG
 
 // True when quad c0..c3 under the column-major matrix m has extent: finite corners and non-zero
 // edges and area. Quads without extent are neither drawn nor recorded.
-bool quadHasExtent(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
-                   const Vector3d& c3);
+bool quadHasExtent(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3);
 
 // One quad of cell geometry (nU x nV cells when drawn, one shape when recorded); skipped without extent.
-void emitQuad(GeometrySink& sink, const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
-              const Vector3d& c3, int nU, int nV);
+void emitQuad(GeometrySink& sink, const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
+              int nU, int nV);
 // A face of the unit cube: rotate rotY degrees about y, then rotX about x, then the square at z = +0.5
 // facing into the cube, 2 x 2.
 void cubeFace(GeometrySink& sink, float rotY, float rotX);

@@ -24,9 +24,7 @@ void cellStep(const LevelGrid& grid, BuiltStorey& built, int i, int j, GeometryS
     const GridCell& cell = grid.cell(i, j);
     const NeighbourFacts facts = givenFacts != nullptr ? (*givenFacts)[i][j] : neighbourFacts(grid, i, j);
     switch (cell.kind) {
-        case kNode:
-            nodeMesh(sink, cell, facts.acceptingLinks, facts.linkingBack, part, facts.neighbourHeights);
-            break;
+        case kNode: nodeMesh(sink, cell, facts.acceptingLinks, facts.linkingBack, part, facts.neighbourHeights); break;
         case kShaft: {
             ShaftCars cars = shaftMesh(sink, cell, facts, part, observers);
             // A car the storey cannot list is deleted at once: nothing would update, draw or
@@ -34,17 +32,13 @@ void cellStep(const LevelGrid& grid, BuiltStorey& built, int i, int j, GeometryS
             for (int k = 0; k < cars.count; ++k) built.addEntity(std::move(cars.cars[k]));
             break;
         }
-        case kCovered:
-            break;  // a feature's geometry hangs off its centre cell only
-        default:
-            blockMesh(sink, cell, part);
-            break;
+        case kCovered: break;  // a feature's geometry hangs off its centre cell only
+        default: blockMesh(sink, cell, part); break;
     }
 }
 
-void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers, GeometrySink& sink,
-                int pass, float z, ShapeRecorder* recorder, VehicleObservers* observers,
-                const NeighbourFactsTable* facts) {
+void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers, GeometrySink& sink, int pass,
+                float z, ShapeRecorder* recorder, VehicleObservers* observers, const NeighbourFactsTable* facts) {
     const bool recording = recorder != nullptr;
     sink.push();
     sink.translate(0.0f, 0.0f, z);
@@ -69,9 +63,9 @@ void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& l
 
 }  // namespace
 
-void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers,
-                 PartRecorder& parts, unsigned partBase, float z, VehicleObservers* observers,
-                 bool partsKept, const NeighbourFactsTable* facts) {
+void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers, PartRecorder& parts,
+                 unsigned partBase, float z, VehicleObservers* observers, bool partsKept,
+                 const NeighbourFactsTable* facts) {
     const int n = drawnParts(layers);
     built.destroyEntities();
     for (int k = 0; k < n && !partsKept; ++k) {

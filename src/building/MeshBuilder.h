@@ -63,9 +63,8 @@ public:
 // other slot), so only the shapes and cars are made anew. `facts` (not owned, may be null) gives
 // each cell's neighbour facts instead of the grid: a piece cut from a region layout sees the
 // features beyond its border there.
-void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers,
-                 PartRecorder& parts, unsigned partBase, float z,
-                 VehicleObservers* observers = nullptr, bool partsKept = false,
+void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager& layers, PartRecorder& parts,
+                 unsigned partBase, float z, VehicleObservers* observers = nullptr, bool partsKept = false,
                  const NeighbourFactsTable* facts = nullptr);
 
 // Replays a built storey: for k < min(partCount, 10) binds materialTextures[k] and draws part

@@ -63,11 +63,8 @@ std::vector<PartBox> partBoxes(const PartRecording& recording) {
                 break;
             case PartOp::kSolidCube:
             case PartOp::kSolidCylinder:
-            case PartOp::kSolidCone:
-                boxes[k] = solidBox(op);
-                break;
-            default:
-                break;
+            case PartOp::kSolidCone: boxes[k] = solidBox(op); break;
+            default: break;
         }
     }
     return boxes;

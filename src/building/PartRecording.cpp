@@ -21,15 +21,17 @@ void RecordingSink::vertex(PartOp::Kind kind, const Vector3d& p, float s, float 
     ++out_.ops.back().count;
 }
 
-void RecordingSink::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
-                             int nU, int nV) {
-    quadGridVertices(matrix().top(), c0, c1, c2, c3, nU, nV,
-                     [this](const Vector3d& p, float s, float t, const Vector3d& n) { vertex(PartOp::kQuads, p, s, t, n); });
+void RecordingSink::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU,
+                             int nV) {
+    quadGridVertices(
+        matrix().top(), c0, c1, c2, c3, nU, nV,
+        [this](const Vector3d& p, float s, float t, const Vector3d& n) { vertex(PartOp::kQuads, p, s, t, n); });
 }
 
 void RecordingSink::triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d& normal) {
-    triangleVertices(matrix().top(), p0, p1, p2, normal,
-                     [this](const Vector3d& p, float s, float t, const Vector3d& n) { vertex(PartOp::kTriangles, p, s, t, n); });
+    triangleVertices(
+        matrix().top(), p0, p1, p2, normal,
+        [this](const Vector3d& p, float s, float t, const Vector3d& n) { vertex(PartOp::kTriangles, p, s, t, n); });
 }
 
 void RecordingSink::solidCube(float size) { op(PartOp::kSolidCube, size); }

@@ -26,28 +26,39 @@ static_assert(sizeof(PartVertex) == 8 * sizeof(float), "interleaved arrays need 
 // One step of a part, replayed in order: a matrix operation, a run of vertices, or a solid.
 struct PartOp {
     enum Kind : std::uint8_t {
-        kLoadIdentity, kTranslate, kRotate, kScale, kPush, kPop,
+        kLoadIdentity,
+        kTranslate,
+        kRotate,
+        kScale,
+        kPush,
+        kPop,
         kQuads,      // vertices [first, first + count) as GL_QUADS
         kTriangles,  // vertices [first, first + count) as GL_TRIANGLES
-        kSolidCube, kSolidCylinder, kSolidCone
+        kSolidCube,
+        kSolidCylinder,
+        kSolidCone
     };
     Kind kind = kLoadIdentity;
-    float a[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // the operation's floats (angle first for Rotate; size, radius, base, height)
-    int first = 0;   // first vertex of a run; slices of a cylinder or cone
-    int count = 0;   // vertices of a run; stacks of a cylinder or cone
+    float a[4] = {0.0f, 0.0f, 0.0f,
+                  0.0f};  // the operation's floats (angle first for Rotate; size, radius, base, height)
+    int first = 0;        // first vertex of a run; slices of a cylinder or cone
+    int count = 0;        // vertices of a run; stacks of a cylinder or cone
 };
 
 struct PartRecording {
     std::vector<PartVertex> vertices;
     std::vector<PartOp> ops;
-    void clear() { vertices.clear(); ops.clear(); }
+    void clear() {
+        vertices.clear();
+        ops.clear();
+    }
 };
 
 // Calls emit(position, s, t, normal) for each vertex quadGrid draws, four per cell, in drawing
 // order; nothing for a quad without extent under `m`.
 template <class Emit>
-void quadGridVertices(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
-                      const Vector3d& c3, int nU, int nV, Emit&& emit);
+void quadGridVertices(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
+                      int nU, int nV, Emit&& emit);
 // Calls emit for the three vertices of a triangle; nothing when it has no finite area under `m`.
 template <class Emit>
 void triangleVertices(const float m[16], const Vector3d& p0, const Vector3d& p1, const Vector3d& p2,
@@ -58,8 +69,8 @@ class RecordingSink : public GeometrySink {
 public:
     explicit RecordingSink(PartRecording& out) : out_(out) {}
 
-    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
-                  int nU, int nV) override;
+    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU,
+                  int nV) override;
     void triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d& normal) override;
     void solidCube(float size) override;
     void solidCylinder(float radius, float height, int slices, int stacks) override;
@@ -82,8 +93,8 @@ private:
 };
 
 template <class Emit>
-void quadGridVertices(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
-                      const Vector3d& c3, int nU, int nV, Emit&& emit) {
+void quadGridVertices(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
+                      int nU, int nV, Emit&& emit) {
     if (!quadHasExtent(m, c0, c1, c2, c3)) return;
     if (nU < 1) nU = 1;
     if (nV < 1) nV = 1;

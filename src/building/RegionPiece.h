@@ -13,8 +13,8 @@ class LevelGrid;
 class RegionLayout;
 
 struct PieceCells {
-    int i0 = 0, j0 = 0;          // first cell of the piece, region indices
-    int width = 0, height = 0;   // 1 .. 30 cells each, inside the region
+    int i0 = 0, j0 = 0;         // first cell of the piece, region indices
+    int width = 0, height = 0;  // 1 .. 30 cells each, inside the region
 };
 
 // Fills `grid` (cleared first) with the piece's cells and `facts` with their neighbour facts.

@@ -10,10 +10,10 @@ namespace towerloom {
 namespace {
 
 // Shaft-frame measures, in feature units across.
-constexpr float kRailU = 1.0f / 6.0f;       // the rails' axes, from the shaft axis
-constexpr float kRailHalf = 1.0f / 18.0f;   // half-width of a rail bar (and of the notch it passes)
-constexpr float kNotchIn = 2.0f / 9.0f;     // the notch behind a rail spans u from here ...
-constexpr float kOpening = 5.0f / 18.0f;    // ... to the opening's half-width, where the kerb runs
+constexpr float kRailU = 1.0f / 6.0f;      // the rails' axes, from the shaft axis
+constexpr float kRailHalf = 1.0f / 18.0f;  // half-width of a rail bar (and of the notch it passes)
+constexpr float kNotchIn = 2.0f / 9.0f;    // the notch behind a rail spans u from here ...
+constexpr float kOpening = 5.0f / 18.0f;   // ... to the opening's half-width, where the kerb runs
 constexpr float kPoleRadius = 0.1110811119389534f;
 constexpr float kDrawnKerb = 0.05f;          // drawn kerb and notch height; recorded ones reach h
 constexpr float kHeightEpsilon = 0.00001f;   // a neighbour lower than this counts as lower
@@ -26,8 +26,8 @@ Vector3d uvz(float u, float v, float z) { return {u, v, z}; }
 
 // A frame quad: drawn nU x nV; in the record pass also recorded with its back face (v negated),
 // so that it stops the character from both sides when asked.
-void wallQuad(GeometrySink& sink, const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
-              const Vector3d& c3, bool withBack) {
+void wallQuad(GeometrySink& sink, const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
+              bool withBack) {
     emitQuad(sink, c0, c1, c2, c3, 2, 2);
     if (withBack) {
         auto flip = [](Vector3d c) { return Vector3d{c.x, -c.y, c.z}; };
@@ -62,17 +62,21 @@ void side(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts,
         cars.cars[cars.count++] = std::move(car);
     }
 
-    if (part == 2) emitQuad(sink, uvz(kNotchIn, -r, 0), uvz(kNotchIn, r, 0), uvz(kOpening, r, 0), uvz(kOpening, -r, 0), 1, 1);
+    if (part == 2)
+        emitQuad(sink, uvz(kNotchIn, -r, 0), uvz(kNotchIn, r, 0), uvz(kOpening, r, 0), uvz(kOpening, -r, 0), 1, 1);
     if (frame) {
         // Notch sides, then the kerb along the opening, broken where the rail passes.
         emitQuad(sink, uvz(kNotchIn, -r, 0), uvz(kNotchIn, -r, k), uvz(kOpening, -r, k), uvz(kOpening, -r, 0), 1, 1);
         emitQuad(sink, uvz(kOpening, r, 0), uvz(kOpening, r, k), uvz(kNotchIn, r, k), uvz(kNotchIn, r, 0), 1, 1);
-        emitQuad(sink, uvz(kOpening, kOpening, 0), uvz(kOpening, kOpening, k), uvz(kOpening, r, k), uvz(kOpening, r, 0), 1, 1);
-        emitQuad(sink, uvz(kOpening, -r, 0), uvz(kOpening, -r, k), uvz(kOpening, -kOpening, k), uvz(kOpening, -kOpening, 0), 1, 1);
+        emitQuad(sink, uvz(kOpening, kOpening, 0), uvz(kOpening, kOpening, k), uvz(kOpening, r, k), uvz(kOpening, r, 0),
+                 1, 1);
+        emitQuad(sink, uvz(kOpening, -r, 0), uvz(kOpening, -r, k), uvz(kOpening, -kOpening, k),
+                 uvz(kOpening, -kOpening, 0), 1, 1);
     }
     if (part == 2) {
         for (const float z : {0.0f, h}) {
-            emitQuad(sink, uvz(kOpening, -0.5f, z), uvz(kOpening, kOpening, z), uvz(0.5f, kOpening, z), uvz(0.5f, -0.5f, z), 2, 2);
+            emitQuad(sink, uvz(kOpening, -0.5f, z), uvz(kOpening, kOpening, z), uvz(0.5f, kOpening, z),
+                     uvz(0.5f, -0.5f, z), 2, 2);
         }
     }
 

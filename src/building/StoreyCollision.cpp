@@ -26,10 +26,8 @@ void gatherShapes(int i, int j, const LevelGrid& layout, const BuiltStorey& buil
     for (std::int64_t ci = i0; ci <= i1; ++ci) {
         for (std::int64_t cj = j0; cj <= j1; ++cj) {
             const GridCell* centre = &layout.cell(static_cast<int>(ci), static_cast<int>(cj));
-            for (int hops = 0; centre->owner != nullptr && hops < kGridCellCount; ++hops)
-                centre = centre->owner;
-            if (std::find(taken.begin(), taken.begin() + takenCount, centre->serial) !=
-                taken.begin() + takenCount)
+            for (int hops = 0; centre->owner != nullptr && hops < kGridCellCount; ++hops) centre = centre->owner;
+            if (std::find(taken.begin(), taken.begin() + takenCount, centre->serial) != taken.begin() + takenCount)
                 continue;
             taken[takenCount++] = centre->serial;
             const GridIndex at = layout.positionOf(*centre);

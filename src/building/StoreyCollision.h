@@ -15,10 +15,10 @@ struct GridMapping;
 
 // The cached storeys a walking step collides with (the level cache's view of itself).
 struct CollisionWorld : ShapeQuery {
-    const GridMapping* mapping = nullptr;   // maps world x, y to cells of both storeys; null: no shapes at all
-    const LevelGrid* lowerLayout = nullptr; // layout of the character's storey (null: its cells give nothing)
-    const BuiltStorey* lower = nullptr;     // the character's storey: cells around it and its cars (may be null)
-    const BuiltStorey* upper = nullptr;     // the storey above: only its cars, and only while it is ready (may be null)
+    const GridMapping* mapping = nullptr;    // maps world x, y to cells of both storeys; null: no shapes at all
+    const LevelGrid* lowerLayout = nullptr;  // layout of the character's storey (null: its cells give nothing)
+    const BuiltStorey* lower = nullptr;      // the character's storey: cells around it and its cars (may be null)
+    const BuiltStorey* upper = nullptr;  // the storey above: only its cars, and only while it is ready (may be null)
 
     CollisionWorld() = default;
     CollisionWorld(const GridMapping* mapping, const LevelGrid* lowerLayout, const BuiltStorey* lower,

@@ -29,26 +29,43 @@ public:
 // The parser of `Value`'s shape (a number or a shape of cli/Arguments.h).
 template <typename Value>
 std::optional<Value> parseArgument(std::string_view text) {
-    if constexpr (std::is_arithmetic_v<Value>) return parseNumber<Value>(text);
-    else if constexpr (std::is_same_v<Value, CellPoint>) return parseCellPoint(text);
-    else if constexpr (std::is_same_v<Value, PictureSize>) return parsePictureSize(text);
-    else if constexpr (std::is_same_v<Value, PanOffset>) return parsePanOffset(text);
-    else if constexpr (std::is_same_v<Value, Vector3d>) return parseWorldPoint(text);
-    else if constexpr (std::is_same_v<Value, CellRegion>) return parseCellRegion(text);
-    else if constexpr (std::is_same_v<Value, StoreyRange>) return parseStoreyRange(text);
-    else if constexpr (std::is_same_v<Value, Tile>) return parseTile(text);
-    else static_assert(!sizeof(Value), "no parser for this shape");
+    if constexpr (std::is_arithmetic_v<Value>)
+        return parseNumber<Value>(text);
+    else if constexpr (std::is_same_v<Value, CellPoint>)
+        return parseCellPoint(text);
+    else if constexpr (std::is_same_v<Value, PictureSize>)
+        return parsePictureSize(text);
+    else if constexpr (std::is_same_v<Value, PanOffset>)
+        return parsePanOffset(text);
+    else if constexpr (std::is_same_v<Value, Vector3d>)
+        return parseWorldPoint(text);
+    else if constexpr (std::is_same_v<Value, CellRegion>)
+        return parseCellRegion(text);
+    else if constexpr (std::is_same_v<Value, StoreyRange>)
+        return parseStoreyRange(text);
+    else if constexpr (std::is_same_v<Value, Tile>)
+        return parseTile(text);
+    else
+        static_assert(!sizeof(Value), "no parser for this shape");
 }
 
 // How the help names a shape's text.
-template <typename Value> inline constexpr const char* kShapeForm = nullptr;  // numbers: CLI11's INT or FLOAT
-template <> inline constexpr const char* kShapeForm<CellPoint> = "X,Y";
-template <> inline constexpr const char* kShapeForm<PictureSize> = "WxH";
-template <> inline constexpr const char* kShapeForm<PanOffset> = "X,Y";
-template <> inline constexpr const char* kShapeForm<Vector3d> = "X,Y,Z";
-template <> inline constexpr const char* kShapeForm<CellRegion> = "X0,Y0,X1,Y1";
-template <> inline constexpr const char* kShapeForm<StoreyRange> = "A..B";
-template <> inline constexpr const char* kShapeForm<Tile> = "I/N";
+template <typename Value>
+inline constexpr const char* kShapeForm = nullptr;  // numbers: CLI11's INT or FLOAT
+template <>
+inline constexpr const char* kShapeForm<CellPoint> = "X,Y";
+template <>
+inline constexpr const char* kShapeForm<PictureSize> = "WxH";
+template <>
+inline constexpr const char* kShapeForm<PanOffset> = "X,Y";
+template <>
+inline constexpr const char* kShapeForm<Vector3d> = "X,Y,Z";
+template <>
+inline constexpr const char* kShapeForm<CellRegion> = "X0,Y0,X1,Y1";
+template <>
+inline constexpr const char* kShapeForm<StoreyRange> = "A..B";
+template <>
+inline constexpr const char* kShapeForm<Tile> = "I/N";
 
 // What an option takes: the words of its message ("X,Y with two whole numbers") and, among the
 // values of its shape, which ones (none: all of them).
@@ -64,8 +81,14 @@ std::function<bool(const Number&)> fromTo(Number lowest, Number highest) {
     return [lowest, highest](const Number& value) { return value >= lowest && value <= highest; };
 }
 
-template <typename Target> struct OptionValue { using Type = Target; };
-template <typename Value> struct OptionValue<std::optional<Value>> { using Type = Value; };
+template <typename Target>
+struct OptionValue {
+    using Type = Target;
+};
+template <typename Value>
+struct OptionValue<std::optional<Value>> {
+    using Type = Value;
+};
 
 // Adds the option `name` (as "--focus"), which CLI11 reads into `target`: a number, a shape of
 // cli/Arguments.h, or an optional one of those (left empty when the option is not given). The
@@ -78,10 +101,13 @@ CLI::Option* addTypedOption(CLI::App& command, const std::string& name, Target& 
     // CLI11 hands over the text once the check below has accepted it; the shape's parser reads it.
     CLI::Option* option = command.add_option_function<std::string>(
         name, [&target](const std::string& text) { target = *parseArgument<Value>(text); }, description);
-    if constexpr (kShapeForm<Value> != nullptr) option->type_name(kShapeForm<Value>);
-    else option->type_name(std::is_integral_v<Value> ? "INT" : "FLOAT");
+    if constexpr (kShapeForm<Value> != nullptr)
+        option->type_name(kShapeForm<Value>);
+    else
+        option->type_name(std::is_integral_v<Value> ? "INT" : "FLOAT");
     // What capture_default_str() shows in the help: the value the target holds.
-    if constexpr (std::is_same_v<Target, Value>) option->default_function([&target] { return CLI::detail::to_string(target); });
+    if constexpr (std::is_same_v<Target, Value>)
+        option->default_function([&target] { return CLI::detail::to_string(target); });
     const auto check = [name, accepts](std::string& text) -> std::string {
         const std::optional<Value> value = parseArgument<Value>(text);
         if (!value || (accepts.within && !accepts.within(*value)))

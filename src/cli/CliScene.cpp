@@ -5,8 +5,8 @@
 #include "layers/SubGenerator.h"
 #include "persistence/SceneDocument.h"
 #include "persistence/SceneFileWrite.h"
-#include "platform/FileAccess.h"
 #include "persistence/SceneWorkflows.h"
+#include "platform/FileAccess.h"
 
 namespace towerloom {
 

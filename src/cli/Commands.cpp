@@ -77,12 +77,13 @@ int runInfo(const InfoOptions& options) {
     const WorldSettings& s = scene.settings;
     std::printf("scene %s\n", options.scene.c_str());
     std::printf("version %d.%d\n", scene.majorVersion, scene.minorVersion);
-    std::printf("3D window size %d x %d (generated as %d x %d)\n", s.windowSizeX, s.windowSizeY,
-                s.usedWindowSizeX(), s.usedWindowSizeY());
+    std::printf("3D window size %d x %d (generated as %d x %d)\n", s.windowSizeX, s.windowSizeY, s.usedWindowSizeX(),
+                s.usedWindowSizeY());
     const Vector3d& p = s.character.Position;
-    std::printf("character at %s, %s, %s (storey %d)\n", number(p.x).c_str(), number(p.y).c_str(),
-                number(p.z).c_str(), characterStorey(scene));
-    std::printf("view %s, %s\n", s.viewMode == kTopDownView ? "top-down" : "first person", s.renderMode == kSolidRender ? "solid" : "wireframe");
+    std::printf("character at %s, %s, %s (storey %d)\n", number(p.x).c_str(), number(p.y).c_str(), number(p.z).c_str(),
+                characterStorey(scene));
+    std::printf("view %s, %s\n", s.viewMode == kTopDownView ? "top-down" : "first person",
+                s.renderMode == kSolidRender ? "solid" : "wireframe");
     std::printf("layers (%d):\n", scene.manager.baseCount);
     for (int k = 0; k < scene.manager.baseCount; ++k) printLayer(*scene.manager.baseLayers[k], 0);
     return kExitOk;
@@ -94,8 +95,8 @@ constexpr int kMaxTextMapSide = 256;  // a text map wider than this is unreadabl
 
 int runRegionMap(const MapOptions& options, const CellRegion& region, const CliScene& scene, int storey) {
     if (region.cellCount() > kMaxRegionCells)
-        return fail("--region holds " + std::to_string(region.cellCount()) + " cells; one storey's layout holds at most " +
-                    std::to_string(kMaxRegionCells) + " (2^26)");
+        return fail("--region holds " + std::to_string(region.cellCount()) +
+                    " cells; one storey's layout holds at most " + std::to_string(kMaxRegionCells) + " (2^26)");
     const long long side = std::max(region.width(), region.height());
     if (options.png.empty() && side > kMaxTextMapSide)
         return fail("--region is " + std::to_string(region.width()) + " x " + std::to_string(region.height()) +

@@ -14,8 +14,8 @@
 
 namespace towerloom {
 
-constexpr int kMaxPictureSide = 16384;  // a preview's width and height
-constexpr int kMaxRenderSide = 8192;    // a render's
+constexpr int kMaxPictureSide = 16384;                               // a preview's width and height
+constexpr int kMaxRenderSide = 8192;                                 // a render's
 constexpr long long kMaxRenderTimeMs = 1000LL * 60 * 60 * 24 * 365;  // a year of running time
 // What --size takes as a 3D window size (used as a multiple of 4, at most 28).
 constexpr int kMinWindowSizeOption = 1;
@@ -28,10 +28,10 @@ int runInfo(const InfoOptions& options);
 
 struct MapOptions {
     std::string scene;
-    std::optional<int> storey;      // default: the character's storey
-    std::optional<CellPoint> focus; // default: the character's cell
+    std::optional<int> storey;         // default: the character's storey
+    std::optional<CellPoint> focus;    // default: the character's cell
     std::optional<CellRegion> region;  // the region layout of those cells instead of a window
-    std::string png;                // empty: text on stdout
+    std::string png;                   // empty: text on stdout
 };
 int runMap(const MapOptions& options);
 
@@ -60,16 +60,17 @@ namespace towerloom {
 struct ExportOptions {
     std::string scene;
     std::string out;
-    std::string format;   // glb, gltf or obj; empty: from the extension of `out`, else glb
+    std::string format;                  // glb, gltf or obj; empty: from the extension of `out`, else glb
     std::optional<StoreyRange> storeys;  // none: the character's storey
     std::optional<CellPoint> focus;      // none: the character's cell
     std::optional<int> size;             // 3D window size; none: the scene's
     bool collision = false;
     bool cars = false;
-    bool navmesh = false;  // add the navigation mesh of what is exported as the node "navmesh"
-    std::optional<Tile> tile;           // needs region
-    std::optional<CellRegion> region;   // bake every window of the region, one file per window and storey
-    std::string layout = "region";  // "region": pieces cut from each storey's region layout; "windows": each piece its own window
+    bool navmesh = false;              // add the navigation mesh of what is exported as the node "navmesh"
+    std::optional<Tile> tile;          // needs region
+    std::optional<CellRegion> region;  // bake every window of the region, one file per window and storey
+    std::string layout =
+        "region";  // "region": pieces cut from each storey's region layout; "windows": each piece its own window
 };
 int runExport(const ExportOptions& options);
 
@@ -98,8 +99,8 @@ struct NavOptions {
     std::optional<CellRegion> region;    // one tile per bake piece of the region instead of a window
     std::optional<Vector3d> from;        // world (an eye point); none: the character's position
     std::optional<Vector3d> to;          // world; none: no path
-    std::string png;           // the storeys' maps with the reachable cells over them
-    std::string out;           // the tile-set file (MSET)
+    std::string png;                     // the storeys' maps with the reachable cells over them
+    std::string out;                     // the tile-set file (MSET)
 };
 int runNav(const NavOptions& options);
 

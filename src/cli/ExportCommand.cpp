@@ -4,8 +4,8 @@
 #include "building/RegionPiece.h"
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
-#include "cli/ExportOutput.h"
 #include "cli/Commands.h"
+#include "cli/ExportOutput.h"
 #include "export/BakePlan.h"
 #include "export/NavmeshExport.h"
 #include "export/StoreyExport.h"
@@ -29,12 +29,14 @@ int runExport(const ExportOptions& options) {
     if (options.out == kStandardOutput && options.region)
         return fail("--out - cannot take a --region bake, which writes one file per piece; give a file name stem");
     if (options.tile && !options.region) return fail("--tile needs --region X0,Y0,X1,Y1 to share out");
-    if (options.layout != "region" && !options.region) return fail("--layout needs --region X0,Y0,X1,Y1 to cut into pieces");
+    if (options.layout != "region" && !options.region)
+        return fail("--layout needs --region X0,Y0,X1,Y1 to cut into pieces");
     if (options.storeys && options.storeys->last < options.storeys->first)
-        return fail("--storeys " + std::to_string(options.storeys->first) + ".." + std::to_string(options.storeys->last) +
-                    " runs downwards; give the lower storey first");
+        return fail("--storeys " + std::to_string(options.storeys->first) + ".." +
+                    std::to_string(options.storeys->last) + " runs downwards; give the lower storey first");
     if (options.storeys && options.storeys->count() > kMaxStoreysPerRun)
-        return fail("--storeys spans more than " + std::to_string(kMaxStoreysPerRun) + " storeys; split the bake with --tile");
+        return fail("--storeys spans more than " + std::to_string(kMaxStoreysPerRun) +
+                    " storeys; split the bake with --tile");
 
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
@@ -67,7 +69,8 @@ int runExport(const ExportOptions& options) {
     }
 
     const BakePlan plan(*options.region, storeys, windowSize);
-    if (plan.tooLarge()) return fail("--region and --storeys make more pieces than one bake can number; bake less at once");
+    if (plan.tooLarge())
+        return fail("--region and --storeys make more pieces than one bake can number; bake less at once");
     const bool windows = options.layout == "windows";
     if (!windows && plan.covered().cellCount() > kMaxRegionCells)
         return fail("--region covers " + std::to_string(plan.covered().cellCount()) +
@@ -76,7 +79,8 @@ int runExport(const ExportOptions& options) {
     const Tile tile = options.tile.value_or(Tile{});
     const PieceRange share = piecesOfTile(plan.pieceCount(), tile);
     const std::string stem = std::filesystem::path(options.out).replace_extension().string();
-    Progress bar("baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count), share.end - share.begin);
+    Progress bar("baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count),
+                 share.end - share.begin);
     long done = 0;
     const auto write = [&](const BakePiece& piece, const ExportScene& out) {
         if (!writeScene(out, format, pieceFileName(stem, piece, format))) return false;
@@ -108,8 +112,8 @@ int runExport(const ExportOptions& options) {
         if (rides) above.generate(&scene.manager, plan.covered(), storey + 1);
         for (; index < share.end; index += storeyCount) {
             const BakePiece piece = plan.piece(index);
-            const PieceCells cells{piece.cells.x0 - plan.covered().x0, piece.cells.y0 - plan.covered().y0,
-                                   windowSize, windowSize};
+            const PieceCells cells{piece.cells.x0 - plan.covered().x0, piece.cells.y0 - plan.covered().y0, windowSize,
+                                   windowSize};
             ExportScene out = exportRegionPiece(scene.manager, layout, cells, storey, request);
             std::string navError;
             if (options.navmesh &&

@@ -24,8 +24,8 @@ std::string outputFormatOf(const std::string& path);
 // appears meanwhile counts as made; "-", standard output, has none); false after reporting the failure.
 bool makeOutputFolder(const std::string& path);
 
-// Makes the output folder, then writes the scene in `format` (glb, gltf or obj) to `path` (and the .mtl beside an .obj);
-// false after reporting the failure.
+// Makes the output folder, then writes the scene in `format` (glb, gltf or obj) to `path` (and the .mtl beside an
+// .obj); false after reporting the failure.
 bool writeScene(const ExportScene& scene, const std::string& format, const std::string& path);
 
 }  // namespace towerloom

@@ -1,6 +1,6 @@
-// towerloom-cli nav: the navigation mesh of a window of storeys (or of a region's bake pieces), what is reachable from a point
-// and the shortest path to another, as figures, a picture over the storeys' maps and the
-// tile-set file engines embedding Detour load.
+// towerloom-cli nav: the navigation mesh of a window of storeys (or of a region's bake pieces), what is reachable from
+// a point and the shortest path to another, as figures, a picture over the storeys' maps and the tile-set file engines
+// embedding Detour load.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,9 +19,9 @@
 namespace towerloom {
 namespace {
 
-constexpr long kMaxNavStoreys = 1024;  // Detour's 32-bit identities leave room for this many tiles
+constexpr long kMaxNavStoreys = 1024;     // Detour's 32-bit identities leave room for this many tiles
 constexpr long long kMaxNavTiles = 4096;  // and for this many of a region's tiles of a few hundred polygons
-constexpr int kMapGap = 8;             // pixels between the storeys' maps in the picture
+constexpr int kMapGap = 8;                // pixels between the storeys' maps in the picture
 constexpr size_t kMaxIslandsListed = 20;
 
 std::string pointText(const Vector3d& p) {
@@ -93,8 +93,10 @@ std::string reachPicture(int firstStorey, int lastStorey, MapOf mapOf, const Nav
                 const NavCell cell{storey, map.cellX0 + i, map.cellY0 + j};
                 const bool inner = cx >= inset && cx < cellPixels - inset && cy >= inset && cy < cellPixels - inset;
                 int tint = -1;
-                if (inner && reach.cells.count(cell) != 0) tint = 1;
-                else if (inner && floor.count(cell) != 0) tint = 0;
+                if (inner && reach.cells.count(cell) != 0)
+                    tint = 1;
+                else if (inner && floor.count(cell) != 0)
+                    tint = 0;
                 for (int c = 0; c < 3; ++c) {
                     int v = from[c];
                     if (tint >= 0) v = (v + (tint == 1 ? (c == 1 ? 255 : 40) : (c == 0 ? 255 : 40))) / 2;
@@ -169,21 +171,27 @@ int runNav(const NavOptions& options) {
         std::string bytes;
         if (region) {
             auto layout = std::make_unique<RegionLayout>();
-            bytes = reachPicture(request.firstStorey, request.lastStorey, [&](int storey) {
-                layout->generate(&scene.manager, regionRequest.covered, storey);
-                return StoreyMap{regionMapPicture(*layout), regionRequest.covered.x0, regionRequest.covered.y0,
-                                 regionMapCellPixels(*layout)};
-            }, mesh, reach);
+            bytes = reachPicture(
+                request.firstStorey, request.lastStorey,
+                [&](int storey) {
+                    layout->generate(&scene.manager, regionRequest.covered, storey);
+                    return StoreyMap{regionMapPicture(*layout), regionRequest.covered.x0, regionRequest.covered.y0,
+                                     regionMapCellPixels(*layout)};
+                },
+                mesh, reach);
         } else {
             const int size = normaliseWindowSize(request.windowSize);
             auto grid = std::make_unique<LevelGrid>();
-            bytes = reachPicture(request.firstStorey, request.lastStorey, [&](int storey) {
-                const GridMapping mapping =
-                    windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
-                generateStorey(*grid, &scene.manager, mapping, storey);
-                return StoreyMap{gridMapPicture(*grid, mapping), static_cast<int>(std::lround(mapping.minX)),
-                                 static_cast<int>(std::lround(mapping.minY)), kMapCellPixels};
-            }, mesh, reach);
+            bytes = reachPicture(
+                request.firstStorey, request.lastStorey,
+                [&](int storey) {
+                    const GridMapping mapping =
+                        windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
+                    generateStorey(*grid, &scene.manager, mapping, storey);
+                    return StoreyMap{gridMapPicture(*grid, mapping), static_cast<int>(std::lround(mapping.minX)),
+                                     static_cast<int>(std::lround(mapping.minY)), kMapCellPixels};
+                },
+                mesh, reach);
         }
         if (bytes.empty()) return fail("could not encode the picture");
         if (!writeOutput(options.png, bytes)) return kExitFailure;

@@ -3,10 +3,10 @@
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
 #include "cli/Commands.h"
+#include "persistence/ViewModes.h"
 #include "render/OffscreenContext.h"
 #include "tools/PngFile.h"
 #include "world/GlFrame.h"
-#include "persistence/ViewModes.h"
 #include "world/World.h"
 
 namespace towerloom {

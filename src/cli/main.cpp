@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("towerloom-cli ") + kVersionText);
 
     // What the options of several commands take.
-    const std::string coordinates = "between " + std::to_string(1 - kMaxCoordinate) + " and " + std::to_string(kMaxCoordinate - 1);
+    const std::string coordinates =
+        "between " + std::to_string(1 - kMaxCoordinate) + " and " + std::to_string(kMaxCoordinate - 1);
     const Accepts<CellPoint> focusCell{"X,Y with two whole numbers", {}};
     const Accepts<StoreyRange> storeyRange{"A..B or A with whole numbers " + coordinates, {}};
     const Accepts<CellRegion> cellRegion{"X0,Y0,X1,Y1 with whole numbers " + coordinates + ", X1 > X0 and Y1 > Y0", {}};
@@ -28,27 +29,32 @@ int main(int argc, char** argv) {
                                   fromTo(kMinWindowSizeOption, kMaxWindowSizeOption)};
     const Accepts<Vector3d> worldPoint{"X,Y,Z with three finite numbers", {}};
     const auto pictureSize = [](int maxSide) {
-        return Accepts<PictureSize>{"WxH with both between 1 and " + std::to_string(maxSide),
-                                    [maxSide](const PictureSize& size) { return size.width <= maxSide && size.height <= maxSide; }};
+        return Accepts<PictureSize>{
+            "WxH with both between 1 and " + std::to_string(maxSide),
+            [maxSide](const PictureSize& size) { return size.width <= maxSide && size.height <= maxSide; }};
     };
 
     InfoOptions info;
-    CLI::App* infoCommand = app.add_subcommand("info", "Load and check a scene; print its version, layer tree and window size");
+    CLI::App* infoCommand =
+        app.add_subcommand("info", "Load and check a scene; print its version, layer tree and window size");
     infoCommand->add_option("SCENE", info.scene, "Scene file (.xml)")->required();
 
     MapOptions map;
     CLI::App* mapCommand = app.add_subcommand("map", "Print a storey's generated grid (or draw it as a PNG)");
     mapCommand->add_option("SCENE", map.scene, "Scene file (.xml)")->required();
     addTypedOption(*mapCommand, "--storey", map.storey, "Storey to generate (default: the character's)",
-                   {"a whole number " + coordinates, fromTo(static_cast<int>(1 - kMaxCoordinate), static_cast<int>(kMaxCoordinate - 1))});
+                   {"a whole number " + coordinates,
+                    fromTo(static_cast<int>(1 - kMaxCoordinate), static_cast<int>(kMaxCoordinate - 1))});
     addTypedOption(*mapCommand, "--focus", map.focus, "Focus cell X,Y (default: the character's cell)", focusCell);
-    addTypedOption(*mapCommand, "--region", map.region,
-                   "Lay the storey out over the cells X0,Y0,X1,Y1 as one region (as region bakes do) instead of a window",
-                   cellRegion);
+    addTypedOption(
+        *mapCommand, "--region", map.region,
+        "Lay the storey out over the cells X0,Y0,X1,Y1 as one region (as region bakes do) instead of a window",
+        cellRegion);
     mapCommand->add_option("--png", map.png, "Write a PNG picture of the map instead of text");
 
     PreviewOptions preview;
-    CLI::App* previewCommand = app.add_subcommand("preview", "Render an input layer's greyscale picture as the 2D viewer shows it");
+    CLI::App* previewCommand =
+        app.add_subcommand("preview", "Render an input layer's greyscale picture as the 2D viewer shows it");
     previewCommand->add_option("SCENE", preview.scene, "Scene file (.xml)")->required();
     addTypedOption(*previewCommand, "--layer", preview.layer, "Id of the input layer (see info)",
                    {"a layer's id (a whole number; info lists them)", {}})
@@ -63,24 +69,34 @@ int main(int argc, char** argv) {
     previewCommand->add_option("--out", preview.out, "PNG file to write, or - for standard output")->required();
 
     ExportOptions exportOptions;
-    CLI::App* exportCommand = app.add_subcommand("export", "Export the geometry of storeys as glTF (.glb/.gltf) or OBJ");
+    CLI::App* exportCommand =
+        app.add_subcommand("export", "Export the geometry of storeys as glTF (.glb/.gltf) or OBJ");
     exportCommand->add_option("SCENE", exportOptions.scene, "Scene file (.xml)")->required();
-    exportCommand->add_option("--out", exportOptions.out, "Output file, or - for standard output (with --region: the name stem of the files)")->required();
+    exportCommand
+        ->add_option("--out", exportOptions.out,
+                     "Output file, or - for standard output (with --region: the name stem of the files)")
+        ->required();
     exportCommand->add_option("--format", exportOptions.format, "glb, gltf or obj (default: from --out, else glb)");
-    addTypedOption(*exportCommand, "--storeys", exportOptions.storeys, "Storeys A..B, or one storey A (default: the character's)",
-                   storeyRange);
-    addTypedOption(*exportCommand, "--focus", exportOptions.focus, "Focus cell X,Y (default: the character's cell)", focusCell);
-    addTypedOption(*exportCommand, "--size", exportOptions.size, "3D window size in cells (default: the scene's)", windowSize);
-    exportCommand->add_flag("--collision", exportOptions.collision, "Add the collision shapes as the node \"collision\"");
+    addTypedOption(*exportCommand, "--storeys", exportOptions.storeys,
+                   "Storeys A..B, or one storey A (default: the character's)", storeyRange);
+    addTypedOption(*exportCommand, "--focus", exportOptions.focus, "Focus cell X,Y (default: the character's cell)",
+                   focusCell);
+    addTypedOption(*exportCommand, "--size", exportOptions.size, "3D window size in cells (default: the scene's)",
+                   windowSize);
+    exportCommand->add_flag("--collision", exportOptions.collision,
+                            "Add the collision shapes as the node \"collision\"");
     exportCommand->add_flag("--cars", exportOptions.cars, "Add the elevator cars at time 0 as the node \"cars\"");
-    exportCommand->add_flag("--navmesh", exportOptions.navmesh, "Add the navigation mesh of the exported storeys as the node \"navmesh\"");
+    exportCommand->add_flag("--navmesh", exportOptions.navmesh,
+                            "Add the navigation mesh of the exported storeys as the node \"navmesh\"");
     addTypedOption(*exportCommand, "--region", exportOptions.region,
-                   "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey", cellRegion);
+                   "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey",
+                   cellRegion);
     addTypedOption(*exportCommand, "--tile", exportOptions.tile, "Bake only share I of N of the region's files (I/N)",
                    {"I/N with 1 <= I <= N <= " + std::to_string(kMaxTileCount), {}});
-    exportCommand->add_option("--layout", exportOptions.layout,
-                              "region: every piece cut from one layout of the whole region, so pieces meet (default); "
-                              "windows: each piece laid out as the window the program shows for it")
+    exportCommand
+        ->add_option("--layout", exportOptions.layout,
+                     "region: every piece cut from one layout of the whole region, so pieces meet (default); "
+                     "windows: each piece laid out as the window the program shows for it")
         ->check(CLI::IsMember({"region", "windows"}))
         ->capture_default_str();
 
@@ -90,18 +106,22 @@ int main(int argc, char** argv) {
     renderCommand->add_option("--out", render.out, "PNG file to write, or - for standard output")->required();
     addTypedOption(*renderCommand, "--size", render.size, "Picture size WxH in pixels", pictureSize(kMaxRenderSide))
         ->capture_default_str();
-    renderCommand->add_option("--view", render.view, "top (the overview camera) or first (first person); default: the scene's");
-    addTypedOption(*renderCommand, "--time", render.timeMs, "Running time in ms the elevator cars are shown at",
-                   {"a running time from 0 to " + std::to_string(kMaxRenderTimeMs) + " ms", fromTo(0LL, kMaxRenderTimeMs)})
+    renderCommand->add_option("--view", render.view,
+                              "top (the overview camera) or first (first person); default: the scene's");
+    addTypedOption(
+        *renderCommand, "--time", render.timeMs, "Running time in ms the elevator cars are shown at",
+        {"a running time from 0 to " + std::to_string(kMaxRenderTimeMs) + " ms", fromTo(0LL, kMaxRenderTimeMs)})
         ->capture_default_str();
 
     NavOptions nav;
-    CLI::App* navCommand = app.add_subcommand("nav", "Build the navigation mesh of storeys; print what is reachable and the path to a point");
+    CLI::App* navCommand = app.add_subcommand(
+        "nav", "Build the navigation mesh of storeys; print what is reachable and the path to a point");
     navCommand->add_option("SCENE", nav.scene, "Scene file (.xml)")->required();
-    addTypedOption(*navCommand, "--storeys", nav.storeys, "Storeys A..B, or one storey A (default: the character's)", storeyRange);
+    addTypedOption(*navCommand, "--storeys", nav.storeys, "Storeys A..B, or one storey A (default: the character's)",
+                   storeyRange);
     addTypedOption(*navCommand, "--focus", nav.focus, "Focus cell X,Y (default: the character's cell)", focusCell);
-    addTypedOption(*navCommand, "--size", nav.size, "3D window size in cells, or a region's piece size (default: the scene's)",
-                   windowSize);
+    addTypedOption(*navCommand, "--size", nav.size,
+                   "3D window size in cells, or a region's piece size (default: the scene's)", windowSize);
     addTypedOption(*navCommand, "--region", nav.region,
                    "Cells X0,Y0,X1,Y1: one tile per piece as a region bake cuts them, instead of a window", cellRegion);
     addTypedOption(*navCommand, "--from", nav.from,

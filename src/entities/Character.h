@@ -22,7 +22,7 @@ constexpr float kLevelUpAngle = 1.5707963f;  // pi/2: looking level
 constexpr float kMinUpAngle = 0.7853981f;    // pi/4: mouse look stops here looking up
 constexpr float kMaxUpAngle = 2.3561945f;    // 3pi/4: and here looking down
 constexpr float kWalkUnitsPerMs = 1.0f / 1100.0f;
-constexpr float kEyeAboveFloor = 0.1f;       // the eye stands this high above a storey floor
+constexpr float kEyeAboveFloor = 0.1f;  // the eye stands this high above a storey floor
 constexpr float kBoardingRadius = 0.1f;
 
 // What one step of the character, or its answer to one car, did. The caller acts on it: the
@@ -75,9 +75,9 @@ public:
     // Writes TurnAngle, UpAngle, then the Camera children.
     void writeXml(XmlElement& element) const override;
 
-    float TurnAngle = 0.0f;             // heading about z, radians, never wrapped
-    float UpAngle = kLevelUpAngle;      // from +z, radians
-    Vector3d lastReported;              // position of the last move reported to the caller
+    float TurnAngle = 0.0f;                  // heading about z, radians, never wrapped
+    float UpAngle = kLevelUpAngle;           // from +z, radians
+    Vector3d lastReported;                   // position of the last move reported to the caller
     float boardingRadius = kBoardingRadius;  // sphere widening when asking a car whether it holds the character
 
 private:

@@ -34,15 +34,16 @@ Vector3d nearestOnOutline(const CollisionShape& shape, const Vector3d& h) {
 }
 
 struct Contact {
-    float distance = 0.0f;  // along the motion: |t| for a face; s for an edge point (negative when already overlapping it)
-    Vector3d toContact;     // motion from the start to the touching position
-    Vector3d normal;        // plane normal, or from the touched outline point to the sphere centre
+    float distance =
+        0.0f;            // along the motion: |t| for a face; s for an edge point (negative when already overlapping it)
+    Vector3d toContact;  // motion from the start to the touching position
+    Vector3d normal;     // plane normal, or from the touched outline point to the sphere centre
 };
 
 // Where the sphere starting at s and moving along unit vn (path length pathLength) first touches
 // the shape's front; false when it does not within the path.
-bool touch(const CollisionShape& shape, const Vector3d& s, const Vector3d& d, const Vector3d& vn,
-           float pathLength, Contact& out) {
+bool touch(const CollisionShape& shape, const Vector3d& s, const Vector3d& d, const Vector3d& vn, float pathLength,
+           Contact& out) {
     const float reach = shape.boundsRadius + kCharacterRadius;
     if (!(length(subtract(shape.boundsCentre, s)) < reach) && !(length(subtract(shape.boundsCentre, d)) < reach))
         return false;

@@ -11,9 +11,9 @@
 
 namespace towerloom {
 
-constexpr float kCharacterRadius = 0.1f;        // sphere centred at the eye
-constexpr float kCharacterRadiusSq = 0.01f;     // its square, as used by the edge test
-constexpr float kCollisionEpsilon = 0.00001f;   // near-zero threshold of lengths and dot products
+constexpr float kCharacterRadius = 0.1f;       // sphere centred at the eye
+constexpr float kCharacterRadiusSq = 0.01f;    // its square, as used by the edge test
+constexpr float kCollisionEpsilon = 0.00001f;  // near-zero threshold of lengths and dot products
 constexpr int kMaxSweepPasses = 5;
 
 // What a walking step may collide with, as the world answers it.

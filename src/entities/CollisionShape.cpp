@@ -5,8 +5,8 @@
 
 namespace towerloom {
 
-void addQuad(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
-             const float m[16], CollisionShape* shapes, int& count) {
+void addQuad(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, const float m[16],
+             CollisionShape* shapes, int& count) {
     if (count >= kShapesPerOwner) return;
     CollisionShape& s = shapes[count++];
     s.corners = {transformPoint(m, c0), transformPoint(m, c1), transformPoint(m, c2), transformPoint(m, c3)};

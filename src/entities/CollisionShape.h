@@ -16,7 +16,7 @@ struct CollisionShape {
     float boundsRadius = 0.0f;        // largest corner distance from boundsCentre
 };
 
-constexpr int kShapesPerOwner = 40;   // per grid cell and per car
+constexpr int kShapesPerOwner = 40;  // per grid cell and per car
 constexpr int kShapeListCapacity = 600;
 
 // Fixed storage of one owner (a grid cell or a car).
@@ -27,10 +27,10 @@ struct ShapeStore {
 
 // Records the quad c0..c3 given in drawing coordinates, transformed by the column-major
 // model-view matrix m, into the owner. A 41st quad is dropped silently.
-void addQuad(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
-             const float m[16], CollisionShape* shapes, int& count);
-inline void addQuad(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
-                    const float m[16], ShapeStore& owner) {
+void addQuad(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, const float m[16],
+             CollisionShape* shapes, int& count);
+inline void addQuad(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, const float m[16],
+                    ShapeStore& owner) {
     addQuad(c0, c1, c2, c3, m, owner.shapes.data(), owner.count);
 }
 

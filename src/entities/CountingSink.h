@@ -7,8 +7,8 @@ namespace towerloom {
 
 class CountingSink : public GeometrySink {
 public:
-    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
-                  int nU, int nV) override {
+    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU,
+                  int nV) override {
         ++quads;
         quadCells += (nU < 1 ? 1 : nU) * static_cast<long>(nV < 1 ? 1 : nV);
     }

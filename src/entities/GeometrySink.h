@@ -17,25 +17,40 @@ public:
 
     // Matrix operations: applied to matrix() first, then reported to the matching on*() hook,
     // which is called only when the stack accepted the operation (so a GL mirror stays in step).
-    void loadIdentity() { matrix_.loadIdentity(); onLoadIdentity(); }
-    void translate(float x, float y, float z) { matrix_.translate(x, y, z); onTranslate(x, y, z); }
-    void rotate(float angleDeg, float x, float y, float z) { matrix_.rotate(angleDeg, x, y, z); onRotate(angleDeg, x, y, z); }
-    void scale(float x, float y, float z) { matrix_.scale(x, y, z); onScale(x, y, z); }
-    void push() { if (matrix_.push()) onPush(); }
-    void pop() { if (matrix_.pop()) onPop(); }
+    void loadIdentity() {
+        matrix_.loadIdentity();
+        onLoadIdentity();
+    }
+    void translate(float x, float y, float z) {
+        matrix_.translate(x, y, z);
+        onTranslate(x, y, z);
+    }
+    void rotate(float angleDeg, float x, float y, float z) {
+        matrix_.rotate(angleDeg, x, y, z);
+        onRotate(angleDeg, x, y, z);
+    }
+    void scale(float x, float y, float z) {
+        matrix_.scale(x, y, z);
+        onScale(x, y, z);
+    }
+    void push() {
+        if (matrix_.push()) onPush();
+    }
+    void pop() {
+        if (matrix_.pop()) onPop();
+    }
 
     // Subdivided, textured, lit quad c0..c3 (a parallelogram; c2 is used only when recording):
     // nU cells along c0->c1, nV along c0->c3 (values below 1 count as 1); texture coordinates
     // are distances along the two edges; normal normalise(cross(c1 - c0, c3 - c0)).
-    virtual void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2,
-                          const Vector3d& c3, int nU, int nV) = 0;
+    virtual void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU,
+                          int nV) = 0;
     // One textured triangle; each vertex's texture coordinates are its own (x, y); `normal` is
     // given in the same frame as the vertices.
-    virtual void triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2,
-                          const Vector3d& normal) {}
+    virtual void triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d& normal) {}
     virtual void solidCube(float size) {}  // centred on the origin, edge `size`
     virtual void solidCylinder(float radius, float height, int slices, int stacks) {}  // axis +z from z = 0
-    virtual void solidCone(float base, float height, int slices, int stacks) {}        // base at z = 0, tip at z = height
+    virtual void solidCone(float base, float height, int slices, int stacks) {}  // base at z = 0, tip at z = height
 
 protected:
     virtual void onLoadIdentity() {}

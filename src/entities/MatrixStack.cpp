@@ -40,11 +40,22 @@ void MatrixStack::rotate(float angleDeg, float x, float y, float z) {
     const float s = static_cast<float>(std::sin(radians));
     const float c = static_cast<float>(std::cos(radians));
     const float k = 1.0f - c;
-    const float r[16] = {
-        x * x * k + c,     y * x * k + z * s, x * z * k - y * s, 0,
-        x * y * k - z * s, y * y * k + c,     y * z * k + x * s, 0,
-        x * z * k + y * s, y * z * k - x * s, z * z * k + c,     0,
-        0,                 0,                 0,                 1};
+    const float r[16] = {x * x * k + c,
+                         y * x * k + z * s,
+                         x * z * k - y * s,
+                         0,
+                         x * y * k - z * s,
+                         y * y * k + c,
+                         y * z * k + x * s,
+                         0,
+                         x * z * k + y * s,
+                         y * z * k - x * s,
+                         z * z * k + c,
+                         0,
+                         0,
+                         0,
+                         0,
+                         1};
     multiply(r);
 }
 
@@ -53,8 +64,8 @@ void MatrixStack::multiply(const float b[16]) {
     float* out = stack_[depth_].data();
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            out[c * 4 + r] = a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1] + a[8 + r] * b[c * 4 + 2] +
-                             a[12 + r] * b[c * 4 + 3];
+            out[c * 4 + r] =
+                a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1] + a[8 + r] * b[c * 4 + 2] + a[12 + r] * b[c * 4 + 3];
 }
 
 bool MatrixStack::push() {

@@ -13,11 +13,12 @@ public:
 
     MatrixStack();  // one identity matrix
 
-    void loadIdentity();                                  // current = identity
-    void translate(float x, float y, float z);            // current = current * T (glTranslatef)
-    void rotate(float angleDeg, float x, float y, float z);  // current = current * R (glRotatef); a zero axis does nothing
-    void scale(float x, float y, float z);                // current = current * S (glScalef)
-    void multiply(const float m[16]);                     // current = current * m (column-major)
+    void loadIdentity();                        // current = identity
+    void translate(float x, float y, float z);  // current = current * T (glTranslatef)
+    void rotate(float angleDeg, float x, float y,
+                float z);                   // current = current * R (glRotatef); a zero axis does nothing
+    void scale(float x, float y, float z);  // current = current * S (glScalef)
+    void multiply(const float m[16]);       // current = current * m (column-major)
     bool push();  // duplicates the current matrix; false (nothing changes) when kMaxDepth are held
     bool pop();   // drops the current matrix; false (nothing changes) when it is the last one
 

@@ -17,8 +17,8 @@ public:
     ShapeStore* target() const { return target_; }
 
     // Records c0..c3 with addQuad (nU, nV ignored); zero-extent quads and a full store record nothing.
-    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
-                  int nU, int nV) override;
+    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU,
+                  int nV) override;
 
 private:
     ShapeStore* target_ = nullptr;

@@ -6,7 +6,6 @@
 namespace towerloom {
 namespace {
 
-
 struct Ring {
     std::vector<float> cosines, sines;  // slices + 1 entries, the last equal to the first
 };
@@ -55,8 +54,10 @@ void cap(float radius, float z, bool up, int slices, const SolidTriangleFn& emit
     for (int s = 0; s < slices; ++s) {
         const Vector3d a{ring.cosines[s] * radius, ring.sines[s] * radius, z};
         const Vector3d b{ring.cosines[s + 1] * radius, ring.sines[s + 1] * radius, z};
-        if (up) emit({centre, a, b}, {n, n, n});
-        else emit({centre, b, a}, {n, n, n});
+        if (up)
+            emit({centre, a, b}, {n, n, n});
+        else
+            emit({centre, b, a}, {n, n, n});
     }
 }
 

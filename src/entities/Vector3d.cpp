@@ -31,8 +31,7 @@ Vector3d normalise(const Vector3d& a) {
 Vector3d setLength(const Vector3d& a, float s) { return scale(normalise(a), s); }
 
 Vector3d transformPoint(const float m[16], const Vector3d& p) {
-    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-            m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 

@@ -25,10 +25,10 @@ Vector3d scale(const Vector3d& a, float s);
 Vector3d divide(const Vector3d& a, float s);  // no test for s == 0
 Vector3d cross(const Vector3d& a, const Vector3d& b);
 float dot(const Vector3d& a, const Vector3d& b);
-float length(const Vector3d& a);                  // sqrt of the float-rounded sum of squares
-Vector3d normalise(const Vector3d& a);            // zero vector when the length is exactly 0
-Vector3d setLength(const Vector3d& a, float s);   // scale(normalise(a), s)
-bool isFinite(const Vector3d& a);                 // all three components finite
+float length(const Vector3d& a);                 // sqrt of the float-rounded sum of squares
+Vector3d normalise(const Vector3d& a);           // zero vector when the length is exactly 0
+Vector3d setLength(const Vector3d& a, float s);  // scale(normalise(a), s)
+bool isFinite(const Vector3d& a);                // all three components finite
 // m: 16 floats, column-major (as glGetFloatv returns); bottom row ignored, no division by w.
 Vector3d transformPoint(const float m[16], const Vector3d& p);
 

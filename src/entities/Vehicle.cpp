@@ -10,7 +10,6 @@ namespace towerloom {
 
 namespace {
 
-
 // The car's wall in its unit frame: the plane x = 0, one unit wide and high.
 constexpr Vector3d kWall0{0.0f, -0.5f, 0.0f};
 constexpr Vector3d kWall1{0.0f, -0.5f, 1.0f};

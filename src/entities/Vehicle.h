@@ -49,13 +49,13 @@ public:
 
     VehicleObservers* observers() const { return observers_; }
 
-    Vector3d sphereCentre;     // position after the last setup or update
-    float sphereRadius = 0.0f; // largest of size.x, size.y, size.z
-    Vector3d position;         // floor centre; x and y fixed by setup
-    Vector3d size;             // width (x), depth (y), height (z) of the body
-    float angle = 0.0f;        // body rotation about z, degrees
-    float baseZ = 0.0f;        // z of the home floor
-    bool atRest = false;       // whether the car stood still at its last update
+    Vector3d sphereCentre;      // position after the last setup or update
+    float sphereRadius = 0.0f;  // largest of size.x, size.y, size.z
+    Vector3d position;          // floor centre; x and y fixed by setup
+    Vector3d size;              // width (x), depth (y), height (z) of the body
+    float angle = 0.0f;         // body rotation about z, degrees
+    float baseZ = 0.0f;         // z of the home floor
+    bool atRest = false;        // whether the car stood still at its last update
 
 private:
     VehicleObservers* observers_;

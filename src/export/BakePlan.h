@@ -42,8 +42,8 @@ public:
     BakePlan(const CellRegion& region, const StoreyRange& storeys, int windowSize);
 
     long long pieceCount() const { return pieceCount_; }  // 0 for an empty region or range
-    bool tooLarge() const { return tooLarge_; }            // more pieces than a 64-bit index counts
-    BakePiece piece(long long index) const;                // index in [0, pieceCount())
+    bool tooLarge() const { return tooLarge_; }           // more pieces than a 64-bit index counts
+    BakePiece piece(long long index) const;               // index in [0, pieceCount())
     // The cells all pieces cover together: the region a bake lays each storey out over.
     const CellRegion& covered() const { return covered_; }
     const StoreyRange& storeys() const { return storeys_; }

@@ -16,9 +16,9 @@ struct ExportMaterial {
 
 // Triangles of one material. Three indices per triangle, counter-clockwise seen from the front.
 struct ExportPrimitive {
-    int material = 0;                // index into ExportScene::materials
-    std::vector<float> positions;    // x, y, z per vertex
-    std::vector<float> normals;      // unit x, y, z per vertex
+    int material = 0;              // index into ExportScene::materials
+    std::vector<float> positions;  // x, y, z per vertex
+    std::vector<float> normals;    // unit x, y, z per vertex
     std::vector<std::uint32_t> indices;
 
     std::size_t vertexCount() const { return positions.size() / 3; }

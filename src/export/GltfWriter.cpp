@@ -13,9 +13,7 @@ namespace towerloom {
 namespace {
 
 // Texel colours are sRGB bytes; glTF base colours are linear.
-double linearFromSrgb(float c) {
-    return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
+double linearFromSrgb(float c) { return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
 // Appends `bytes` to the buffer, 4-byte aligned, and returns a view of them.
 int addView(tinygltf::Model& model, const void* bytes, size_t size, int target) {

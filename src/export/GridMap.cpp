@@ -24,7 +24,9 @@ CellKind kindOf(const LevelGrid& grid, int i, int j) { return grid.cell(i, j).ki
 CellKind kindOf(const RegionLayout& region, int i, int j) { return static_cast<CellKind>(region.cell(i, j).kind); }
 unsigned linksOf(const LevelGrid& grid, int i, int j) { return grid.cell(i, j).links; }
 unsigned linksOf(const RegionLayout& region, int i, int j) { return region.cell(i, j).links; }
-GridIndex halfSizeOf(const LevelGrid& grid, int i, int j) { return {grid.cell(i, j).sizeX / 2, grid.cell(i, j).sizeY / 2}; }
+GridIndex halfSizeOf(const LevelGrid& grid, int i, int j) {
+    return {grid.cell(i, j).sizeX / 2, grid.cell(i, j).sizeY / 2};
+}
 GridIndex halfSizeOf(const RegionLayout& region, int i, int j) {
     return {region.cell(i, j).sizeX / 2, region.cell(i, j).sizeY / 2};
 }
@@ -62,10 +64,10 @@ std::string mapText(const Layout& grid, const GridMapping& mapping, int storey) 
         const int col = i + ni, row = 2 * (h - 1) - (j + nj);  // halfway between the two cells
         canvas[row][col] = kDirections[d].di != 0 ? '-' : '|';
     });
-    std::string text = "storey " + std::to_string(storey) + ", cells x " + std::to_string(static_cast<int>(mapping.minX)) +
-                       ".." + std::to_string(static_cast<int>(mapping.maxX)) + ", y " +
-                       std::to_string(static_cast<int>(mapping.minY)) + ".." +
-                       std::to_string(static_cast<int>(mapping.maxY)) + " (north up)\n";
+    std::string text =
+        "storey " + std::to_string(storey) + ", cells x " + std::to_string(static_cast<int>(mapping.minX)) + ".." +
+        std::to_string(static_cast<int>(mapping.maxX)) + ", y " + std::to_string(static_cast<int>(mapping.minY)) +
+        ".." + std::to_string(static_cast<int>(mapping.maxY)) + " (north up)\n";
     for (std::string& row : canvas) {
         while (!row.empty() && row.back() == ' ') row.pop_back();
         text += row + "\n";
@@ -76,11 +78,11 @@ std::string mapText(const Layout& grid, const GridMapping& mapping, int storey) 
 template <typename Layout>
 MapPicture mapPicture(const Layout& grid, const GridMapping& mapping, int cellPixels) {
     constexpr std::array<std::array<unsigned char, 3>, 5> kKindColour{{
-        {40, 44, 52},     // empty
-        {202, 132, 0},    // node
-        {132, 74, 47},    // block
-        {0, 128, 128},    // shaft
-        {150, 100, 30},   // covered
+        {40, 44, 52},    // empty
+        {202, 132, 0},   // node
+        {132, 74, 47},   // block
+        {0, 128, 128},   // shaft
+        {150, 100, 30},  // covered
     }};
     constexpr std::array<unsigned char, 3> kLinkColour{240, 240, 240};
     MapPicture picture;
@@ -128,9 +130,7 @@ MapPicture gridMapPicture(const LevelGrid& grid, const GridMapping& mapping) {
     return mapPicture(grid, mapping, kMapCellPixels);
 }
 
-std::string regionMapText(const RegionLayout& region, int storey) {
-    return mapText(region, region.mapping(), storey);
-}
+std::string regionMapText(const RegionLayout& region, int storey) { return mapText(region, region.mapping(), storey); }
 
 int regionMapCellPixels(const RegionLayout& region) {
     const int side = std::max(region.extentX(), region.extentY());

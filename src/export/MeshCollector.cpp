@@ -26,7 +26,6 @@ Vector3d transformNormal(const float* m, const Vector3d& n) {
     return {out.x / length, out.y / length, out.z / length};
 }
 
-
 }  // namespace
 
 void MeshCollector::emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3]) {
@@ -65,8 +64,7 @@ std::uint32_t MeshCollector::vertexFor(ExportPrimitive& out, const Vector3d& p, 
     return added;
 }
 
-void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int,
-                             int) {
+void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int, int) {
     // Drawn quads span c0 + s (c1 - c0) + t (c3 - c0); c2 is only the recorder's corner.
     // The GL sink's rule: quads without extent, or with a corner that is not finite, are skipped.
     const float* m = matrix().top();
@@ -88,16 +86,16 @@ void MeshCollector::triangle(const Vector3d& p0, const Vector3d& p1, const Vecto
 }
 
 void MeshCollector::solidCube(float size) {
-    tessellateCube(size, [this](const Vector3d (&c)[3], const Vector3d (&n)[3]) { emit(c, n); });
+    tessellateCube(size, [this](const Vector3d(&c)[3], const Vector3d(&n)[3]) { emit(c, n); });
 }
 
 void MeshCollector::solidCylinder(float radius, float height, int slices, int stacks) {
     tessellateCylinder(radius, height, slices, stacks,
-                       [this](const Vector3d (&c)[3], const Vector3d (&n)[3]) { emit(c, n); });
+                       [this](const Vector3d(&c)[3], const Vector3d(&n)[3]) { emit(c, n); });
 }
 
 void MeshCollector::solidCone(float base, float height, int slices, int stacks) {
-    tessellateCone(base, height, slices, stacks, [this](const Vector3d (&c)[3], const Vector3d (&n)[3]) { emit(c, n); });
+    tessellateCone(base, height, slices, stacks, [this](const Vector3d(&c)[3], const Vector3d(&n)[3]) { emit(c, n); });
 }
 
 }  // namespace towerloom

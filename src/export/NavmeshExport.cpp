@@ -35,8 +35,10 @@ void addNavmeshNode(ExportScene& scene, const NavMesh& mesh) {
             const Vector3d& d = c[k + 1];
             const float up = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
             if (up == 0.0f) continue;
-            if (up > 0.0f) out.addTriangle(point(a), point(b), point(d), kUp);
-            else out.addTriangle(point(a), point(d), point(b), kUp);
+            if (up > 0.0f)
+                out.addTriangle(point(a), point(b), point(d), kUp);
+            else
+                out.addTriangle(point(a), point(d), point(b), kUp);
         }
     }
     scene.nodes.push_back(std::move(node));

@@ -102,8 +102,8 @@ ExportScene emptyExportScene() {
 
 // Builds the layout `grid` of `storey` into a "storey N" node of `scene`, and its cars and
 // collision shapes into `cars` and `collision` when the request asks for them.
-void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, const LevelGrid& grid,
-               BuiltStorey& built, const LayerManager& layers, int storey, const StoreyExportRequest& request,
+void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, const LevelGrid& grid, BuiltStorey& built,
+               const LayerManager& layers, int storey, const StoreyExportRequest& request,
                const NeighbourFactsTable* facts) {
     scene.nodes.push_back({"storey " + std::to_string(storey), {}});
     CollectingRecorder recorder(scene.nodes.back());
@@ -144,7 +144,8 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
     auto built = std::make_unique<BuiltStorey>();
     for (long s = request.firstStorey; s <= request.lastStorey; ++s) {
         const int storey = static_cast<int>(s);
-        const GridMapping mapping = windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
+        const GridMapping mapping =
+            windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
         built->clear();
         generateStorey(*grid, &layers, mapping, storey);
         addStorey(scene, cars, collision, *grid, *built, layers, storey, request, nullptr);

@@ -16,11 +16,11 @@ class RegionLayout;
 struct PieceCells;
 
 struct StoreyExportRequest {
-    int firstStorey = 0;   // inclusive
-    int lastStorey = 0;    // inclusive, >= firstStorey
-    float focusX = 0.0f;   // focus cell, as the level cache is handed it
+    int firstStorey = 0;  // inclusive
+    int lastStorey = 0;   // inclusive, >= firstStorey
+    float focusX = 0.0f;  // focus cell, as the level cache is handed it
     float focusY = 0.0f;
-    int windowSize = 16;   // normalised as the level cache does (4 .. 28, multiple of 4)
+    int windowSize = 16;  // normalised as the level cache does (4 .. 28, multiple of 4)
     bool cars = false;
     bool collision = false;
     std::int64_t carTimeMs = 0;  // running time the cars are placed at (the command line: 0)
@@ -28,8 +28,7 @@ struct StoreyExportRequest {
 
 // The storeys a view shows: the storey at `storeyPosition` (whole storeys are floors), and the
 // one above while the viewer is between two floors; cars on, at the running time `timeMs`.
-StoreyExportRequest shownStoreys(float focusX, float focusY, float storeyPosition, int windowSize,
-                                 std::int64_t timeMs);
+StoreyExportRequest shownStoreys(float focusX, float focusY, float storeyPosition, int windowSize, std::int64_t timeMs);
 
 // Storeys built so far out of the total, after each storey.
 using ExportProgressFn = std::function<void(long done, long total)>;

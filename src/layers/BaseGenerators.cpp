@@ -117,7 +117,7 @@ void DistributedFeature::generate(FeatureGrid& grid, const GridMapping& mapping,
         rowXs(mapping, first, n, xs);
         for (int j = 0; j < ny; ++j)
             variables[kDistribution].valuesAt(xs, mapping.cellCenter(0, j).y, z, kDistributionThreshold,
-                                  &band[static_cast<std::size_t>(j) * kSampleRun], n);
+                                              &band[static_cast<std::size_t>(j) * kSampleRun], n);
         for (int k = 0; k < n; ++k) {
             const int i = first + k;
             for (int j = 0; j < ny; ++j) {

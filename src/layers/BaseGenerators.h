@@ -2,8 +2,8 @@
 // aligned cells (the elevator shafts).
 #pragma once
 
-#include "layers/Generator.h"
 #include "layers/FeatureGrid.h"
+#include "layers/Generator.h"
 #include "layers/LinkBits.h"
 
 namespace towerloom {
@@ -68,9 +68,9 @@ public:
     // Makes this the elevator shaft layer: 3 x 3 cells, every storey alike, kind Shaft.
     void configureAsElevatorShaft();
 
-    int featureSizeX = 1;         // cells along x
-    int featureSizeY = 1;         // cells along y
-    int featureSizeZ = 1;         // storeys; -1: same layout on every storey
+    int featureSizeX = 1;           // cells along x
+    int featureSizeY = 1;           // cells along y
+    int featureSizeZ = 1;           // storeys; -1: same layout on every storey
     CellKind featureKind = kBlock;  // kind of the placed centre cell
 };
 

@@ -29,8 +29,8 @@ public:
     // Refuses (false, nothing written) a centre whose rounded world x / y is not a multiple of
     // sizeX / sizeY, or an area holding any non-empty cell. Area cells other than the centre
     // become Covered cells owned by the centre; `links` is what the layer requests.
-    virtual bool placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j,
-                              unsigned links, int sizeX, int sizeY, int sizeZ) = 0;
+    virtual bool placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j, unsigned links,
+                              int sizeX, int sizeY, int sizeZ) = 0;
 
     // Shape parameters of the feature centred on (i, j), set by the layer right after placing it.
     virtual void setNodeHeight(int i, int j, float height) = 0;

@@ -10,7 +10,7 @@ namespace towerloom {
 namespace {
 int lastLayerId = 0;  // process-wide; ids are never reused so panel lists and part tables stay unambiguous
 thread_local ThreadLayerIds* threadIds = nullptr;
-}
+}  // namespace
 
 ThreadLayerIds::ThreadLayerIds() : outer_(threadIds) { threadIds = this; }
 

@@ -17,7 +17,7 @@ public:
     // Takes the next id of the process-wide counter (first layer: 1), or of the thread's
     // ThreadLayerIds while one lives on the constructing thread.
     explicit GeneratorBase(int type);
-    ~GeneratorBase() override;         // destroys the variables and every input layer below this one
+    ~GeneratorBase() override;  // destroys the variables and every input layer below this one
     GeneratorBase(const GeneratorBase&) = delete;
     GeneratorBase& operator=(const GeneratorBase&) = delete;
 
@@ -27,9 +27,10 @@ public:
     // Writes TypeID, then Variables with one Variable per declared variable.
     void writeXml(XmlElement& element) const override;
 
-    virtual void setVariable(int index, float value);    // clamps to [min, max]; ignores NaN and index outside [0, variableCount)
-    virtual void changeVariable(int index, float delta); // setVariable(index, value + delta)
-    virtual void prepare();                              // called once by the factories right after construction
+    virtual void setVariable(int index,
+                             float value);  // clamps to [min, max]; ignores NaN and index outside [0, variableCount)
+    virtual void changeVariable(int index, float delta);  // setVariable(index, value + delta)
+    virtual void prepare();                               // called once by the factories right after construction
     // The type's table of variables (names, ranges, defaults, thresholds, meanings), kept beside its class.
     virtual VariableTable variableTable() const = 0;
     // Declares one variable per row of variableTable(): name, range, default value, owner = this;
@@ -39,13 +40,13 @@ public:
     const LayerTypeInfo& typeInfo() const { return kLayerTypes[type]; }
     bool isInputLayer() const { return typeInfo().category == 0; }
 
-    int variableCount = 0;                              // declared variables, 0..10
+    int variableCount = 0;                               // declared variables, 0..10
     std::array<LayerVariable, kMaxVariables> variables;  // only the first variableCount are in use
     // Unique among the live layers and never given to a new layer twice; an undo or redo gives a
     // restored layer back the id it had at that step (persistence/SceneSnapshot.h). Not saved.
     int id;
-    int type;                                            // row of kLayerTypes
-    GeneratorBase* parent = nullptr;                     // input layer: layer whose variable owns it (not owned)
+    int type;                         // row of kLayerTypes
+    GeneratorBase* parent = nullptr;  // input layer: layer whose variable owns it (not owned)
 
 protected:
     // Appends the Variables child with one Variable per declared variable.

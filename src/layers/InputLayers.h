@@ -29,7 +29,7 @@ class SquareOverlay : public SubGenerator {
 public:
     SquareOverlay() : SubGenerator(kTypeSquares) {}
     VariableTable variableTable() const override { return kSquaresVariables; }
-    float sample(float x, float y, float z) const override;  // z unused
+    float sample(float x, float y, float z) const override;                                  // z unused
     void sampleRow(const float* x, float y, float z, float* out, int count) const override;  // fed sizes a row at once
 };
 
@@ -42,7 +42,7 @@ class Circles : public SubGenerator {
 public:
     Circles() : SubGenerator(kTypeCircles) {}
     VariableTable variableTable() const override { return kCirclesVariables; }
-    float sample(float x, float y, float z) const override;  // z unused
+    float sample(float x, float y, float z) const override;                                  // z unused
     void sampleRow(const float* x, float y, float z, float* out, int count) const override;  // fed sizes a row at once
 };
 

@@ -14,8 +14,7 @@ LayerManager::~LayerManager() {
 }
 
 void LayerManager::readXml(const XmlElement& element) {
-    for (const XmlElement* child = element.FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
+    for (const XmlElement* child = element.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
         if (baseCount >= kMaxBaseLayers) break;
         int type = -1;
         if (!readInt(*child, "TypeID", type)) continue;
@@ -129,8 +128,7 @@ void LayerManager::rebuildParts() {
     partCount = 0;
     for (int k = 0; k < baseCount; ++k) {
         const int parts = baseLayers[k]->partCount();
-        for (int p = 0; p < parts && partCount < kMaxParts; ++p)
-            partTable[partCount++] = {baseLayers[k]->id, p};
+        for (int p = 0; p < parts && partCount < kMaxParts; ++p) partTable[partCount++] = {baseLayers[k]->id, p};
     }
 }
 

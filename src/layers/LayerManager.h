@@ -28,7 +28,7 @@ int inputDepth(const GeneratorBase& layer);
 
 struct PartEntry {
     int layerId = 0;  // id of the base layer
-    int part = 0;      // 0 .. partCount() - 1 of that layer
+    int part = 0;     // 0 .. partCount() - 1 of that layer
 };
 
 struct BaseLayerLabel {
@@ -48,11 +48,13 @@ public:
     void readXml(const XmlElement& element) override;
     void writeXml(XmlElement& element) const override;  // a Generator child per base layer, in order
 
-    // Creates a base layer; appended and made current while fewer than four are held, else destroyed. Then rebuildParts.
+    // Creates a base layer; appended and made current while fewer than four are held, else destroyed. Then
+    // rebuildParts.
     void addBaseLayer(int type);
     // Appends an already made layer while fewer than five are held (true); `current` and parts untouched.
     bool appendBaseLayer(std::unique_ptr<Generator> layer);
-    // Destroys the first base layer with this id (with its subtree); current = last remaining or null. Then rebuildParts.
+    // Destroys the first base layer with this id (with its subtree); current = last remaining or null. Then
+    // rebuildParts.
     void removeBaseLayer(int id);
     void removeAllBaseLayers();  // current null, baseCount 0, no parts
     // Current = first base layer with this id (unchanged if none; null when the list is empty). Then rebuildParts.

@@ -9,7 +9,7 @@ namespace towerloom {
 struct LayerTypeInfo {
     const char* name;  // shown in the panel and in base-layer labels ("%s %d")
     int category;      // 0 = input layer type; base types are non-zero
-    int is2d;         // 1: edited in the 2D viewer; 0: shown in the 3D world
+    int is2d;          // 1: edited in the 2D viewer; 0: shown in the 3D world
 };
 
 constexpr int kLayerTypeCount = 7;

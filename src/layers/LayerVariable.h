@@ -20,8 +20,8 @@ class SubGenerator;
 // in a table beside its class; a new layer is declared from it, the generators take their
 // thresholds from it and the panel's tooltip its sentence.
 struct VariableSpec {
-    const char* name;     // shown in the panel and saved as the Variable's name
-    float min;            // the range setVariable clamps to
+    const char* name;  // shown in the panel and saved as the Variable's name
+    float min;         // the range setVariable clamps to
     float max;
     float defaultValue;   // the value a new layer starts with
     float threshold;      // where an input layer's pattern switches the variable on (valueAt)

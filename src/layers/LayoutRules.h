@@ -81,8 +81,7 @@ bool placeFeature(G& grid, const GridMapping& mapping, int layerId, CellKind kin
             grid.joinAt(GridIndex{x, y}, home);
         }
     }
-    grid.setCentre(i, j, kind, links, centre.x, centre.y, std::abs(sizeX), std::abs(sizeY), std::abs(sizeZ),
-                   layerId);
+    grid.setCentre(i, j, kind, links, centre.x, centre.y, std::abs(sizeX), std::abs(sizeY), std::abs(sizeZ), layerId);
     if (links == 0) return true;
 
     // Merge with the neighbouring features this one may link to; the bits come later.
@@ -94,8 +93,8 @@ bool placeFeature(G& grid, const GridMapping& mapping, int layerId, CellKind kin
         int di;
         int dj;
     };
-    const Step steps[4] = {{kLinkPlusX, reachX, 0}, {kLinkMinusX, -reachX, 0},
-                           {kLinkPlusY, 0, reachY}, {kLinkMinusY, 0, -reachY}};
+    const Step steps[4] = {
+        {kLinkPlusX, reachX, 0}, {kLinkMinusX, -reachX, 0}, {kLinkPlusY, 0, reachY}, {kLinkMinusY, 0, -reachY}};
     for (const Step& s : steps) {
         if ((accepted & links & s.bit) != 0 && grid.contains(i + s.di, j + s.dj))
             grid.joinAt(GridIndex{i + s.di, j + s.dj}, home);

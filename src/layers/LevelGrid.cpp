@@ -29,9 +29,7 @@ void LevelGrid::clear() {
         for (GridCell& c : column) c.reset();
 }
 
-int LevelGrid::indexOf(const GridCell& c) const {
-    return static_cast<int>(&c - &cells[0][0]);
-}
+int LevelGrid::indexOf(const GridCell& c) const { return static_cast<int>(&c - &cells[0][0]); }
 
 GridIndex LevelGrid::positionOf(const GridCell& c) const {
     const int index = indexOf(c);
@@ -49,9 +47,7 @@ int LevelGrid::findRoot(int index) {
     return root;
 }
 
-bool LevelGrid::sameGroup(const GridCell& a, const GridCell& b) {
-    return findRoot(indexOf(a)) == findRoot(indexOf(b));
-}
+bool LevelGrid::sameGroup(const GridCell& a, const GridCell& b) { return findRoot(indexOf(a)) == findRoot(indexOf(b)); }
 
 void LevelGrid::join(const GridCell& a, const GridCell& b) {
     const int ra = findRoot(indexOf(a));
@@ -127,8 +123,8 @@ private:
 
 }  // namespace
 
-bool LevelGrid::placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j,
-                             unsigned links, int sizeX, int sizeY, int sizeZ) {
+bool LevelGrid::placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j, unsigned links,
+                             int sizeX, int sizeY, int sizeZ) {
     GridAccess access(*this);
     return layout_rules::placeFeature(access, mapping, layerId, kind, i, j, links, sizeX, sizeY, sizeZ);
 }

@@ -16,24 +16,24 @@
 
 namespace towerloom {
 
-constexpr int kGridSide = 30;                       // cells along x and along y
+constexpr int kGridSide = 30;  // cells along x and along y
 constexpr int kGridCellCount = kGridSide * kGridSide;
-constexpr int kCellParams = 10;                     // shape parameters per cell
+constexpr int kCellParams = 10;  // shape parameters per cell
 
 struct GridCell {
     GridCell();  // takes the next serial of the process-wide cell counter (first 0)
 
-    unsigned links = 0;        // requested and established links (low four bits)
+    unsigned links = 0;  // requested and established links (low four bits)
     CellKind kind = kEmpty;
-    float centerX = 0.0f;     // world x of the feature's centre cell (kept by clear)
-    float centerY = 0.0f;     // world y of the feature's centre cell (kept by clear)
-    int sizeX = 1;            // feature extent in cells along x
-    int sizeY = 1;            // along y
-    int sizeZ = 1;            // extent in storeys (magnitude of what the layer asked)
+    float centerX = 0.0f;                     // world x of the feature's centre cell (kept by clear)
+    float centerY = 0.0f;                     // world y of the feature's centre cell (kept by clear)
+    int sizeX = 1;                            // feature extent in cells along x
+    int sizeY = 1;                            // along y
+    int sizeZ = 1;                            // extent in storeys (magnitude of what the layer asked)
     std::array<float, kCellParams> params{};  // [0] node height, [1] bevel; others never set by a layer
-    int layerId = -1;         // id of the base layer that placed the feature; -1 when empty
-    GridCell* owner = nullptr; // centre cell of the feature for a Covered cell, else null (not owned)
-    int serial;                // never changes; tells features apart in the collision gather
+    int layerId = -1;                         // id of the base layer that placed the feature; -1 when empty
+    GridCell* owner = nullptr;                // centre cell of the feature for a Covered cell, else null (not owned)
+    int serial;                               // never changes; tells features apart in the collision gather
 
     // Empty again: kind Empty, no links, sizes 1, params 0, layerId -1, no owner. The centre
     // coordinates and the serial stay.
@@ -47,7 +47,7 @@ struct GridCell {
 
 class LevelGrid : public FeatureGrid {
 public:
-    LevelGrid();   // cells constructed in cell order (serials ascending), then clear()
+    LevelGrid();  // cells constructed in cell order (serials ascending), then clear()
     LevelGrid(const LevelGrid&) = delete;
     LevelGrid& operator=(const LevelGrid&) = delete;
 
@@ -55,8 +55,8 @@ public:
     void clear();
 
     // FeatureGrid: placement by the shared rules (layers/LayoutRules.h), 0 <= i, j < 30.
-    bool placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j,
-                      unsigned links, int sizeX, int sizeY, int sizeZ) override;
+    bool placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j, unsigned links, int sizeX,
+                      int sizeY, int sizeZ) override;
     void setNodeHeight(int i, int j, float height) override { cells[i][j].nodeHeight() = height; }
     void setBevel(int i, int j, float bevel) override { cells[i][j].bevel() = bevel; }
     int extentX() const override { return kGridSide; }
@@ -81,8 +81,8 @@ public:
     // Where a cell of this grid lies: cell(positionOf(c).i, positionOf(c).j) is c.
     GridIndex positionOf(const GridCell& c) const;
 
-    int linkCount = kGridCellCount;  // disjoint-set elements, always 900
-    int linkGroups = kGridCellCount; // distinct groups; one less after each successful join
+    int linkCount = kGridCellCount;   // disjoint-set elements, always 900
+    int linkGroups = kGridCellCount;  // distinct groups; one less after each successful join
     std::array<std::array<GridCell, kGridSide>, kGridSide> cells;  // cells[i][j]
 
 private:

@@ -20,8 +20,6 @@ constexpr std::array<Direction, 4> kDirections{{{0, 1}, {1, 0}, {0, -1}, {-1, 0}
 constexpr int oppositeDirection(int d) { return (d + 2) % 4; }
 constexpr unsigned linkBit(int d) { return 1u << d; }  // d in 0..3
 constexpr bool hasLink(unsigned links, int d) { return (links & linkBit(d)) != 0; }
-constexpr unsigned setLink(unsigned links, int d, bool on) {
-    return on ? (links | linkBit(d)) : (links & ~linkBit(d));
-}
+constexpr unsigned setLink(unsigned links, int d, bool on) { return on ? (links | linkBit(d)) : (links & ~linkBit(d)); }
 
 }  // namespace towerloom

@@ -167,10 +167,12 @@ HWY_INLINE bool cellTableHashes(VI i, VI j, VI k, VI l, const CornerSteps& st, C
         std::int32_t h[16];
         cellHashes(ia[lane] & 255, ja[lane] & 255, ka[lane] & 255, la[lane] & 255, h);
         const auto hashOf = [&](int n) { return hn::Set(di, h[n]); };
-        const VI c1 = hn::IfThenElse(m1x, hashOf(8), hn::IfThenElse(m1y, hashOf(4), hn::IfThenElse(m1z, hashOf(2), hashOf(1))));
+        const VI c1 =
+            hn::IfThenElse(m1x, hashOf(8), hn::IfThenElse(m1y, hashOf(4), hn::IfThenElse(m1z, hashOf(2), hashOf(1))));
         const VI c2 = hn::IfThenElse(m2x, hn::IfThenElse(m2y, hashOf(12), hn::IfThenElse(m2z, hashOf(10), hashOf(9))),
                                      hn::IfThenElse(m2y, hn::IfThenElse(m2z, hashOf(6), hashOf(5)), hashOf(3)));
-        const VI c3 = hn::IfThenElse(m3x, hn::IfThenElse(m3y, hn::IfThenElse(m3z, hashOf(14), hashOf(13)), hashOf(11)), hashOf(7));
+        const VI c3 = hn::IfThenElse(m3x, hn::IfThenElse(m3y, hn::IfThenElse(m3z, hashOf(14), hashOf(13)), hashOf(11)),
+                                     hashOf(7));
         if (cells == 0) {
             out = {hashOf(0), c1, c2, c3, hashOf(15)};
         } else {
@@ -247,7 +249,8 @@ HWY_INLINE void storeLanes(VF x, VF y, VF z, VF w, float* HWY_RESTRICT out, std:
     const VF limit = hn::Set(df, noise_batch_detail::kVectorLimit);
     const VF s = hn::Mul(hn::Add(hn::Add(hn::Add(x, y), z), w), hn::Set(df, noise_tables::kF4));
     const VF xs = hn::Add(x, s), ys = hn::Add(y, s), zs = hn::Add(z, s), ws = hn::Add(w, s);
-    auto safe = hn::And(hn::And(hn::Abs(x) < limit, hn::Abs(y) < limit), hn::And(hn::Abs(z) < limit, hn::Abs(w) < limit));
+    auto safe =
+        hn::And(hn::And(hn::Abs(x) < limit, hn::Abs(y) < limit), hn::And(hn::Abs(z) < limit, hn::Abs(w) < limit));
     safe = hn::And(safe, hn::And(hn::And(hn::Abs(xs) < limit, hn::Abs(ys) < limit),
                                  hn::And(hn::Abs(zs) < limit, hn::Abs(ws) < limit)));
     if (HWY_LIKELY(hn::AllTrue(df, safe))) {
@@ -284,7 +287,8 @@ void noise4BatchImpl(const float* HWY_RESTRICT x, const float* HWY_RESTRICT y, c
     const std::size_t lanes = hn::Lanes(df);
     std::size_t k = 0;
     for (; k + lanes <= count; k += lanes)
-        storeLanes(hn::LoadU(df, x + k), hn::LoadU(df, y + k), hn::LoadU(df, z + k), hn::LoadU(df, w + k), out + k, lanes);
+        storeLanes(hn::LoadU(df, x + k), hn::LoadU(df, y + k), hn::LoadU(df, z + k), hn::LoadU(df, w + k), out + k,
+                   lanes);
     if (k < count) {
         const std::size_t rest = count - k;
         storeLanes(loadPartial(x + k, rest), loadPartial(y + k, rest), loadPartial(z + k, rest),
@@ -292,8 +296,7 @@ void noise4BatchImpl(const float* HWY_RESTRICT x, const float* HWY_RESTRICT y, c
     }
 }
 
-void noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float* HWY_RESTRICT out,
-                   std::size_t count) {
+void noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float* HWY_RESTRICT out, std::size_t count) {
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
     const VF vy = hn::Set(df, y), vz = hn::Set(df, z), vw = hn::Set(df, w);

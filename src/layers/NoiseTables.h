@@ -21,8 +21,8 @@ inline constexpr std::array<unsigned char, 256> kPermutation{
     181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
     67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
 
-inline constexpr float kF4 = 0.309017f;    // skew factor, (sqrt(5) - 1) / 4
-inline constexpr float kG4 = 0.1381966f;   // unskew factor, (5 - sqrt(5)) / 20, and its multiples as written
+inline constexpr float kF4 = 0.309017f;   // skew factor, (sqrt(5) - 1) / 4
+inline constexpr float kG4 = 0.1381966f;  // unskew factor, (5 - sqrt(5)) / 20, and its multiples as written
 inline constexpr float kG4x2 = 0.2763932f;
 inline constexpr float kG4x3 = 0.41458982f;
 inline constexpr float kG4x4 = 0.5527864f;

@@ -149,8 +149,8 @@ void RegionLayout::connectNeighbours() {
     layout_rules::connectNeighbours(access);
 }
 
-bool RegionLayout::placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j,
-                                unsigned links, int sizeX, int sizeY, int sizeZ) {
+bool RegionLayout::placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j, unsigned links,
+                                int sizeX, int sizeY, int sizeZ) {
     if (sizeX < 1 || sizeX > kMaxStoredSize || sizeY < 1 || sizeY > kMaxStoredSize) return false;
     RegionAccess access(*this);
     return layout_rules::placeFeature(access, mapping, layerId, kind, i, j, links, sizeX, sizeY, sizeZ);

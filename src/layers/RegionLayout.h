@@ -37,12 +37,12 @@ GridMapping regionMapping(const CellRegion& region, int storey);
 
 // One cell of a region layout: what the builder and the maps read.
 struct RegionCell {
-    std::uint8_t kind = kEmpty;   // CellKind
+    std::uint8_t kind = kEmpty;  // CellKind
     std::uint8_t links = 0;      // requested and established links (low four bits)
     std::uint8_t sizeX = 1;      // feature extent along x, y (cells) and z (storeys)
     std::uint8_t sizeY = 1;
     std::uint8_t sizeZ = 1;
-    std::int8_t ownerDx = 0;     // a Covered cell's centre lies at (i + ownerDx, j + ownerDy)
+    std::int8_t ownerDx = 0;  // a Covered cell's centre lies at (i + ownerDx, j + ownerDy)
     std::int8_t ownerDy = 0;
     std::uint8_t layerSlot = 0;  // 1 + index into layerIds() of the placing layer; 0 when empty
     float nodeHeight = 0.0f;     // params[0] of the centre cell
@@ -80,12 +80,12 @@ public:
     unsigned neighbourLinks(int i, int j, bool strict) const;
     void connectNeighbours();
     bool sameGroup(GridIndex a, GridIndex b);
-    void join(GridIndex a, GridIndex b);  // on equal ranks a's root goes under b's
+    void join(GridIndex a, GridIndex b);                  // on equal ranks a's root goes under b's
     long long linkGroups() const { return linkGroups_; }  // distinct groups over every cell
 
     // FeatureGrid
-    bool placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j, unsigned links,
-                      int sizeX, int sizeY, int sizeZ) override;
+    bool placeFeature(const GridMapping& mapping, int layerId, CellKind kind, int i, int j, unsigned links, int sizeX,
+                      int sizeY, int sizeZ) override;
     void setNodeHeight(int i, int j, float height) override { cells_[index(i, j)].nodeHeight = height; }
     void setBevel(int i, int j, float bevel) override { cells_[index(i, j)].bevel = bevel; }
 

@@ -70,9 +70,7 @@ float indexSum(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t l) {
 // Truncation minus one at and below zero: fastfloor(0) is -1, fastfloor(-2) is -3. The noise
 // depends on this choice. v must be finite and below kLatticeLimit in magnitude, so that both
 // the truncation and the subtraction stay within int64 (the largest float below 2^63 is 2^63 - 2^39).
-std::int64_t fastfloor(float v) {
-    return v > 0.0f ? static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v) - 1;
-}
+std::int64_t fastfloor(float v) { return v > 0.0f ? static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v) - 1; }
 
 float grad4(int hash, float x, float y, float z, float w) {
     const int h = hash & 31;
@@ -109,8 +107,8 @@ float noise4(float x, float y, float z, float w) {
     const float z0 = z - (static_cast<float>(k) - t);
     const float w0 = w - (static_cast<float>(l) - t);
 
-    const int c = (x0 > y0 ? 32 : 0) + (x0 > z0 ? 16 : 0) + (y0 > z0 ? 8 : 0) + (x0 > w0 ? 4 : 0) +
-                  (y0 > w0 ? 2 : 0) + (z0 > w0 ? 1 : 0);
+    const int c = (x0 > y0 ? 32 : 0) + (x0 > z0 ? 16 : 0) + (y0 > z0 ? 8 : 0) + (x0 > w0 ? 4 : 0) + (y0 > w0 ? 2 : 0) +
+                  (z0 > w0 ? 1 : 0);
     const auto& row = kSimplex[c];
     const int i1 = row[0] >= 3, j1 = row[1] >= 3, k1 = row[2] >= 3, l1 = row[3] >= 3;
     const int i2 = row[0] >= 2, j2 = row[1] >= 2, k2 = row[2] >= 2, l2 = row[3] >= 2;

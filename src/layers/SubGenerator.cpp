@@ -14,7 +14,8 @@ namespace {
 // so that the fill's loop over a row vectorises.
 inline unsigned char previewByte(float v) {
     const float scaled = v * 255.0f;
-    return std::fabs(scaled) <= 1.0e6f ? static_cast<unsigned char>(static_cast<int>(scaled) & 0xFF) : 0;  // NaN fails the test
+    return std::fabs(scaled) <= 1.0e6f ? static_cast<unsigned char>(static_cast<int>(scaled) & 0xFF)
+                                       : 0;  // NaN fails the test
 }
 }  // namespace
 

@@ -53,7 +53,7 @@ public:
     bool inverse = false;                // every sample becomes 1 - sample
     Transform transform;                 // maps a caller's point into the layer's plane
     std::vector<unsigned char> preview;  // previewWidth * previewHeight bytes, rows of previewWidth
-    int previewWidth = 0;               // pixels
+    int previewWidth = 0;                // pixels
     int previewHeight = 0;
 };
 

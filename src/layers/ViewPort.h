@@ -23,7 +23,7 @@ public:
     virtual void update(int elapsedMs, std::int64_t timeMs, const HeldKeys& keys) {}
     virtual void refresh(bool force) = 0;  // scene data changed; force: rebuild even if current
     virtual void render() = 0;
-    virtual void dragPrimary(float dx, float dy) = 0;    // left drag; fractions of the view size, previous minus current
+    virtual void dragPrimary(float dx, float dy) = 0;  // left drag; fractions of the view size, previous minus current
     virtual void dragSecondary(float dx, float dy) = 0;  // right drag or Ctrl+left drag
 };
 

@@ -5,11 +5,11 @@
 namespace towerloom {
 
 struct ViewRect {
-    int width = 0;         // pixels
+    int width = 0;  // pixels
     int height = 0;
     float originX = 0.0f;  // layer-space x of the lower-left corner; -2.5 after setSize
     float originY = 0.0f;
-    int samplesX = 0;      // samples across (divisor of the column index); == width after setSize
+    int samplesX = 0;  // samples across (divisor of the column index); == width after setSize
     int samplesY = 0;
     float extentX = 0.0f;  // span in layer units; 5.0 after setSize
     float extentY = 0.0f;

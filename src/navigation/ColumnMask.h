@@ -39,8 +39,7 @@ public:
     void forEachSet(F&& f) const {
         for (int z = 0; z < height_; ++z)
             for (int i = 0; i < words_; ++i)
-                for (std::uint64_t bits = row(z)[i]; bits != 0; bits &= bits - 1)
-                    f(64 * i + std::countr_zero(bits), z);
+                for (std::uint64_t bits = row(z)[i]; bits != 0; bits &= bits - 1) f(64 * i + std::countr_zero(bits), z);
     }
 
     ColumnMask& operator&=(const ColumnMask& other);

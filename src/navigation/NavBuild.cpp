@@ -104,7 +104,8 @@ NavTile buildRegionNavTile(const LayerManager& layers, const RegionLayout& layou
             const PieceCells piece{a, c, b - a, d - c};
             cut.build(layers, layout, piece, storey);
             if (above != nullptr) cutAbove.build(layers, *above, piece, storey + 1);
-            const GridMapping mapping = regionMapping({region.x0 + a, region.y0 + c, region.x0 + b, region.y0 + d}, storey);
+            const GridMapping mapping =
+                regionMapping({region.x0 + a, region.y0 + c, region.x0 + b, region.y0 + d}, storey);
             NavPiece navPiece;
             navPiece.layout = cut.layout.get();
             navPiece.mapping = &mapping;
@@ -159,7 +160,8 @@ NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequ
     const int size = normaliseWindowSize(request.windowSize);
     const GridMapping window = windowAround(request.focusX, request.focusY, size, size, 0.0f);
     result.cells = {static_cast<int>(std::lround(window.minX)), static_cast<int>(std::lround(window.minY)),
-                    static_cast<int>(std::lround(window.minX)) + size, static_cast<int>(std::lround(window.minY)) + size};
+                    static_cast<int>(std::lround(window.minX)) + size,
+                    static_cast<int>(std::lround(window.minY)) + size};
     const NavTileGrid grid = tileGridFor(result.cells);
 
     std::vector<NavTile> tiles;

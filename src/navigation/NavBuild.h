@@ -24,9 +24,9 @@ struct NavBuildRequest {
 struct NavBuildResult {
     std::unique_ptr<NavMesh> mesh;  // null when `error` is set
     std::string error;
-    NavCells cells;                 // the window's cells
-    int tiles = 0;                  // tiles with walkable floor
-    int rides = 0;                  // off-mesh connections
+    NavCells cells;  // the window's cells
+    int tiles = 0;   // tiles with walkable floor
+    int rides = 0;   // off-mesh connections
 };
 
 // Builds the mesh. Storeys without walkable floor give no tile; a range with none at all gives an

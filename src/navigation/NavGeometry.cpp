@@ -18,7 +18,7 @@ namespace towerloom {
 
 namespace {
 
-constexpr int kCellParts = 3;             // the parts a node or shaft draws (walls, ceilings, floors)
+constexpr int kCellParts = 3;  // the parts a node or shaft draws (walls, ceilings, floors)
 constexpr int kNodeCeilingPart = 1;
 constexpr int kNodeFloorPart = 2;
 constexpr float kFlatTolerance = 0.001f;  // corners this close in height lie on one level
@@ -51,8 +51,7 @@ public:
 
     void setCeilings(bool ceilings) { ceilings_ = ceilings; }
 
-    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int,
-                  int) override {
+    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int, int) override {
         // As drawn: the parallelogram c0 + s (c1 - c0) + t (c3 - c0); c2 only matters to recording.
         if (isDegenerateQuad(c0, c1, c2, c3, matrix().top())) return;
         if (!ceilings_ && floorRectangle(c0, c1, c3)) return;
@@ -81,7 +80,9 @@ private:
             std::fabs(d.z - floorZ_) > kFlatTolerance)
             return false;
         const Vector3d u = subtract(b, a), v = subtract(d, a);
-        const auto along = [](const Vector3d& e) { return std::fabs(e.x) < kAxisTolerance || std::fabs(e.y) < kAxisTolerance; };
+        const auto along = [](const Vector3d& e) {
+            return std::fabs(e.x) < kAxisTolerance || std::fabs(e.y) < kAxisTolerance;
+        };
         if (!along(u) || !along(v)) return false;
         const Vector3d far = add(b, v);
         addFloorRectangle(out_, std::fmin(std::fmin(a.x, b.x), std::fmin(d.x, far.x)),
@@ -92,7 +93,7 @@ private:
     }
 
     SolidTriangleFn solid() {
-        return [this](const Vector3d (&c)[3], const Vector3d (&)[3]) { surface(c[0], c[1], c[2]); };
+        return [this](const Vector3d(&c)[3], const Vector3d(&)[3]) { surface(c[0], c[1], c[2]); };
     }
     void surface(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2) {
         const float* m = matrix().top();
@@ -250,7 +251,8 @@ NavInput gatherNavInput(const NavPiece& piece) {
         // Its floor, which is not turned with the body (as the car draws it).
         const float a = resting->size.x / 2.0f, b = resting->size.y / 2.0f;
         const Vector3d at = resting->position;
-        if (std::fabs(at.z - floorZ) <= kFlatTolerance) addFloorRectangle(input, at.x - a, at.y - b, at.x + a, at.y + b);
+        if (std::fabs(at.z - floorZ) <= kFlatTolerance)
+            addFloorRectangle(input, at.x - a, at.y - b, at.x + a, at.y + b);
         if (piece.above != nullptr && hasTwinAbove(*car, *piece.above))
             input.rides.push_back({{at.x, at.y, floorZ}, {at.x, at.y, floorZ + kStoreyRise}});
     }

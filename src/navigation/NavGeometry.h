@@ -29,12 +29,12 @@ struct GridMapping;
 // cover more cells than `cells` (a piece cut from a larger region): what lies around the tile
 // shapes its border, so that neighbouring tiles meet.
 struct NavPiece {
-    const LevelGrid* layout = nullptr;   // required
+    const LevelGrid* layout = nullptr;     // required
     const GridMapping* mapping = nullptr;  // required: where the layout's cells lie in the world
-    const BuiltStorey* built = nullptr;  // required: the layout built (buildStorey) at storey z
-    const BuiltStorey* above = nullptr;  // the storey one up built over the same cells, or null: no rides
+    const BuiltStorey* built = nullptr;    // required: the layout built (buildStorey) at storey z
+    const BuiltStorey* above = nullptr;    // the storey one up built over the same cells, or null: no rides
     int storey = 0;
-    NavCells cells;                      // the tile's rectangle of world cells
+    NavCells cells;  // the tile's rectangle of world cells
     // The neighbour facts of the layout's cells when they were cut from a region (cutPiece):
     // the walls a cell draws depend on its neighbours across the cut's border, which the
     // layout itself does not hold. Null: the layout is a whole window and knows them.

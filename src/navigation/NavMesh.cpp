@@ -49,7 +49,8 @@ struct Reader {
             return 0;
         }
         std::uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
+        for (int k = 0; k < 4; ++k)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
         at += 4;
         return v;
     }
@@ -64,13 +65,15 @@ struct Reader {
 
 long featureKey(float x, float y) {
     // World cells of a storey lie well within +-2^30 (the command line keeps them so).
-    return (static_cast<long>(std::lround(x)) + (1L << 30)) * (1L << 31) + (static_cast<long>(std::lround(y)) + (1L << 30));
+    return (static_cast<long>(std::lround(x)) + (1L << 30)) * (1L << 31) +
+           (static_cast<long>(std::lround(y)) + (1L << 30));
 }
 
 }  // namespace
 
 std::vector<long> featuresOf(const LevelGrid& layout, const GridMapping& mapping, const NavCells& cells) {
-    std::vector<long> out(static_cast<size_t>(std::max(0, cells.width())) * static_cast<size_t>(std::max(0, cells.depth())), -1);
+    std::vector<long> out(
+        static_cast<size_t>(std::max(0, cells.width())) * static_cast<size_t>(std::max(0, cells.depth())), -1);
     for (int y = cells.y0; y < cells.y1; ++y) {
         for (int x = cells.x0; x < cells.x1; ++x) {
             const GridIndex at = mapping.cellAt(static_cast<float>(x), static_cast<float>(y));
@@ -87,7 +90,8 @@ std::vector<long> featuresOf(const LevelGrid& layout, const GridMapping& mapping
 }
 
 std::vector<long> featuresOf(const RegionLayout& layout, const NavCells& cells) {
-    std::vector<long> out(static_cast<size_t>(std::max(0, cells.width())) * static_cast<size_t>(std::max(0, cells.depth())), -1);
+    std::vector<long> out(
+        static_cast<size_t>(std::max(0, cells.width())) * static_cast<size_t>(std::max(0, cells.depth())), -1);
     const CellRegion& region = layout.region();
     for (int y = cells.y0; y < cells.y1; ++y) {
         for (int x = cells.x0; x < cells.x1; ++x) {
@@ -192,7 +196,8 @@ int NavMesh::polygonCount() const {
     int count = 0;
     for (int k = 0; k < mesh_->getMaxTiles(); ++k) {
         const dtMeshTile* tile = static_cast<const dtNavMesh&>(*mesh_).getTile(k);
-        if (tile != nullptr && tile->header != nullptr) count += tile->header->polyCount - tile->header->offMeshConCount;
+        if (tile != nullptr && tile->header != nullptr)
+            count += tile->header->polyCount - tile->header->offMeshConCount;
     }
     return count;
 }

@@ -79,7 +79,7 @@ private:
     };
     std::unique_ptr<dtNavMesh, DetourDeleter> mesh_;
     mutable std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
-    std::vector<NavTileInfo> infos_;        // indexed by the tile's index in the Detour mesh
+    std::vector<NavTileInfo> infos_;  // indexed by the tile's index in the Detour mesh
     NavTileGrid grid_;
 };
 

@@ -81,10 +81,12 @@ void addCellAreas(const Polygon2& p, int storey, std::map<NavCell, double>& area
         minY = std::min(minY, v[1]), maxY = std::max(maxY, v[1]);
     }
     for (long x = std::lround(std::floor(minX + 0.5)); x <= std::lround(std::floor(maxX + 0.5)); ++x) {
-        const Polygon2 column = clip(clip(p, 0, static_cast<double>(x) - 0.5, false), 0, static_cast<double>(x) + 0.5, true);
+        const Polygon2 column =
+            clip(clip(p, 0, static_cast<double>(x) - 0.5, false), 0, static_cast<double>(x) + 0.5, true);
         if (column.size() < 3) continue;
         for (long y = std::lround(std::floor(minY + 0.5)); y <= std::lround(std::floor(maxY + 0.5)); ++y) {
-            const Polygon2 square = clip(clip(column, 1, static_cast<double>(y) - 0.5, false), 1, static_cast<double>(y) + 0.5, true);
+            const Polygon2 square =
+                clip(clip(column, 1, static_cast<double>(y) - 0.5, false), 1, static_cast<double>(y) + 0.5, true);
             if (square.size() >= 3) areas[{storey, static_cast<int>(x), static_cast<int>(y)}] += area(square);
         }
     }
@@ -149,8 +151,7 @@ NavSpot locate(const NavMesh& mesh, const Vector3d& eye) {
     const float extents[3] = {kLocateSideways, kLocateDown, kLocateSideways};
     dtPolyRef ref = 0;
     float nearest[3] = {0, 0, 0};
-    if (query != nullptr)
-        query->findNearestPoly(centre.data(), extents, &walkerFilter(), &ref, nearest);
+    if (query != nullptr) query->findNearestPoly(centre.data(), extents, &walkerFilter(), &ref, nearest);
     const float sideways = std::hypot(nearest[0] - centre[0], nearest[2] - centre[2]);
     if (ref == 0 || sideways > kLocateSideways || std::fabs(nearest[1] - centre[1]) > kLocateDown) {
         spot.error = "the point is not on any walkable floor";
@@ -261,10 +262,9 @@ NavPath pathBetween(const NavMesh& mesh, const NavSpot& from, const NavSpot& to)
     std::vector<dtPolyRef> leg;
     const auto walk = [&](const std::array<float, 3>& legEnd) {
         int cornerCount = 0;
-        if (leg.empty() || dtStatusFailed(query->findStraightPath(legStart.data(), legEnd.data(), leg.data(),
-                                                                  static_cast<int>(leg.size()), corners.data(),
-                                                                  flags.data(), refs.data(), &cornerCount,
-                                                                  kMaxCorners, 0)))
+        if (leg.empty() || dtStatusFailed(query->findStraightPath(
+                               legStart.data(), legEnd.data(), leg.data(), static_cast<int>(leg.size()), corners.data(),
+                               flags.data(), refs.data(), &cornerCount, kMaxCorners, 0)))
             return false;
         for (int k = 0; k < cornerCount; ++k) {
             const Vector3d floor = fromNav(&corners[static_cast<size_t>(k) * 3]);

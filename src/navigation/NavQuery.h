@@ -28,9 +28,9 @@ struct NavCell {
 // A point placed on the mesh.
 struct NavSpot {
     bool found = false;
-    std::string error;           // why not, one line: not finite, or not on any walkable floor
-    std::uint32_t polygon = 0;   // Detour polygon reference
-    Vector3d eye;                // the eye over the nearest point of the mesh (world)
+    std::string error;          // why not, one line: not finite, or not on any walkable floor
+    std::uint32_t polygon = 0;  // Detour polygon reference
+    Vector3d eye;               // the eye over the nearest point of the mesh (world)
 };
 
 // Where the eye at `eye` (world) stands: the polygon under it whose nearest point lies within
@@ -51,11 +51,11 @@ struct NavIsland {
 };
 
 struct NavReach {
-    std::set<std::uint32_t> polygons;      // ground polygons reached
-    std::set<NavCell> cells;               // cells reached (a feature's cells all count when any does)
-    std::vector<NavStoreyFigures> storeys; // per storey reached, ascending
+    std::set<std::uint32_t> polygons;       // ground polygons reached
+    std::set<NavCell> cells;                // cells reached (a feature's cells all count when any does)
+    std::vector<NavStoreyFigures> storeys;  // per storey reached, ascending
     double area = 0.0;
-    std::vector<NavIsland> islands;        // floor not reached, in tile and polygon order
+    std::vector<NavIsland> islands;  // floor not reached, in tile and polygon order
 };
 
 // A cell counts as holding floor when at least this much of it (m^2) does.
@@ -65,11 +65,11 @@ NavReach reachFrom(const NavMesh& mesh, const NavSpot& start);
 
 struct NavPath {
     bool reachable = false;
-    std::vector<Vector3d> corners;   // eye points from start to end (world); a ride is two corners one storey apart
-    std::vector<NavCell> cells;      // cells walked through, in order, each once per visit
-    double length = 0.0;             // metres walked (rides not counted)
+    std::vector<Vector3d> corners;  // eye points from start to end (world); a ride is two corners one storey apart
+    std::vector<NavCell> cells;     // cells walked through, in order, each once per visit
+    double length = 0.0;            // metres walked (rides not counted)
     int rides = 0;
-    double seconds = 0.0;            // walking at the character's speed plus the rides' time
+    double seconds = 0.0;  // walking at the character's speed plus the rides' time
 };
 
 // The shortest path in time. Unreachable ends (reachFrom(from) lacks `to`) give reachable false.

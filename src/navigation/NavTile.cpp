@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -136,8 +136,11 @@ private:
 class Columns {
 public:
     Columns(int width, int height, int floorTop)
-        : floorTop_(floorTop), floor_(width, height), headroom_(static_cast<size_t>(width) * static_cast<size_t>(height)) {
-        if (headroom_) std::memset(headroom_.data(), kOpenSky, static_cast<size_t>(width) * static_cast<size_t>(height));
+        : floorTop_(floorTop),
+          floor_(width, height),
+          headroom_(static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        if (headroom_)
+            std::memset(headroom_.data(), kOpenSky, static_cast<size_t>(width) * static_cast<size_t>(height));
     }
     explicit operator bool() const { return static_cast<bool>(headroom_); }
 
@@ -255,7 +258,8 @@ bool addTriangles(rcContext& ctx, const NavInput& input, const VoxelFrame& frame
 // The compact heightfield of the open columns: one span each, in rows along x as Recast orders
 // them, joined to each open neighbour. The cells of the other columns are left empty (index 0,
 // no span).
-bool buildCompactColumns(const Columns& columns, const ColumnMask& open, const rcConfig& cfg, rcCompactHeightfield& chf) {
+bool buildCompactColumns(const Columns& columns, const ColumnMask& open, const rcConfig& cfg,
+                         rcCompactHeightfield& chf) {
     const int w = columns.width(), h = columns.height();
     chf.width = w;
     chf.height = h;
@@ -296,7 +300,8 @@ bool buildCompactColumns(const Columns& columns, const ColumnMask& open, const r
                 rcCompactSpan span{};
                 span.y = static_cast<unsigned short>(columns.floorTop());
                 span.h = columns.room(x, z);
-                for (int dir = 0; dir < 4; ++dir) rcSetCon(span, dir, (neighbours[dir] >> b) & 1 ? 0 : RC_NOT_CONNECTED);
+                for (int dir = 0; dir < 4; ++dir)
+                    rcSetCon(span, dir, (neighbours[dir] >> b) & 1 ? 0 : RC_NOT_CONNECTED);
                 chf.spans[next] = span;
                 chf.areas[next] = RC_WALKABLE_AREA;
                 ++next;
@@ -444,7 +449,8 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     // s, a storey below the tile of s + 2, would be clamped onto that tile's floor and join it
     // too; from a bottom a storey further down the clamped box does not reach that floor.
     const int lift = static_cast<int>(std::lround(kStoreyRise / kNavCellHeight));
-    for (int k = 0; k < polys->nverts; ++k) polys->verts[k * 3 + 1] = static_cast<unsigned short>(polys->verts[k * 3 + 1] + lift);
+    for (int k = 0; k < polys->nverts; ++k)
+        polys->verts[k * 3 + 1] = static_cast<unsigned short>(polys->verts[k * 3 + 1] + lift);
     params.bmin[1] -= static_cast<float>(lift) * kNavCellHeight;
     params.walkableHeight = kNavAgentHeight;
     params.walkableRadius = kNavAgentRadius;

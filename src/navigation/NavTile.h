@@ -16,10 +16,10 @@ namespace towerloom {
 
 // The tile grid of a mesh, in mesh space: where tile (0, 0) starts and how large tiles are.
 struct NavTileGrid {
-    float originX = 0.0f;   // mesh x of the grid's lower corner
-    float originZ = 0.0f;   // mesh z of the grid's lower corner
-    float tileWidth = 1.0f;   // along mesh x (world x), metres
-    float tileDepth = 1.0f;   // along mesh z (world -y), metres
+    float originX = 0.0f;    // mesh x of the grid's lower corner
+    float originZ = 0.0f;    // mesh z of the grid's lower corner
+    float tileWidth = 1.0f;  // along mesh x (world x), metres
+    float tileDepth = 1.0f;  // along mesh z (world -y), metres
 };
 
 // The grid whose tile (0, 0) is exactly `cells` (one window or one bake piece).
@@ -37,13 +37,13 @@ struct NavTile {
 // Milliseconds of processor time each stage of one tile's build took (benchmarks ask for them).
 struct NavTileTimings {
     double rasterize = 0.0;  // floor rectangles and upright walls into the voxel columns
-    double filter = 0.0;     // other triangles through Recast's heightfield; columns without the walker's headroom closed
-    double compact = 0.0;    // the compact heightfield of the open columns
-    double erode = 0.0;      // the walker's radius off every edge
+    double filter = 0.0;   // other triangles through Recast's heightfield; columns without the walker's headroom closed
+    double compact = 0.0;  // the compact heightfield of the open columns
+    double erode = 0.0;    // the walker's radius off every edge
     double regions = 0.0;
     double contours = 0.0;
     double polymesh = 0.0;
-    double detour = 0.0;     // the tile's bytes
+    double detour = 0.0;  // the tile's bytes
 };
 
 // Builds the tile of `piece` in `grid`, as layer `layer` of its place (storeys stacked over one

@@ -21,7 +21,7 @@ inline constexpr const char* kMinorVersionName = "MinorVersion";
 
 inline constexpr int kFormatMajorVersion = kVersionMajor;  // written into every saved scene
 inline constexpr int kFormatMinorVersion = kVersionMinor;
-inline constexpr int kUnversionedMinor = 81;    // a file without (or with zero) version numbers counts as 1.81
+inline constexpr int kUnversionedMinor = 81;  // a file without (or with zero) version numbers counts as 1.81
 
 // Scene files are a few kilobytes; anything larger than this is refused as malformed.
 inline constexpr long kMaxSceneFileBytes = 16L * 1024 * 1024;

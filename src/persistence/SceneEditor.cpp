@@ -79,7 +79,10 @@ bool SceneEditor::restore(bool back) {
 
     if (code != kLoadOk) {
         // Our own snapshots always load; should one not, the scene is unchanged and so is the history.
-        if (back) history_.redo(); else history_.undo();
+        if (back)
+            history_.redo();
+        else
+            history_.undo();
         return false;
     }
     history_.settleCurrent(takeSceneSnapshot(host_));

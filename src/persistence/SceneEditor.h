@@ -65,7 +65,8 @@ public:
     // steps since the scene was last loaded or reset.
     SaveResult saveAs();
     // "Load from XML" and "l": a loaded file is one step and becomes the scene's file (undoing
-    // the step gives back the file before it); a failed load is no step. Returns the LoadResult (failures were reported to the user).
+    // the step gives back the file before it); a failed load is no step. Returns the LoadResult (failures were reported
+    // to the user).
     int load();
     // "Reload defaults": one step; afterwards the scene has no file and counts as unchanged
     // (undoing the step gives back the file before it).

@@ -1,12 +1,12 @@
 #include "persistence/SceneFileWrite.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -95,11 +95,11 @@ std::string resolveTarget(const std::string& path) {
 // One file of a write on its way to the disk.
 struct Placement {
     enum class State {
-        Planned,    // nothing written yet
-        Written,    // the new contents are in `temporary`
-        Swapped,    // the target has the new contents, `temporary` the old ones
-        Created,    // the target is new (nothing was there) and has the new contents
-        Replaced,   // renamed over an old file that cannot be brought back
+        Planned,   // nothing written yet
+        Written,   // the new contents are in `temporary`
+        Swapped,   // the target has the new contents, `temporary` the old ones
+        Created,   // the target is new (nothing was there) and has the new contents
+        Replaced,  // renamed over an old file that cannot be brought back
     };
     const FileContents* file = nullptr;
     std::string target;  // after links; empty for a target written in place
@@ -158,7 +158,9 @@ int place(Placement& p) {
 void undo(std::vector<Placement>& placements) {
     for (auto p = placements.rbegin(); p != placements.rend(); ++p) {
         switch (p->state) {
-            case Placement::State::Swapped: renameat2(AT_FDCWD, p->temporary.c_str(), AT_FDCWD, p->target.c_str(), RENAME_EXCHANGE); break;
+            case Placement::State::Swapped:
+                renameat2(AT_FDCWD, p->temporary.c_str(), AT_FDCWD, p->target.c_str(), RENAME_EXCHANGE);
+                break;
             case Placement::State::Created: unlink(p->target.c_str()); break;
             default: break;
         }
@@ -220,7 +222,8 @@ FileWriteResult replaceFilesContents(const std::vector<FileContents>& files) {
         if (p.inPlace) continue;
         const std::string folder = folderOf(p.target);
         bool synced = false;
-        for (size_t j = 0; j < k && !synced; ++j) synced = !placements[j].inPlace && folderOf(placements[j].target) == folder;
+        for (size_t j = 0; j < k && !synced; ++j)
+            synced = !placements[j].inPlace && folderOf(placements[j].target) == folder;
         if (synced) continue;
         if (const int error = syncFolder(folder)) return failed(error, p);
     }

@@ -83,8 +83,8 @@ bool SceneHistory::dirty() const {
 
 void SceneHistory::forgetUnusedFiles() {
     for (auto it = fileTexts_.begin(); it != fileTexts_.end();) {
-        const bool used = std::any_of(steps_.begin(), steps_.end(),
-                                      [&it](const Step& step) { return step.file == it->first; });
+        const bool used =
+            std::any_of(steps_.begin(), steps_.end(), [&it](const Step& step) { return step.file == it->first; });
         it = used ? std::next(it) : fileTexts_.erase(it);
     }
 }

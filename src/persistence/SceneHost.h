@@ -12,8 +12,8 @@ class LayerManager;
 class SceneHost {
 public:
     virtual ~SceneHost() = default;
-    virtual Serializable& world() = 0;         // the World; reads and writes its element
-    virtual LayerManager& layers() = 0;        // the one LayerManager
+    virtual Serializable& world() = 0;   // the World; reads and writes its element
+    virtual LayerManager& layers() = 0;  // the one LayerManager
     // Default scene settings of the World (WorldSettings::applyDefaultScene): when its first 3D
     // window size is not 14, both become 14; both cameras go back to their start placement; the
     // view mode becomes 0 (top-down). The render mode stays.

@@ -24,8 +24,8 @@ class LayerManager;
 class SceneWorkflows;
 
 struct SceneSnapshot {
-    std::string text;            // declaration, root with the version, World, LayerManager
-    std::vector<int> layerIds;   // every layer's id in layer order (see layerIdsOf)
+    std::string text;           // declaration, root with the version, World, LayerManager
+    std::vector<int> layerIds;  // every layer's id in layer order (see layerIdsOf)
 };
 
 // The scene held by `host` as a snapshot.

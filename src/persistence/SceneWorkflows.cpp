@@ -1,7 +1,7 @@
 #include "persistence/SceneWorkflows.h"
 
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "layers/LayerFactory.h"
@@ -16,8 +16,7 @@ namespace {
 constexpr const char* kReadFailurePrefix = "XML reading failed: ";
 
 constexpr const char* kTooOldCaption = "Old XML";
-constexpr const char* kTooOldText =
-    "This XML file was saved by a very old version of Towerloom. Aborting operation.";
+constexpr const char* kTooOldText = "This XML file was saved by a very old version of Towerloom. Aborting operation.";
 constexpr const char* kNewerCaption = "More recent version available";
 constexpr const char* kNewerText = "This XML file was saved by a newer version of Towerloom. Please upgrade.";
 constexpr const char* kOlderCaption = "Older version";
@@ -103,9 +102,7 @@ int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc,
     if (parts.root == nullptr) return kLoadMissingElement;
 
     switch (judgeVersion(readSceneVersion(*parts.root))) {
-        case VersionVerdict::TooOld:
-            dialogs_.showMessage(kTooOldText, kTooOldCaption);
-            return kLoadTooOld;
+        case VersionVerdict::TooOld: dialogs_.showMessage(kTooOldText, kTooOldCaption); return kLoadTooOld;
         case VersionVerdict::Newer: dialogs_.showMessage(kNewerText, kNewerCaption); break;
         case VersionVerdict::Older: dialogs_.showMessage(kOlderText, kOlderCaption); break;
         case VersionVerdict::Current: break;

@@ -14,8 +14,6 @@ constexpr int kWireRender = 1;     // renderMode: lines
 
 // The view mode after a toggle ("g", the panel's button): top-down <-> character. Widened so
 // that any mode read from a scene file toggles without overflow (to (mode + 1) mod 2).
-constexpr int toggledViewMode(int viewMode) {
-    return static_cast<int>((static_cast<std::int64_t>(viewMode) + 1) % 2);
-}
+constexpr int toggledViewMode(int viewMode) { return static_cast<int>((static_cast<std::int64_t>(viewMode) + 1) % 2); }
 
 }  // namespace towerloom

@@ -39,10 +39,10 @@ struct WorldSettings : Serializable {
 
     TopDownCamera topDownCamera;
     Character character;
-    int viewMode = kTopDownView;            // saved as VisualMode; other values select no camera
-    int renderMode = kSolidRender;          // saved as RenderMode; other values keep the polygon mode
-    int windowSizeX = kStartWindowSize;     // cells along x, as saved (any value; see usedWindowSizeX)
-    int windowSizeY = kStartWindowSize;     // cells along y
+    int viewMode = kTopDownView;         // saved as VisualMode; other values select no camera
+    int renderMode = kSolidRender;       // saved as RenderMode; other values keep the polygon mode
+    int windowSizeX = kStartWindowSize;  // cells along x, as saved (any value; see usedWindowSizeX)
+    int windowSizeY = kStartWindowSize;  // cells along y
 };
 
 }  // namespace towerloom

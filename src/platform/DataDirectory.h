@@ -11,16 +11,16 @@ namespace towerloom {
 
 // Everything the decision looks at; probeDataDirectoryInputs() fills it from the running process.
 struct DataDirectoryInputs {
-    std::string executableDirectory;   // ends with '/'; empty when unknown (then: the working directory)
+    std::string executableDirectory;  // ends with '/'; empty when unknown (then: the working directory)
     bool executableDirectoryWritable = false;
     bool installedScenesBeside = false;  // `<executableDirectory>../share/towerloom/scenes` is a folder
-    std::string xdgDataHome;           // $XDG_DATA_HOME; ignored unless absolute, as the XDG rules say
-    std::string home;                  // the user's home folder; empty when unknown
+    std::string xdgDataHome;             // $XDG_DATA_HOME; ignored unless absolute, as the XDG rules say
+    std::string home;                    // the user's home folder; empty when unknown
 };
 
 struct DataFolders {
-    std::string data;    // default.xml and screenshots/; ends with '/', or empty for the working directory
-    std::string scenes;  // the example scenes; ends with '/'
+    std::string data;      // default.xml and screenshots/; ends with '/', or empty for the working directory
+    std::string scenes;    // the example scenes; ends with '/'
     bool perUser = false;  // `data` is the per-user folder, which may not exist yet
 };
 

@@ -16,11 +16,14 @@ enum class DialogKind { Open, Save, Export };
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    virtual std::string chooseOpenFile() = 0;  // full path of the chosen file; empty when cancelled (the file need not exist)
-    virtual std::string chooseSaveFile() = 0;  // full path to save to, overwrite already confirmed; empty when cancelled
+    virtual std::string
+    chooseOpenFile() = 0;  // full path of the chosen file; empty when cancelled (the file need not exist)
+    virtual std::string
+    chooseSaveFile() = 0;  // full path to save to, overwrite already confirmed; empty when cancelled
     // As chooseSaveFile, for a glTF export (its own file filter); by default the scene's save dialog.
     virtual std::string chooseExportFile() { return chooseSaveFile(); }
-    virtual void showMessage(const std::string& text, const std::string& caption) = 0;  // information box with an OK button
+    virtual void showMessage(const std::string& text,
+                             const std::string& caption) = 0;  // information box with an OK button
 
     // Shows the chooser of `kind`; once it is answered runs `then`, in which the choose call of that
     // kind returns the answer. By default `then` runs now and the choose call asks.

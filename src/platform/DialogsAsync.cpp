@@ -1,11 +1,11 @@
 #include "platform/DialogsAsync.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 
 #include <utility>
 
@@ -36,7 +36,8 @@ void endDialogsWithTheProgram() {
     std::atexit(endDialogChild);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(signal, onTermination);
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(signal, onTermination);
     }
 }
 
@@ -48,8 +49,7 @@ DialogProcess::~DialogProcess() {
         if (gDialogChild == pid_) gDialogChild = 0;
         kill(pid_, SIGTERM);
         int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
 }
 

@@ -63,11 +63,11 @@ public:
 
 private:
     struct Request {
-        bool message = false;           // a message box, else a chooser of `kind`
+        bool message = false;  // a message box, else a chooser of `kind`
         DialogKind kind = DialogKind::Open;
         std::vector<std::string> arguments;
-        std::string notice;             // for the fallback when zenity cannot run
-        std::function<void()> then;     // a chooser's continuation
+        std::string notice;          // for the fallback when zenity cannot run
+        std::function<void()> then;  // a chooser's continuation
     };
     struct Answer {
         DialogKind kind;
@@ -83,11 +83,11 @@ private:
     std::string program_;
     std::string openFolder_;
     std::string saveFolder_;
-    ZenityDialogs waiting_;            // for a chooser asked outside ask()
-    std::deque<Request> queue_;        // waiting to be shown, first first
-    std::optional<Request> current_;   // on screen (or could not start: finished at the next poll)
+    ZenityDialogs waiting_;           // for a chooser asked outside ask()
+    std::deque<Request> queue_;       // waiting to be shown, first first
+    std::optional<Request> current_;  // on screen (or could not start: finished at the next poll)
     DialogProcess process_;
-    std::optional<Answer> answer_;     // while a `then` runs
+    std::optional<Answer> answer_;  // while a `then` runs
 };
 
 }  // namespace towerloom

@@ -1,10 +1,10 @@
 #include "platform/DialogsZenity.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <utility>
 
@@ -109,15 +109,18 @@ std::vector<std::string> ZenityDialogs::openArguments(const std::string& startFo
 }
 
 std::vector<std::string> ZenityDialogs::saveArguments(const std::string& startFolder) {
-    std::vector<std::string> arguments{"--file-selection", "--save", "--confirm-overwrite",
-                                       std::string("--title=") + kTitle, kXmlFilter, kAllFilter};
+    std::vector<std::string> arguments{
+        "--file-selection", "--save", "--confirm-overwrite", std::string("--title=") + kTitle, kXmlFilter, kAllFilter};
     if (!startFolder.empty()) arguments.push_back("--filename=" + startFolder);
     return arguments;
 }
 
 std::vector<std::string> ZenityDialogs::exportArguments(const std::string& startFolder) {
-    std::vector<std::string> arguments{"--file-selection", "--save", "--confirm-overwrite",
-                                       std::string("--title=") + kTitle, "--file-filter=glTF binary (*.glb) | *.glb",
+    std::vector<std::string> arguments{"--file-selection",
+                                       "--save",
+                                       "--confirm-overwrite",
+                                       std::string("--title=") + kTitle,
+                                       "--file-filter=glTF binary (*.glb) | *.glb",
                                        kAllFilter};
     if (!startFolder.empty()) arguments.push_back("--filename=" + startFolder);
     return arguments;
@@ -142,7 +145,9 @@ std::string ZenityDialogs::chooseFile(const std::vector<std::string>& arguments)
     return chosenPath(std::move(run));
 }
 
-std::string ZenityDialogs::notFoundNotice() { return std::string(kNotFound) + ": no file dialog can be shown; install zenity."; }
+std::string ZenityDialogs::notFoundNotice() {
+    return std::string(kNotFound) + ": no file dialog can be shown; install zenity.";
+}
 
 std::string ZenityDialogs::messageNotice(const std::string& text, const std::string& caption) {
     return std::string(kNotFound) + ". " + caption + ": " + text;

@@ -18,10 +18,11 @@ public:
     // `fallback` may be empty (notices are then dropped); `program` is looked up on PATH.
     explicit ZenityDialogs(MessageSink fallback, std::string program = "zenity");
 
-    std::string chooseOpenFile() override;  // "" on cancel or when zenity cannot run (fallback told)
-    std::string chooseSaveFile() override;  // "" on cancel or when zenity cannot run (fallback told)
+    std::string chooseOpenFile() override;    // "" on cancel or when zenity cannot run (fallback told)
+    std::string chooseSaveFile() override;    // "" on cancel or when zenity cannot run (fallback told)
     std::string chooseExportFile() override;  // as chooseSaveFile, filtered for ".glb" files
-    void showMessage(const std::string& text, const std::string& caption) override;  // fallback gets "caption: text" without zenity
+    void showMessage(const std::string& text,
+                     const std::string& caption) override;  // fallback gets "caption: text" without zenity
 
     // Folders (ending with '/') the open and the save dialog start in; empty: zenity's own choice.
     void setStartFolders(std::string openFolder, std::string saveFolder);
@@ -33,7 +34,7 @@ public:
     static std::vector<std::string> messageArguments(const std::string& text, const std::string& caption);
 
     static constexpr const char* kNotFound = "zenity not found";  // start of every fallback notice
-    static std::string notFoundNotice();  // a chooser could not be shown
+    static std::string notFoundNotice();                          // a chooser could not be shown
     static std::string messageNotice(const std::string& text, const std::string& caption);  // nor a message box
 
 private:

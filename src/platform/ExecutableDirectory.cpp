@@ -1,7 +1,7 @@
 #include "platform/ExecutableDirectory.h"
 
-#include <climits>
 #include <unistd.h>
+#include <climits>
 
 #include <filesystem>
 #include <vector>

@@ -9,8 +9,6 @@ XmlElement& writeChildElement(XmlElement& parent, const char* name, const Serial
     return *child;
 }
 
-const XmlElement* findChild(const XmlElement& parent, const char* name) {
-    return parent.FirstChildElement(name);
-}
+const XmlElement* findChild(const XmlElement& parent, const char* name) { return parent.FirstChildElement(name); }
 
 }  // namespace towerloom

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace towerloom {
 
@@ -60,12 +60,8 @@ void writeReal(XmlElement& element, const char* name, float value) {
     element.SetAttribute(name, text);
 }
 
-void writeFlag(XmlElement& element, const char* name, bool value) {
-    writeInt(element, name, value ? 1 : 0);
-}
+void writeFlag(XmlElement& element, const char* name, bool value) { writeInt(element, name, value ? 1 : 0); }
 
-void writeText(XmlElement& element, const char* name, const char* text) {
-    element.SetAttribute(name, text);
-}
+void writeText(XmlElement& element, const char* name, const char* text) { element.SetAttribute(name, text); }
 
 }  // namespace towerloom

@@ -65,8 +65,8 @@ std::array<std::uint8_t, kBmpHeaderBytes> bmpHeaders(int width, int height) {
 }
 
 std::string screenshotBaseName(const std::string& folder, const std::tm& date) {
-    return folder + "/screenshot-" + twoDigits(date.tm_year) + "-" + twoDigits(date.tm_mon + 1) +
-           "-" + twoDigits(date.tm_mday);
+    return folder + "/screenshot-" + twoDigits(date.tm_year) + "-" + twoDigits(date.tm_mon + 1) + "-" +
+           twoDigits(date.tm_mday);
 }
 
 std::string firstFreeScreenshotName(const std::string& base) {
@@ -77,8 +77,8 @@ std::string firstFreeScreenshotName(const std::string& base) {
     return {};
 }
 
-std::string saveScreenshot(const std::string& directory, const std::tm& date,
-                           int viewWidth, int viewHeight, const PixelReader& readPixels) {
+std::string saveScreenshot(const std::string& directory, const std::tm& date, int viewWidth, int viewHeight,
+                           const PixelReader& readPixels) {
     const std::string folder = ensureFolder(directory, kScreenshotFolder);
     // Without the folder the name would start at the file-system root: write nothing instead.
     if (folder.empty()) return {};

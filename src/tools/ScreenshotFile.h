@@ -12,9 +12,9 @@
 
 namespace towerloom {
 
-constexpr int kBmpHeaderBytes = 54;        // 14-byte file header + 40-byte information header
-constexpr int kBmpBytesPerPixel = 3;       // blue, green, red
-constexpr int kScreenshotRowAlignment = 4; // image width is rounded down to a multiple of this
+constexpr int kBmpHeaderBytes = 54;         // 14-byte file header + 40-byte information header
+constexpr int kBmpBytesPerPixel = 3;        // blue, green, red
+constexpr int kScreenshotRowAlignment = 4;  // image width is rounded down to a multiple of this
 constexpr const char* kScreenshotFolder = "screenshots";
 
 // Directory `directory` + `name` (no separator added). Creates the folder when nothing of that
@@ -44,8 +44,8 @@ using PixelReader = std::function<void(int width, int height, std::uint8_t* out)
 // Writes one screenshot of a view of viewWidth x viewHeight into the `screenshots` folder below
 // `directory` (which ends with '/'; the program's data folder), named by `date`. Returns the path written, or ""
 // when nothing was written (folder not creatable, file not openable, size beyond the format).
-std::string saveScreenshot(const std::string& directory, const std::tm& date,
-                           int viewWidth, int viewHeight, const PixelReader& readPixels);
+std::string saveScreenshot(const std::string& directory, const std::tm& date, int viewWidth, int viewHeight,
+                           const PixelReader& readPixels);
 
 // Today's local calendar date.
 std::tm localDateToday();

@@ -50,8 +50,7 @@ std::string variableListText(const LayerVariable& variable);
 inline constexpr const char* kNoInputAssigned = "No input layer is assigned to this variable.";
 inline constexpr const char* kNoVariables = "An input layer can't be added to a layer with no variables.";
 inline constexpr const char* kNoLayerSelected = "No layer is selected.";
-inline constexpr const char* kAlreadyFed =
-    "An input layer already feeds this variable: edit or remove it instead.";
+inline constexpr const char* kAlreadyFed = "An input layer already feeds this variable: edit or remove it instead.";
 inline constexpr const char* kNoParent = "A base layer has no parent layer.";
 inline constexpr const char* kInverseBaseOnly = "Only an input layer's pattern can be inverted.";
 inline constexpr const char* kWindowSizeBaseOnly =
@@ -79,21 +78,21 @@ std::vector<HelpLine> helpOverlayLines(HelpView view);
 // What the status line shows, as plain values (the application gathers them each frame).
 struct StatusInfo {
     HelpView view = HelpView::Overview;
-    int storey = 0;                   // storey the view is on
-    int focusX = 0;                   // focus cell
+    int storey = 0;  // storey the view is on
+    int focusX = 0;  // focus cell
     int focusY = 0;
-    bool hasCharacter = false;        // first person: the character's position follows
+    bool hasCharacter = false;  // first person: the character's position follows
     float characterX = 0.0f;
     float characterY = 0.0f;
     float characterZ = 0.0f;
-    bool riding = false;              // the character rides a car
-    bool carStopped = false;          // and that car stands at its floor
-    std::string reach;                // what the F4 overlay shows ("" while it is hidden), see reachStatus
+    bool riding = false;      // the character rides a car
+    bool carStopped = false;  // and that car stands at its floor
+    std::string reach;        // what the F4 overlay shows ("" while it is hidden), see reachStatus
     bool paused = false;
-    long long timeMs = 0;             // running time since start-up
-    int frameMs = 0;                  // duration of the last frame
-    std::string layer;                // current layer's label ("" when none)
-    std::string layerType;            // and its type name
+    long long timeMs = 0;   // running time since start-up
+    int frameMs = 0;        // duration of the last frame
+    std::string layer;      // current layer's label ("" when none)
+    std::string layerType;  // and its type name
 };
 // One line, short enough for the view beside the panel:
 // "Overview | storey 2 | cell 4, -3 | running 12.3 s | 16 ms | JunctionBoxes 7"; in first person

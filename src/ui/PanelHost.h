@@ -18,7 +18,7 @@ public:
     virtual void setWindowSize(int size) = 0;  // sets both window size values (the level cache picks it up)
     virtual int viewMode() const = 0;          // World: 0 top-down camera, 1 character
     virtual void setViewMode(int mode) = 0;
-    virtual int renderMode() const = 0;        // World: 0 solid, 1 wireframe
+    virtual int renderMode() const = 0;  // World: 0 solid, 1 wireframe
     virtual void setRenderMode(int mode) = 0;
 
     // Asks for refresh(true) of the view that is active when the event being handled ends (the

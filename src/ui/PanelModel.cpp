@@ -128,20 +128,19 @@ std::string PanelModel::disabledReason(PanelWidget widget) const {
     const int index = variables_.value;
     const bool hasVariable = index >= 0 && index < layer->variableCount;
     switch (widget) {
-    case PanelWidget::AssignInput:
-        if (inputTooDeep_) return nestingLimitReason(kMaxInputDepth);
-        if (!hasVariable) return kNoVariables;
-        return kAlreadyFed;
-    case PanelWidget::RemoveInput:
-    case PanelWidget::EditInput:
-        return hasVariable ? kNoInputAssigned : kNoVariables;
-    case PanelWidget::GoToParent: return kNoParent;
-    case PanelWidget::Inverse: return isInput ? std::string() : kInverseBaseOnly;
-    case PanelWidget::WindowSize: return isInput ? kWindowSizeBaseOnly : std::string();
-    case PanelWidget::ValueField: return hasVariable ? kValueFed : kNoVariableToSet;
-    case PanelWidget::AddLayer:
-    case PanelWidget::RemoveLayer:
-    case PanelWidget::Count: break;
+        case PanelWidget::AssignInput:
+            if (inputTooDeep_) return nestingLimitReason(kMaxInputDepth);
+            if (!hasVariable) return kNoVariables;
+            return kAlreadyFed;
+        case PanelWidget::RemoveInput:
+        case PanelWidget::EditInput: return hasVariable ? kNoInputAssigned : kNoVariables;
+        case PanelWidget::GoToParent: return kNoParent;
+        case PanelWidget::Inverse: return isInput ? std::string() : kInverseBaseOnly;
+        case PanelWidget::WindowSize: return isInput ? kWindowSizeBaseOnly : std::string();
+        case PanelWidget::ValueField: return hasVariable ? kValueFed : kNoVariableToSet;
+        case PanelWidget::AddLayer:
+        case PanelWidget::RemoveLayer:
+        case PanelWidget::Count: break;
     }
     return std::string();
 }
@@ -154,10 +153,14 @@ struct LabelledWidget {
     PanelWidget widget;
 };
 constexpr LabelledWidget kSwitchedWidgets[] = {
-    {"Add new layer", PanelWidget::AddLayer},        {"Remove layer", PanelWidget::RemoveLayer},
-    {"Inverse", PanelWidget::Inverse},               {"Assign input layer", PanelWidget::AssignInput},
-    {"Remove input layer", PanelWidget::RemoveInput}, {"Edit input layer", PanelWidget::EditInput},
-    {"Go to parent", PanelWidget::GoToParent},       {"3D Window Size", PanelWidget::WindowSize},
+    {"Add new layer", PanelWidget::AddLayer},
+    {"Remove layer", PanelWidget::RemoveLayer},
+    {"Inverse", PanelWidget::Inverse},
+    {"Assign input layer", PanelWidget::AssignInput},
+    {"Remove input layer", PanelWidget::RemoveInput},
+    {"Edit input layer", PanelWidget::EditInput},
+    {"Go to parent", PanelWidget::GoToParent},
+    {"3D Window Size", PanelWidget::WindowSize},
     {"Value: ", PanelWidget::ValueField},
 };
 

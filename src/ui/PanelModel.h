@@ -77,13 +77,13 @@ public:
     // The size the 3D view makes of `value` (4, 8, ..., 28: normaliseWindowSize) is shown and,
     // when it differs from the World's, set as both World sizes.
     void onWindowSizeChanged(int value);
-    void onToggleViewMode();                  // World view mode: top-down <-> character
-    void onRenderModeChanged(int mode);       // World render mode: 0 solid, 1 wireframe
-    void onLoad();                            // the load workflow (it rebuilds the list itself on success)
-    void onSave();                            // the save workflow; no refresh
-    void onExport();                          // "Export to glTF" of the storeys shown; no refresh
-    void onReset();                           // default.xml or the built-in scene (rebuilds the list itself)
-    void onToggleHelp();                      // "?": shows or hides the view's help overlay (as F1 does)
+    void onToggleViewMode();             // World view mode: top-down <-> character
+    void onRenderModeChanged(int mode);  // World render mode: 0 solid, 1 wireframe
+    void onLoad();                       // the load workflow (it rebuilds the list itself on success)
+    void onSave();                       // the save workflow; no refresh
+    void onExport();                     // "Export to glTF" of the storeys shown; no refresh
+    void onReset();                      // default.xml or the built-in scene (rebuilds the list itself)
+    void onToggleHelp();                 // "?": shows or hides the view's help overlay (as F1 does)
     // Enter in "Value: ": a number (surrounding blanks allowed, nothing else) is stored through
     // setVariable of the current layer, clamped to the variable's range; then the field and the
     // active view are refreshed. Returns false, changing nothing, for text that does not scan,

@@ -21,7 +21,7 @@ constexpr float kFramePad = 6.0f;  // space between a panel's border and its wid
 // step of 1 on the "+" button would be rounded straight back and the size could never grow.
 constexpr int kWindowSizeStep = 4;
 constexpr int kWindowSizeFastStep = 8;
-constexpr float kTooltipMargin = 24.0f;   // a tooltip's text wraps this much short of the panel's width
+constexpr float kTooltipMargin = 24.0f;  // a tooltip's text wraps this much short of the panel's width
 
 // A titled, embossed box around a group of widgets (the panel's "Layer controls", "Visual"...),
 // `width` pixels wide from the cursor. Widgets inside should be `inner` pixels wide; a box nested
@@ -236,8 +236,8 @@ void PanelView::drawLayerControls() {
     {
         int size = m.windowSize();
         ImGui::BeginDisabled(!m.enabled(PanelWidget::WindowSize));
-        ImGui::SetNextItemWidth(std::max(1.0f, layer.inner - ImGui::CalcTextSize("3D Window Size").x -
-                                                   ImGui::GetStyle().ItemInnerSpacing.x));
+        ImGui::SetNextItemWidth(std::max(
+            1.0f, layer.inner - ImGui::CalcTextSize("3D Window Size").x - ImGui::GetStyle().ItemInnerSpacing.x));
         if (ImGui::InputInt("3D Window Size", &size, kWindowSizeStep, kWindowSizeFastStep,
                             ImGuiInputTextFlags_EnterReturnsTrue)) {
             choose([&m, size] { m.onWindowSizeChanged(size); });
@@ -261,14 +261,16 @@ void PanelView::drawLayerVariables(float width) {
     if (typeList("Layer Types: ", "##inputTypes", m.inputLayerTypes(), vars.inner, chosen)) {
         choose([&m, chosen] { m.onInputLayerTypeSelected(chosen); });
     }
-    if (button("Assign input layer", vars.inner, m.enabled(PanelWidget::AssignInput))) choose([&m] { m.onAssignInput(); });
+    if (button("Assign input layer", vars.inner, m.enabled(PanelWidget::AssignInput)))
+        choose([&m] { m.onAssignInput(); });
     tip("Assign input layer");
     if (m.inputNestingLimited()) {  // rare and surprising, so said in the panel, not only on hover
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + vars.inner);
         ImGui::TextDisabled("%s", m.disabledReason(PanelWidget::AssignInput).c_str());
         ImGui::PopTextWrapPos();
     }
-    if (button("Remove input layer", vars.inner, m.enabled(PanelWidget::RemoveInput))) choose([&m] { m.onRemoveInput(); });
+    if (button("Remove input layer", vars.inner, m.enabled(PanelWidget::RemoveInput)))
+        choose([&m] { m.onRemoveInput(); });
     tip("Remove input layer");
     if (button("Edit input layer", vars.inner, m.enabled(PanelWidget::EditInput))) choose([&m] { m.onEditInput(); });
     tip("Edit input layer");
@@ -281,8 +283,7 @@ void PanelView::drawValueField(float width) {
     ImGui::TextUnformatted("Value: ");
     tip("Value: ");
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(std::max(1.0f, width - ImGui::CalcTextSize("Value: ").x -
-                                               ImGui::GetStyle().ItemSpacing.x));
+    ImGui::SetNextItemWidth(std::max(1.0f, width - ImGui::CalcTextSize("Value: ").x - ImGui::GetStyle().ItemSpacing.x));
     const ImGuiID fieldId = ImGui::GetID("##value");
     const bool editing = ImGui::GetActiveID() == fieldId;
     if (editing && valueRevision_ != m.valueRevision()) {

@@ -51,19 +51,19 @@ private:
     bool typeList(const char* label, const char* id, const PanelList& list, float width, int& chosen);
 
     PanelModel& model_;
-    std::array<char, 64> valueText_{};  // "Value: " field's buffer while it is drawn
-    unsigned valueRevision_ = 0;        // model's value revision the buffer last showed
-    std::function<void()> pending_;     // action chosen this frame
+    std::array<char, 64> valueText_{};   // "Value: " field's buffer while it is drawn
+    unsigned valueRevision_ = 0;         // model's value revision the buffer last showed
+    std::function<void()> pending_;      // action chosen this frame
     std::function<void()> afterAction_;  // runs after each action (may be empty)
     // ImGui 1.86 has no hover delay: the widget under the pointer and since when (now_, s).
     std::function<double()> now_;
     std::function<void(double)> wakeUp_;
     std::string hoveredKey_;
     double hoveredSince_ = 0.0;
-    unsigned rest_ = 0;       // counts the rests: grows whenever the pointer comes to another widget
-    unsigned wokenFor_ = 0;   // the rest a wake-up was last asked for
+    unsigned rest_ = 0;      // counts the rests: grows whenever the pointer comes to another widget
+    unsigned wokenFor_ = 0;  // the rest a wake-up was last asked for
     bool hoveredThisFrame_ = false;
-    bool tooltipDue_ = false;  // this frame, a hovered widget's tooltip waits for its delay
+    bool tooltipDue_ = false;       // this frame, a hovered widget's tooltip waits for its delay
     bool tooltipMeasured_ = false;  // this frame, a tooltip was drawn hidden (its first frame)
 };
 

@@ -20,11 +20,11 @@ void uploadPreview(const SubGenerator& layer, unsigned& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const bool full = layer.hasPreview() && layer.previewWidth > 0 && layer.previewHeight > 0 &&
-                      layer.preview.size() >= static_cast<std::size_t>(layer.previewWidth) *
-                                                  static_cast<std::size_t>(layer.previewHeight);
+                      layer.preview.size() >=
+                          static_cast<std::size_t>(layer.previewWidth) * static_cast<std::size_t>(layer.previewHeight);
     if (full) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, layer.previewWidth, layer.previewHeight, 0,
-                     GL_LUMINANCE, GL_UNSIGNED_BYTE, layer.preview.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, layer.previewWidth, layer.previewHeight, 0, GL_LUMINANCE,
+                     GL_UNSIGNED_BYTE, layer.preview.data());
     } else {
         const unsigned char grey = kEmptyPreviewGrey;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 1, 1, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, &grey);

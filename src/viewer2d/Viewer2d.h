@@ -27,11 +27,11 @@ public:
 
     void setPreviewRect(const ViewRect* rect) { previewRect_ = rect; }  // as the constructor's previewRect
 
-    void beginFrame() override;            // ortho 0..1 x 0..1, depth -1..1; identity modelview; unlit; filled polygons
+    void beginFrame() override;  // ortho 0..1 x 0..1, depth -1..1; identity modelview; unlit; filled polygons
     // Refills and uploads the current 2D layer's preview; force unused. Also deletes the textures
     // of layers no longer in the tree.
     void refresh(bool force) override;
-    void render() override;                // the preview on the unit square; nothing without a 2D layer
+    void render() override;                           // the preview on the unit square; nothing without a 2D layer
     void dragPrimary(float dx, float dy) override;    // panLayer, then refresh(false)
     void dragSecondary(float dx, float dy) override;  // zoomLayer(dy), then refresh(false)
 

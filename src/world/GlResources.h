@@ -20,7 +20,7 @@ struct GlResources {
     unsigned upperParts = 0;  // first of 10 consecutive part names for the upper storey
     std::array<unsigned, kMaterialTextureCount> materialTextures{};
     std::array<unsigned, kEntityTextureCount> entityTextures{};
-    bool created = false;  // set by the first createResources; nothing is ever created twice
+    bool created = false;        // set by the first createResources; nothing is ever created twice
     unsigned markerTexture = 0;  // the marker's texture; 0 until createMarkerTexture
 
     // Names the two blocks of parts (1.. and 11..: the vertex buffers key parts by name alone, so

@@ -25,8 +25,7 @@ void vertex(const Vector3d& p, float s, float t, const Vector3d& n) {
 
 // The vertices come from the same functions the recording sink uses, so a part drawn from its
 // recording gets exactly these floats.
-void GlSink::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
-                      int nU, int nV) {
+void GlSink::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU, int nV) {
     if (!quadHasExtent(matrix().top(), c0, c1, c2, c3)) return;
     glBegin(GL_QUADS);
     quadGridVertices(matrix().top(), c0, c1, c2, c3, nU, nV, vertex);
@@ -52,7 +51,7 @@ bool glutReady() { return glutGet(GLUT_INIT_STATE) != 0; }
 
 void drawTriangles(const std::function<void(const SolidTriangleFn&)>& shape) {
     glBegin(GL_TRIANGLES);
-    shape([](const Vector3d (&p)[3], const Vector3d (&n)[3]) {
+    shape([](const Vector3d(&p)[3], const Vector3d(&n)[3]) {
         for (int k = 0; k < 3; ++k) {
             glNormal3f(n[k].x, n[k].y, n[k].z);
             glVertex3f(p[k].x, p[k].y, p[k].z);
@@ -64,18 +63,24 @@ void drawTriangles(const std::function<void(const SolidTriangleFn&)>& shape) {
 }  // namespace
 
 void GlSink::solidCube(float size) {
-    if (glutReady()) glutSolidCube(size);
-    else drawTriangles([size](const SolidTriangleFn& f) { tessellateCube(size, f); });
+    if (glutReady())
+        glutSolidCube(size);
+    else
+        drawTriangles([size](const SolidTriangleFn& f) { tessellateCube(size, f); });
 }
 
 void GlSink::solidCylinder(float radius, float height, int slices, int stacks) {
-    if (glutReady()) glutSolidCylinder(radius, height, slices, stacks);
-    else drawTriangles([=](const SolidTriangleFn& f) { tessellateCylinder(radius, height, slices, stacks, f); });
+    if (glutReady())
+        glutSolidCylinder(radius, height, slices, stacks);
+    else
+        drawTriangles([=](const SolidTriangleFn& f) { tessellateCylinder(radius, height, slices, stacks, f); });
 }
 
 void GlSink::solidCone(float base, float height, int slices, int stacks) {
-    if (glutReady()) glutSolidCone(base, height, slices, stacks);
-    else drawTriangles([=](const SolidTriangleFn& f) { tessellateCone(base, height, slices, stacks, f); });
+    if (glutReady())
+        glutSolidCone(base, height, slices, stacks);
+    else
+        drawTriangles([=](const SolidTriangleFn& f) { tessellateCone(base, height, slices, stacks, f); });
 }
 
 void GlSink::onLoadIdentity() { glLoadIdentity(); }

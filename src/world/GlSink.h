@@ -12,13 +12,13 @@ class GlSink : public GeometrySink {
 public:
     // Subdivided quad with glBegin(GL_QUADS): texture coordinates are distances along the edges,
     // one normal per quad. Quads without extent under the sink's matrix draw nothing.
-    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
-                  int nU, int nV) override;
+    void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU,
+                  int nV) override;
     // glBegin(GL_TRIANGLES); texture coordinates are the vertices' own x, y. Skipped when the
     // triangle has no area under the sink's matrix or is not finite.
     void triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d& normal) override;
     // GLUT's solids in GLUT's window; their triangles (entities/SolidShapes.h) in a context GLUT did not make.
-    void solidCube(float size) override;                                        // glutSolidCube
+    void solidCube(float size) override;                                              // glutSolidCube
     void solidCylinder(float radius, float height, int slices, int stacks) override;  // glutSolidCylinder
     void solidCone(float base, float height, int slices, int stacks) override;        // glutSolidCone
 

@@ -77,8 +77,8 @@ WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
                                           normaliseWindowSize(focus.cellsY), focus.storey);
 
     const bool sameWindow = next.cellsX == mapping_.cellsX && next.cellsY == mapping_.cellsY &&
-                            next.minY == mapping_.minY && next.maxY == mapping_.maxY &&
-                            next.minX == mapping_.minX && next.maxX == mapping_.maxX;
+                            next.minY == mapping_.minY && next.maxY == mapping_.maxY && next.minX == mapping_.minX &&
+                            next.maxX == mapping_.maxX;
     const bool same = sameStoreys(next.storey, mapping_.storey);
     if (sameWindow && same) return WindowChange::Unchanged;
 
@@ -92,8 +92,7 @@ WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
 
 bool LevelCache::holds(const Content& content, int storey) const {
     return content.filled && content.storey == storey && content.minX == mapping_.minX &&
-           content.minY == mapping_.minY && content.cellsX == mapping_.cellsX &&
-           content.cellsY == mapping_.cellsY;
+           content.minY == mapping_.minY && content.cellsX == mapping_.cellsX && content.cellsY == mapping_.cellsY;
 }
 
 void LevelCache::swapGrids() {
@@ -140,23 +139,23 @@ bool LevelCache::regenerate(bool force, const CacheFocus& focus) {
     auto stepLower = [&] { fill(*lowerGrid_, *lowerBuilt_, lowerContent_, lower); };
 
     switch (change) {
-    case WindowChange::MovedUp:
-        // The storey above becomes the current one; only the new storey above is generated.
-        if (upperBuilt_->ready) swapGrids();
-        stepUpper();
-        if (!holds(lowerContent_, lower)) stepLower();
-        break;
-    case WindowChange::MovedDown:
-        // The storey just left is kept as the one above.
-        swapGrids();
-        if (whole) clearGrid(*upperGrid_, *upperBuilt_, upperContent_);
-        stepLower();
-        if (!whole && !holds(upperContent_, lower + 1)) stepUpper();
-        break;
-    default:
-        stepUpper();
-        stepLower();
-        break;
+        case WindowChange::MovedUp:
+            // The storey above becomes the current one; only the new storey above is generated.
+            if (upperBuilt_->ready) swapGrids();
+            stepUpper();
+            if (!holds(lowerContent_, lower)) stepLower();
+            break;
+        case WindowChange::MovedDown:
+            // The storey just left is kept as the one above.
+            swapGrids();
+            if (whole) clearGrid(*upperGrid_, *upperBuilt_, upperContent_);
+            stepLower();
+            if (!whole && !holds(upperContent_, lower + 1)) stepUpper();
+            break;
+        default:
+            stepUpper();
+            stepLower();
+            break;
     }
     return true;
 }

@@ -31,13 +31,12 @@ enum class WindowChange : int { Unchanged = 0, Scrolled = 1, MovedUp = 2, MovedD
 // Where the viewer stands and how far around it the storeys reach, as the World hands it to
 // every refresh.
 struct CacheFocus {
-    float x = 0.0f;       // focus cell x, a whole number (see focusCoordinate)
-    float y = 0.0f;       // focus cell y
-    float storey = 0.0f;  // storey position p: storey n's floor is p = n, fractions between floors
+    float x = 0.0f;                 // focus cell x, a whole number (see focusCoordinate)
+    float y = 0.0f;                 // focus cell y
+    float storey = 0.0f;            // storey position p: storey n's floor is p = n, fractions between floors
     int cellsX = kStartWindowSize;  // window size along x (normalised by computeWindow)
     int cellsY = kStartWindowSize;  // along y
 };
-
 
 // The GL side of the cache: creates its GL resources, records a storey's drawing parts and
 // replays them. The program uses GlStoreyCompiler; tests substitute a logging one, and the GL
@@ -51,8 +50,8 @@ public:
     // Records parts partBase.. for the layout `grid` drawn at height z, makes its shapes and its
     // cars into `built` and sets built.ready. `observers` (not owned, may be null) is handed to every car.
     // partsKept: the parts already hold this layout at z; they stay, only shapes and cars are made.
-    virtual void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                             unsigned partBase, float z, VehicleObservers* observers, bool partsKept) = 0;
+    virtual void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers, unsigned partBase,
+                             float z, VehicleObservers* observers, bool partsKept) = 0;
     // Replays the parts of a built storey with the material textures, then its cars with entityTexture.
     virtual void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
                             unsigned partBase, unsigned entityTexture) = 0;
@@ -65,10 +64,10 @@ public:
     GlStoreyCompiler();
     ~GlStoreyCompiler() override;
     bool createResources(GlResources& res) override;
-    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                     unsigned partBase, float z, VehicleObservers* observers, bool partsKept) override;
-    void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
-                    unsigned partBase, unsigned entityTexture) override;
+    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers, unsigned partBase, float z,
+                     VehicleObservers* observers, bool partsKept) override;
+    void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res, unsigned partBase,
+                    unsigned entityTexture) override;
 
 private:
     std::unique_ptr<PartBuffers> buffers_;

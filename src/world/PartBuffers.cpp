@@ -129,9 +129,12 @@ void PartBuffers::draw(unsigned name) const {
 void PartBuffers::drawSolid(const PartOp& op) {
     // The solids' own hooks would mirror nothing here: they make no matrix calls.
     GlSink solids;
-    if (op.kind == PartOp::kSolidCube) solids.solidCube(op.a[0]);
-    else if (op.kind == PartOp::kSolidCylinder) solids.solidCylinder(op.a[0], op.a[1], op.first, op.count);
-    else solids.solidCone(op.a[0], op.a[1], op.first, op.count);
+    if (op.kind == PartOp::kSolidCube)
+        solids.solidCube(op.a[0]);
+    else if (op.kind == PartOp::kSolidCylinder)
+        solids.solidCylinder(op.a[0], op.a[1], op.first, op.count);
+    else
+        solids.solidCone(op.a[0], op.a[1], op.first, op.count);
 }
 
 GeometrySink& BufferedDisplay::beginPart(unsigned part) {

@@ -29,9 +29,9 @@ public:
 
 private:
     struct Part {
-        unsigned buffer = 0;        // GL buffer of the vertices; 0 until the first upload with vertices
-        std::size_t capacity = 0;   // bytes of storage the buffer has
-        std::vector<PartOp> ops;    // replayed in order
+        unsigned buffer = 0;         // GL buffer of the vertices; 0 until the first upload with vertices
+        std::size_t capacity = 0;    // bytes of storage the buffer has
+        std::vector<PartOp> ops;     // replayed in order
         std::vector<PartBox> boxes;  // per op: where it draws, to leave out what the view can't show
     };
     // The triangle indices (0, 1, 3, 1, 2, 3, 4, 5, 7, ...) of `quads` quads, shared by every run.

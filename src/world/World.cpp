@@ -69,8 +69,8 @@ void World::beginFrame() {
                            : viewMode == kCharacterView ? static_cast<const Camera*>(&character)
                                                         : nullptr;
     if (camera)
-        gluLookAt(camera->Position.x, camera->Position.y, camera->Position.z, camera->Lookat.x,
-                  camera->Lookat.y, camera->Lookat.z, 0.0, 0.0, 1.0);
+        gluLookAt(camera->Position.x, camera->Position.y, camera->Position.z, camera->Lookat.x, camera->Lookat.y,
+                  camera->Lookat.z, 0.0, 0.0, 1.0);
 
     if (renderMode == kSolidRender) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (renderMode == kWireRender) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -151,9 +151,9 @@ std::optional<CacheFocus> World::answerCars() {
         const Vehicle& car = *report.car;
         CharacterMove move;
         switch (report.event) {
-        case CarEvent::Stopped: move = character.carStopped(car); break;
-        case CarEvent::Departed: move = character.carDeparted(car); break;
-        case CarEvent::Moved: move = character.carMoved(car); break;
+            case CarEvent::Stopped: move = character.carStopped(car); break;
+            case CarEvent::Departed: move = character.carDeparted(car); break;
+            case CarEvent::Moved: move = character.carMoved(car); break;
         }
         if (move.moved) focus = takeInMove();
     }
@@ -197,8 +197,8 @@ void World::drawMarker() {
     GlResources& resources = levelCache.resources();
     resources.createMarkerTexture();
     // The marker stands at the height of the node under the character, without a storey offset.
-    const float z = levelCache.cellHeightAt(std::floor(character.Position.x + 0.5f),
-                                            std::floor(character.Position.y + 0.5f));
+    const float z =
+        levelCache.cellHeightAt(std::floor(character.Position.x + 0.5f), std::floor(character.Position.y + 0.5f));
     glBindTexture(GL_TEXTURE_2D, resources.markerTexture);
     GlSink sink;
     character.drawMarker(sink, z);

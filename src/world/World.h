@@ -32,9 +32,9 @@ constexpr std::array<float, 4> kBackgroundColour{0.35f, 0.35f, 0.5f, 1.0f};
 
 // The held keys that walk the character, decoded from the held-key table (indexed by character code).
 struct WalkKeys {
-    int forward = 0;  // +1 "w", else -1 "s", else 0
-    int strafe = 0;   // +1 "d", else -1 "a", else 0
-    int rise = 0;     // 0 while "p" is held; else +1 space, else -1 "c", else 0
+    int forward = 0;    // +1 "w", else -1 "s", else 0
+    int strafe = 0;     // +1 "d", else -1 "a", else 0
+    int rise = 0;       // 0 while "p" is held; else +1 space, else -1 "c", else 0
     bool snap = false;  // "p" held
 };
 WalkKeys walkKeysFrom(const HeldKeys& keys);
@@ -119,7 +119,7 @@ private:
     void followCharacter(std::optional<CacheFocus> focus);
 
     const LayerManager* layers_ = nullptr;
-    mutable float lastAspect_ = 1.0f;  // aspect of the last view with a usable size
+    mutable float lastAspect_ = 1.0f;    // aspect of the last view with a usable size
     std::vector<CarReport> carReports_;  // what the cars did since the last answer, in order
 };
 

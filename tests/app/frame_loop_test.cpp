@@ -107,11 +107,7 @@ TEST_F(FrameLoopTest, TickWorkIsPaddedToSixteenMilliseconds) {
         int lastFrameMs;
     };
     const Case cases[] = {
-        {3, {13}, 16},
-        {0, {16}, 16},
-        {15, {1}, 16},
-        {16, {}, 16},
-        {25, {}, 25},
+        {3, {13}, 16}, {0, {16}, 16}, {15, {1}, 16}, {16, {}, 16}, {25, {}, 25},
     };
     for (const Case& c : cases) {
         sleeps.clear();
@@ -124,7 +120,7 @@ TEST_F(FrameLoopTest, TickWorkIsPaddedToSixteenMilliseconds) {
 
 TEST_F(FrameLoopTest, ElapsedTimeCoversEverythingSinceThePreviousReadingPlusThePaddedWork) {
     source.advanceMs(740);  // window, panel and scene reset between construction and the first tick
-    busyTick();         // work 3, sleeps 13
+    busyTick();             // work 3, sleeps 13
     source.advanceMs(5);    // drawing the frame
     busyTick();
     workMs = 25;
@@ -178,7 +174,12 @@ TEST(FrameDue, ATickDrawsOnlyWhenSomethingShownChanges) {
         {"nothing, time running, 2D view", [](Application&) {}, false},
         {"nothing, time running, World", worldActive, false},
         {"a frame asked for", [](Application& app) { app.requestRedraw(); }, true},
-        {"cars, time running", [&](Application& app) { worldActive(app); addCar(app); }, true},
+        {"cars, time running",
+         [&](Application& app) {
+             worldActive(app);
+             addCar(app);
+         },
+         true},
         {"cars, time paused",
          [&](Application& app) {
              worldActive(app);
@@ -216,7 +217,8 @@ TEST(FrameDue, ATickDrawsOnlyWhenSomethingShownChanges) {
              app.keyDown['x'] = 1;
          },
          false},
-        {"top-down, w held", [&](Application& app) {
+        {"top-down, w held",
+         [&](Application& app) {
              worldActive(app);
              app.keyDown['w'] = 1;
          },
@@ -255,7 +257,7 @@ TEST_F(FrameLoopTest, AfterARestMovementResumesAsAfterOneFrameAndTheRunningTimeC
     loop.tick(app);
     const std::int64_t timeAfterFirst = viewer.times.back();
     for (int k = 0; k < 50; ++k) loop.tick(app);  // 50 rests of 16 ms
-    source.advanceMs(1000);                         // and a second with no event at all
+    source.advanceMs(1000);                       // and a second with no event at all
 
     busyTick();  // input arrived
     EXPECT_EQ(viewer.elapsed.back(), 16) << "a walker must not jump by the length of the rest";

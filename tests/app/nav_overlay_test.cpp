@@ -133,14 +133,15 @@ TEST_F(NavOverlayTest, ANewerRequestSupersedesOneStillWaiting) {
     overlay.toggle();
     build.hold();
     EXPECT_FALSE(update(1, 1.0f));
-    build.waitInside();  // structure 1 is being built
+    build.waitInside();             // structure 1 is being built
     EXPECT_FALSE(update(2, 2.0f));  // waits
     EXPECT_FALSE(update(3, 3.0f));  // replaces it
     EXPECT_TRUE(overlay.building());
     build.release();
     // Structure 1's result may be shown on the way; structure 3's is last, and 2 is never built.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((overlay.result() == nullptr || overlay.result()->structure != 3) && std::chrono::steady_clock::now() < until) {
+    while ((overlay.result() == nullptr || overlay.result()->structure != 3) &&
+           std::chrono::steady_clock::now() < until) {
         update(3, 3.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -187,7 +188,7 @@ TEST(NavOverlayTints, OnlyTheStoreysTheViewShowsAreTinted) {
         bool shown;
     };
     const Case cases[] = {
-        {0, 0.0f, true}, {1, 0.0f, false}, {-1, 0.0f, false}, {0, 0.5f, true}, {1, 0.5f, true},
+        {0, 0.0f, true},  {1, 0.0f, false},  {-1, 0.0f, false}, {0, 0.5f, true},   {1, 0.5f, true},
         {2, 0.5f, false}, {-2, -1.5f, true}, {-1, -1.5f, true}, {0, -1.5f, false},
     };
     for (const Case& c : cases)

@@ -34,12 +34,12 @@ TEST(CharacterStorey, WalkersCountTheFloorBelowRidersTheNearestFloor) {
         int storey;
     };
     const Case cases[] = {
-        {0.1f, false, 0},   {0.1f, true, 0},
-        {0.05f, true, 0},   // a car a little below its floor: still storey 0, not -1
-        {2.0f, true, 1},    // nearly at storey 1's floor (z 2.1): storey 1, not 0
-        {2.0f, false, 0},   // flying just below storey 1's floor
-        {2.1f, false, 1},   {-1.9f, false, -1}, {-2.0f, true, -1},
-        {1.0e30f, false, 0},  // far beyond any storey: a number, no bad cast
+        {0.1f, false, 0},  {0.1f, true, 0},
+        {0.05f, true, 0},  // a car a little below its floor: still storey 0, not -1
+        {2.0f, true, 1},   // nearly at storey 1's floor (z 2.1): storey 1, not 0
+        {2.0f, false, 0},  // flying just below storey 1's floor
+        {2.1f, false, 1},  {-1.9f, false, -1},
+        {-2.0f, true, -1}, {1.0e30f, false, 0},  // far beyond any storey: a number, no bad cast
     };
     for (const Case& c : cases) {
         EXPECT_EQ(characterStorey(c.z, c.riding), c.storey) << "z " << c.z << (c.riding ? " riding" : " walking");
@@ -77,7 +77,8 @@ TEST(Help, FirstPersonSaysHowToBoardAndLeaveACar) {
     }
     EXPECT_NE(board.find("stands at the floor"), std::string::npos) << board;
     EXPECT_NE(leave.find("stops"), std::string::npos) << leave;
-    for (const KeyHelp& k : viewHelp(HelpView::Overview)) EXPECT_EQ(std::string(k.keys).find("board"), std::string::npos);
+    for (const KeyHelp& k : viewHelp(HelpView::Overview))
+        EXPECT_EQ(std::string(k.keys).find("board"), std::string::npos);
 }
 
 }  // namespace

@@ -42,10 +42,9 @@ protected:
         app.resize(450, 600);
         panelHost.setScenes(&scenes);
         panelHost.setEditor(&editor);
-        editor.setSelectionKeeper({[this] { return panel.selectedVariable(); },
-                                   [this](const LayerPath& path, int variable) {
-                                       selectInPanel(panel, app.layers, path, variable);
-                                   }});
+        editor.setSelectionKeeper(
+            {[this] { return panel.selectedVariable(); },
+             [this](const LayerPath& path, int variable) { selectInPanel(panel, app.layers, path, variable); }});
         // Start-up: the panel is built and the built-in scene made, as one event.
         panel.buildControlPanel();
         scenes.buildDefaultScene();
@@ -110,15 +109,19 @@ TEST_F(OneRefreshPerEvent, EveryPanelActionLoadUndoAndRedoRefreshesTheViewActive
          },
          World3d},
         {"remove it", [&] { panel.onRemoveLayer(); }, World3d},
-        {"save", [&] {
+        {"save",
+         [&] {
              dialogs.saveAnswers.push_back(file);
              panel.onSave();
-         }, None},
+         },
+         None},
         {"reload defaults", [&] { panel.onReset(); }, World3d},
-        {"load", [&] {
+        {"load",
+         [&] {
              dialogs.openAnswers.push_back(file);
              panel.onLoad();
-         }, World3d},
+         },
+         World3d},
         {"undo the load", [&] { panel.onUndo(); }, World3d},
         {"redo the load", [&] { panel.onRedo(); }, World3d},
     };

@@ -154,18 +154,22 @@ TEST_F(ShellTest, CtrlZUndoesCtrlShiftZAndCtrlYRedoCtrlSSaves) {
     shell.app.hooks.save = [&] { calls.push_back("save"); };
     shell.app.hooks.loadScene = [&] { calls.push_back("load"); };
 
-    struct Case { unsigned char key; int modifiers; const char* call; };
+    struct Case {
+        unsigned char key;
+        int modifiers;
+        const char* call;
+    };
     const Case cases[] = {
         {26, kModifierCtrl, "undo"},                   // Ctrl+Z
         {26, kModifierCtrl | kModifierShift, "redo"},  // Ctrl+Shift+Z
         {25, kModifierCtrl, "redo"},                   // Ctrl+Y
         {25, kModifierCtrl | kModifierShift, "redo"},
-        {19, kModifierCtrl, "save"},                   // Ctrl+S
+        {19, kModifierCtrl, "save"},  // Ctrl+S
         {'z', 0, nullptr},
         {'Z', kModifierShift, nullptr},
         {'s', 0, nullptr},
         {'y', 0, nullptr},
-        {'l', kModifierCtrl, "load"},                  // not an edit key: "l" as ever
+        {'l', kModifierCtrl, "load"},  // not an edit key: "l" as ever
     };
     for (const Case& c : cases) {
         calls.clear();
@@ -243,7 +247,7 @@ TEST_F(ShellTest, DragsAreForwardedAsFractionsOfTheViewWithPreviousMinusCurrentS
         viewer.calls.clear();
         redisplays = 0;
         shell.mouseButton(c.button, kButtonDown, 100, 100, c.modifiers);
-        shell.mouseMotion(145, 70);  // right and up
+        shell.mouseMotion(145, 70);   // right and up
         shell.mouseMotion(145, 130);  // down
         shell.mouseButton(c.button, kButtonUp, 145, 130, 0);
         shell.mouseMotion(0, 0);  // released: ignored

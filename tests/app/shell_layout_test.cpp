@@ -16,8 +16,7 @@ TEST(PanelLayout, PanelKeepsItsWidthOnTheRightAndTheViewsGetTheRest) {
     };
     const Case cases[] = {
         {700, 600, {450, 600, 450, 600}},  // the start-up window
-        {1280, 300, {1030, 300, 1030, 300}},
-        {kPanelWidth, 400, {0, 400, 0, 400}},
+        {1280, 300, {1030, 300, 1030, 300}}, {kPanelWidth, 400, {0, 400, 0, 400}},
         {100, 400, {0, 400, 0, 400}},  // narrower than the panel: no view area, never negative
         {700, 0, {450, 0, 450, 1}},    // a window cannot be 0 high: the panel keeps 1 pixel
     };

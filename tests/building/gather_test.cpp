@@ -38,7 +38,8 @@ protected:
     // Places a one-cell node at (i, j) holding `walls` shapes.
     void node(int i, int j, int walls) {
         ASSERT_TRUE(grid->placeFeature(mapping, 1, kNode, i, j, 0, 1, 1, 1));
-        for (int k = 0; k < walls; ++k) recordWall(built->cellShapes(i, j), static_cast<float>(i), static_cast<float>(j), 0);
+        for (int k = 0; k < walls; ++k)
+            recordWall(built->cellShapes(i, j), static_cast<float>(i), static_cast<float>(j), 0);
     }
     int gathered(int i, int j, bool skipCells = false) {
         ShapeList list;
@@ -89,8 +90,10 @@ TEST_F(Gather, TheNeighbourhoodIsClampedToTheUsedWindow) {
     struct Case {
         int i, j, expected;
     };
-    const Case cases[] = {{-1, -1, 1}, {-2, 0, 0}, {9, 9, 1}, {10, 10, 1}, {11, 9, 0},
-                          {-1000000, -1000000, 0}, {2147483647, 5, 0}, {-2147483647 - 1, 5, 0}};
+    const Case cases[] = {{-1, -1, 1},        {-2, 0, 0},
+                          {9, 9, 1},          {10, 10, 1},
+                          {11, 9, 0},         {-1000000, -1000000, 0},
+                          {2147483647, 5, 0}, {-2147483647 - 1, 5, 0}};
     for (const Case& c : cases) EXPECT_EQ(gathered(c.i, c.j), c.expected) << c.i << ", " << c.j;
 }
 
@@ -115,11 +118,11 @@ TEST_F(Gather, CarWallsAreGatheredOnlyWithinReach) {
         float x, y, z;
         bool gathered;
     } cases[] = {
-        {5.6f, 5.0f, 0.0f, true},                   // in the character's cell
-        {6.9f, 6.0f, 0.0f, true},                   // in a neighbouring cell
-        {5.0f, 5.0f, 2.0f, true},                   // the car above, within reach
+        {5.6f, 5.0f, 0.0f, true},                      // in the character's cell
+        {6.9f, 6.0f, 0.0f, true},                      // in a neighbouring cell
+        {5.0f, 5.0f, 2.0f, true},                      // the car above, within reach
         {5.0f + kCarReach + 0.8f, 5.0f, 0.0f, false},  // beyond reach (its bounds reach 0.71 from its centre)
-        {5.0f, 5.0f, 5.0f, false},                  // storeys above
+        {5.0f, 5.0f, 5.0f, false},                     // storeys above
         {100.0f, 5.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
@@ -176,7 +179,8 @@ TEST_F(CollideMove, TheStoreyAboveTakesPartOnlyWithItsCarsAndOnlyWhenReady) {
 TEST_F(CollideMove, FarCarsNeverCrowdOutTheWallsOfTheCarTheCharacterRides) {
     upper->ready = true;
     for (int k = 0; k < kMaxEntities; ++k)
-        ASSERT_TRUE(upper->addEntity(std::make_unique<Fixture>(5, 20.0f + static_cast<float>(k % 10), 20.0f + static_cast<float>(k / 10))));
+        ASSERT_TRUE(upper->addEntity(
+            std::make_unique<Fixture>(5, 20.0f + static_cast<float>(k % 10), 20.0f + static_cast<float>(k / 10))));
     for (int i = 4; i <= 6; ++i)
         for (int j = 4; j <= 6; ++j) {
             ASSERT_TRUE(grid->placeFeature(mapping, 1, kNode, i, j, 0, 1, 1, 1));

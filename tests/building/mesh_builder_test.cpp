@@ -108,7 +108,7 @@ TEST(MeshBuilderPasses, RebuildingReplacesTheCarsButRecordsTheShapesAgain) {
 
     EXPECT_EQ(f.built->entityCount, 4);
     EXPECT_NE(f.built->entity(0).identity(), firstCar);
-    EXPECT_EQ(f.built->cellShapes(3, 3).count, 8);    // the same four walls twice
+    EXPECT_EQ(f.built->cellShapes(3, 3).count, 8);     // the same four walls twice
     EXPECT_EQ(f.built->cellShapes(10, 10).count, 40);  // 48 cut off at the cell's capacity
 }
 
@@ -155,8 +155,8 @@ TEST(MeshBuilderDraw, BindsTextureKBeforePartKThenDrawsTheCarsWithTheEntityTextu
 
     drawStorey(*f.built, f.layers, gl, {20, 21, 22}, kBase, 30);
 
-    EXPECT_EQ(gl.log, (std::vector<std::string>{"bind 20", "draw 40", "bind 21", "draw 41", "bind 22",
-                                                "draw 42", "bind 30"}));
+    EXPECT_EQ(gl.log,
+              (std::vector<std::string>{"bind 20", "draw 40", "bind 21", "draw 41", "bind 22", "draw 42", "bind 30"}));
     EXPECT_EQ(gl.now.quads, 4 * 5);  // per car three walls, roof and floor
     EXPECT_EQ(gl.now.pushes, gl.now.pops);
 }
@@ -239,7 +239,7 @@ TEST(MeshPrimitives, CubeFacesLookIntoTheUnitCube) {
         Vector3d centre;
     };
     const Case cases[] = {
-        {"+y wall", 0, {0, 0.5f, 0}}, {"+x wall", 1, {0.5f, 0, 0}}, {"-y wall", 2, {0, -0.5f, 0}},
+        {"+y wall", 0, {0, 0.5f, 0}},  {"+x wall", 1, {0.5f, 0, 0}},  {"-y wall", 2, {0, -0.5f, 0}},
         {"-x wall", 3, {-0.5f, 0, 0}}, {"ceiling", -1, {0, 0, 0.5f}}, {"floor", -2, {0, 0, -0.5f}},
     };
     for (const Case& c : cases) {

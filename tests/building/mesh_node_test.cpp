@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mesh_fixtures.h"
 #include "building/NodeGeometry.h"
+#include "mesh_fixtures.h"
 
 namespace towerloom::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "building/ShaftGeometry.h"
 #include "entities/Vehicle.h"
 #include "mesh_fixtures.h"
-#include "building/ShaftGeometry.h"
 
 namespace towerloom::testing {
 namespace {
@@ -62,7 +62,8 @@ TEST(ShaftFrame, ALoneShaftDrawsPoleRailsAndFrameAndRecordsTwentyFourShapesAndFo
     EXPECT_EQ(f.built->cellShapes(10, 12).count, 24);
 
     ASSERT_EQ(f.built->entityCount, 4);
-    const Vector3d at[4] = {{10, 12 + 1.0f / 6, 4}, {10 + 1.0f / 6, 12, 4}, {10, 12 - 1.0f / 6, 4}, {10 - 1.0f / 6, 12, 4}};
+    const Vector3d at[4] = {
+        {10, 12 + 1.0f / 6, 4}, {10 + 1.0f / 6, 12, 4}, {10, 12 - 1.0f / 6, 4}, {10 - 1.0f / 6, 12, 4}};
     const float angles[4] = {90, 0, -90, -180};
     for (int d = 0; d < 4; ++d) {
         SCOPED_TRACE(d);
@@ -89,9 +90,12 @@ TEST(ShaftFrame, RecordedKerbsAndWallsStandFullHeightWhileTheDrawnKerbIsLow) {
     // The frame as drawn: kerbs and notch sides 0.05 high, rings at the floor and at h, the wall.
     int low = 0, rings = 0, walls = 0;
     for (const CollisionShape& s : shaft.drawn(none, 2)) {
-        if (maxZ(s) - minZ(s) == 0.0f) ++rings;
-        else if (std::fabs(maxZ(s) - 0.05f) < 1e-6f) ++low;
-        else if (std::fabs(maxZ(s) - kH) < 1e-6f) ++walls;
+        if (maxZ(s) - minZ(s) == 0.0f)
+            ++rings;
+        else if (std::fabs(maxZ(s) - 0.05f) < 1e-6f)
+            ++low;
+        else if (std::fabs(maxZ(s) - kH) < 1e-6f)
+            ++walls;
     }
     EXPECT_EQ(low, 4 * 4);
     EXPECT_EQ(rings, 4 * 3);  // notch floor and two ring strips per side
@@ -104,10 +108,10 @@ TEST(ShaftFrame, TheSideTowardsANeighbourFollowsItsKindLinksAndHeight) {
         unsigned A, B;
         float nh;
         int nk;
-        int recorded;           // shapes of the whole shaft in the record pass
-        float doorHalfWidth;    // -1: no door on +y
+        int recorded;         // shapes of the whole shaft in the record pass
+        float doorHalfWidth;  // -1: no door on +y
         float doorTop;
-        bool lintel;            // drawn above the opening on +y
+        bool lintel;  // drawn above the opening on +y
     };
     const float narrow = 0.058333337f, wide = 1.0f / 6;
     const Case cases[] = {
@@ -171,7 +175,7 @@ TEST(NeighbourFacts, LookThroughCoveredCellsAndStopAtTheGridEdge) {
     EXPECT_EQ(fromBig.neighbourHeights[1], 2.0f);
     EXPECT_EQ(fromBig.neighbourKinds[0], kEmpty);
     EXPECT_EQ(fromBig.acceptingLinks, kLinkPlusX);  // the shaft accepts ...
-    EXPECT_EQ(fromBig.linkingBack, 0u);          // ... but a shaft never links back strictly
+    EXPECT_EQ(fromBig.linkingBack, 0u);             // ... but a shaft never links back strictly
 
     const NeighbourFacts fromShaft = neighbourFacts(*f.grid, 12, 10);
     EXPECT_EQ(fromShaft.neighbourKinds[3], kNode);  // the covered cell's owner

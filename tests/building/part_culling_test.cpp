@@ -52,7 +52,8 @@ TEST(PartBoxes, RunsSpanTheirVerticesSolidsTheirShapeMatrixStepsNothing) {
     const std::vector<PartBox> boxes = partBoxes(rec);
     ASSERT_EQ(boxes.size(), rec.ops.size());
     const PartBox expected[] = {box(0, 0, 1, 4, 3, 2), PartBox{}, box(-0.5f, -0.5f, 0, 0.5f, 0.5f, 2),
-                                box(-0.45f, -0.45f, -0.45f, 0.45f, 0.45f, 0.45f), box(-0.25f, -0.25f, -1, 0.25f, 0.25f, 0)};
+                                box(-0.45f, -0.45f, -0.45f, 0.45f, 0.45f, 0.45f),
+                                box(-0.25f, -0.25f, -1, 0.25f, 0.25f, 0)};
     for (std::size_t k = 0; k < boxes.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(boxes[k].empty, expected[k].empty);

@@ -67,8 +67,8 @@ TEST(RecordingSink, RunsSplitAtMatrixOperationsAndSolids) {
     EXPECT_EQ(rec.ops[6].first, 15);
     EXPECT_EQ(rec.ops[3].a[0], 1.0f);
     EXPECT_EQ(rec.ops[3].a[2], 3.0f);
-    EXPECT_EQ(rec.ops[8].first, 8);   // slices
-    EXPECT_EQ(rec.ops[8].count, 3);   // stacks
+    EXPECT_EQ(rec.ops[8].first, 8);  // slices
+    EXPECT_EQ(rec.ops[8].count, 3);  // stacks
     EXPECT_EQ(rec.vertices.size(), 19u);
     // Triangle vertices carry their own x, y as texture coordinates.
     EXPECT_EQ(rec.vertices[10].s, 1.0f);
@@ -79,10 +79,10 @@ TEST(RecordingSink, ShapesWithoutExtentLeaveNothing) {
     PartRecording rec;
     RecordingSink sink(rec);
     const Vector3d a{0, 0, 0}, b{1, 0, 0}, c{1, 1, 0}, d{0, 1, 0};
-    sink.quadGrid(a, a, c, d, 1, 1);                  // zero edge
-    sink.triangle(a, b, {2, 0, 0}, {0, 0, 1});        // collinear
+    sink.quadGrid(a, a, c, d, 1, 1);            // zero edge
+    sink.triangle(a, b, {2, 0, 0}, {0, 0, 1});  // collinear
     sink.push();
-    sink.scale(1, 0, 1);                              // flattened: no area under the matrix
+    sink.scale(1, 0, 1);  // flattened: no area under the matrix
     sink.quadGrid(a, b, c, d, 3, 3);
     sink.pop();
     EXPECT_EQ(kinds(rec), (std::vector<PartOp::Kind>{PartOp::kPush, PartOp::kScale, PartOp::kPop}));

@@ -18,7 +18,7 @@ namespace {
 TEST(Arguments, NumbersAreTheWholeTextInDecimalAndFitTheirType) {
     const struct {
         const char* text;
-        std::optional<long long> asInt;       // nothing: refused
+        std::optional<long long> asInt;  // nothing: refused
         std::optional<long long> asLongLong;
     } whole[] = {
         {"0", 0, 0},
@@ -80,10 +80,18 @@ TEST(Arguments, ShapesAreReadWholeOrRefused) {
         const char* text;
         std::optional<std::pair<int, int>> point;
     } points[] = {
-        {"3,4", std::pair{3, 4}},          {"-3,-4", std::pair{-3, -4}},  {"2147483647,0", std::pair{2147483647, 0}},
-        {"3", std::nullopt},               {"3,", std::nullopt},          {",4", std::nullopt},
-        {"3,4,5", std::nullopt},           {"3, 4", std::nullopt},        {"3;4", std::nullopt},
-        {"99999999999,0", std::nullopt},   {"1.5,2", std::nullopt},       {"", std::nullopt},
+        {"3,4", std::pair{3, 4}},
+        {"-3,-4", std::pair{-3, -4}},
+        {"2147483647,0", std::pair{2147483647, 0}},
+        {"3", std::nullopt},
+        {"3,", std::nullopt},
+        {",4", std::nullopt},
+        {"3,4,5", std::nullopt},
+        {"3, 4", std::nullopt},
+        {"3;4", std::nullopt},
+        {"99999999999,0", std::nullopt},
+        {"1.5,2", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : points) {
         const std::optional<CellPoint> p = parseCellPoint(c.text);
@@ -94,10 +102,9 @@ TEST(Arguments, ShapesAreReadWholeOrRefused) {
         const char* text;
         std::optional<std::pair<int, int>> size;
     } sizes[] = {
-        {"450x600", std::pair{450, 600}}, {"1x1", std::pair{1, 1}},     {"0x10", std::nullopt},
-        {"10x-1", std::nullopt},          {"10X10", std::nullopt},      {"10x", std::nullopt},
-        {"x10", std::nullopt},            {"1x2x3", std::nullopt},      {"99999999999x1", std::nullopt},
-        {"", std::nullopt},
+        {"450x600", std::pair{450, 600}}, {"1x1", std::pair{1, 1}}, {"0x10", std::nullopt}, {"10x-1", std::nullopt},
+        {"10X10", std::nullopt},          {"10x", std::nullopt},    {"x10", std::nullopt},  {"1x2x3", std::nullopt},
+        {"99999999999x1", std::nullopt},  {"", std::nullopt},
     };
     for (const auto& c : sizes) {
         const std::optional<PictureSize> s = parsePictureSize(c.text);
@@ -108,9 +115,14 @@ TEST(Arguments, ShapesAreReadWholeOrRefused) {
         const char* text;
         std::optional<std::pair<float, float>> pan;
     } pans[] = {
-        {"0.5,-2", std::pair{0.5f, -2.0f}}, {"3,4", std::pair{3.0f, 4.0f}}, {"nan,0", std::nullopt},
-        {"0,inf", std::nullopt},            {"1e39,0", std::nullopt},       {"1", std::nullopt},
-        {"1,2,3", std::nullopt},            {"", std::nullopt},
+        {"0.5,-2", std::pair{0.5f, -2.0f}},
+        {"3,4", std::pair{3.0f, 4.0f}},
+        {"nan,0", std::nullopt},
+        {"0,inf", std::nullopt},
+        {"1e39,0", std::nullopt},
+        {"1", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : pans) {
         const std::optional<PanOffset> p = parsePanOffset(c.text);
@@ -121,11 +133,16 @@ TEST(Arguments, ShapesAreReadWholeOrRefused) {
         const char* text;
         std::optional<Vector3d> point;
     } worldPoints[] = {
-        {"1.2,0,0.1", Vector3d{1.2f, 0.0f, 0.1f}}, {"-8,4,2e1", Vector3d{-8.0f, 4.0f, 20.0f}},
-        {"1,2", std::nullopt},                     {"1,2,3,", std::nullopt},
-        {"1,2,3,4", std::nullopt},                 {"nan,0,0.1", std::nullopt},
-        {"1.2,inf,0.1", std::nullopt},             {"a,b,c", std::nullopt},
-        {",,", std::nullopt},                      {"", std::nullopt},
+        {"1.2,0,0.1", Vector3d{1.2f, 0.0f, 0.1f}},
+        {"-8,4,2e1", Vector3d{-8.0f, 4.0f, 20.0f}},
+        {"1,2", std::nullopt},
+        {"1,2,3,", std::nullopt},
+        {"1,2,3,4", std::nullopt},
+        {"nan,0,0.1", std::nullopt},
+        {"1.2,inf,0.1", std::nullopt},
+        {"a,b,c", std::nullopt},
+        {",,", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : worldPoints) EXPECT_EQ(parseWorldPoint(c.text), c.point) << '"' << c.text << '"';
 
@@ -149,7 +166,8 @@ TEST(Arguments, ShapesAreReadWholeOrRefused) {
     };
     for (const auto& c : regions) {
         const std::optional<CellRegion> r = parseCellRegion(c.text);
-        EXPECT_EQ(r ? std::optional(Corners{r->x0, r->y0, r->x1, r->y1}) : std::nullopt, c.region) << '"' << c.text << '"';
+        EXPECT_EQ(r ? std::optional(Corners{r->x0, r->y0, r->x1, r->y1}) : std::nullopt, c.region)
+            << '"' << c.text << '"';
     }
 
     const struct {
@@ -180,11 +198,13 @@ TEST(Arguments, ShapesAreReadWholeOrRefused) {
         const char* text;
         std::optional<std::pair<int, int>> tile;
     } tiles[] = {
-        {"1/1", std::pair{1, 1}},   {"3/4", std::pair{3, 4}},           {"4/4", std::pair{4, 4}},
-        {"1/1000000", std::pair{1, 1000000}},                             {"0/4", std::nullopt},
-        {"5/4", std::nullopt},      {"1/0", std::nullopt},              {"-1/4", std::nullopt},
-        {"1/4x", std::nullopt},     {"14", std::nullopt},               {"1/2/3", std::nullopt},
-        {"", std::nullopt},         {"1/2000000", std::nullopt},        {"1/99999999999", std::nullopt},
+        {"1/1", std::pair{1, 1}},    {"3/4", std::pair{3, 4}},
+        {"4/4", std::pair{4, 4}},    {"1/1000000", std::pair{1, 1000000}},
+        {"0/4", std::nullopt},       {"5/4", std::nullopt},
+        {"1/0", std::nullopt},       {"-1/4", std::nullopt},
+        {"1/4x", std::nullopt},      {"14", std::nullopt},
+        {"1/2/3", std::nullopt},     {"", std::nullopt},
+        {"1/2000000", std::nullopt}, {"1/99999999999", std::nullopt},
     };
     for (const auto& c : tiles) {
         const std::optional<Tile> t = parseTile(c.text);
@@ -198,9 +218,11 @@ struct TypedOptions {
         addTypedOption(app, "--focus", focus, "", Accepts<CellPoint>{"X,Y with two whole numbers", {}});
         addTypedOption(app, "--size", size, "", Accepts<int>{"a size from 1 to 30", fromTo(1, 30)});
         addTypedOption(app, "--time", time, "", Accepts<long long>{"a time from 0", fromTo(0LL, 1000LL)});
-        addTypedOption(app, "--zoom", zoom, "", Accepts<double>{"a positive number", [](const double& z) { return z > 0; }});
-        addTypedOption(app, "--picture", picture, "",
-                       Accepts<PictureSize>{"WxH up to 64", [](const PictureSize& s) { return s.width <= 64 && s.height <= 64; }})
+        addTypedOption(app, "--zoom", zoom, "",
+                       Accepts<double>{"a positive number", [](const double& z) { return z > 0; }});
+        addTypedOption(
+            app, "--picture", picture, "",
+            Accepts<PictureSize>{"WxH up to 64", [](const PictureSize& s) { return s.width <= 64 && s.height <= 64; }})
             ->capture_default_str();
         addTypedOption(app, "--from", from, "", Accepts<Vector3d>{"X,Y,Z with three finite numbers", {}});
     }
@@ -231,7 +253,7 @@ struct TypedOptions {
 TEST(TypedOptions, ValuesArriveParsed) {
     TypedOptions o;
     ASSERT_EQ(o.parse({"--focus", "-3,4", "--size", "010", "--time", "1000", "--zoom", "0.5", "--picture", "64x2",
-                     "--from", "1.5,-2,0.1"}),
+                       "--from", "1.5,-2,0.1"}),
               "");
     ASSERT_TRUE(o.focus && o.size && o.from);
     EXPECT_EQ(o.focus->x, -3);

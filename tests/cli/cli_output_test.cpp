@@ -71,7 +71,7 @@ TEST(ProgressLine, CountsRateAndTimeLeft) {
         {300, 900, 2, "baking tile 1/9: 300/900 pieces, 150 files/s, 4 s left"},
         {100, 700, 50, "baking tile 1/9: 100/700 pieces, 2.0 files/s, 5 min 0 s left"},
         {127, 128, 1.5, "baking tile 1/9: 127/128 pieces, 84.7 files/s, 1 s left"},  // never "0 s" while work remains
-        {64, 64, 10, "baking tile 1/9: 64/64 pieces, 6.4 files/s"},  // done: nothing left to wait for
+        {64, 64, 10, "baking tile 1/9: 64/64 pieces, 6.4 files/s"},                  // done: nothing left to wait for
     };
     for (const auto& c : cases)
         EXPECT_EQ(progressLine("baking tile 1/9", c.done, c.total, "pieces", "files", c.seconds), c.line);

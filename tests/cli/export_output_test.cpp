@@ -31,9 +31,9 @@ TEST(ExportOutput, OneFileHoldsABoundedNumberOfCellsOfStoreys) {
 
 TEST(ExportOutput, TheFormatComesFromTheFileNamesExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"t.obj", "obj"},    {"out/t.gltf", "gltf"}, {"t.glb", "glb"},        {"t", "glb"},
-        {"bake.obj/t", "glb"}, {"t.OBJ", "glb"},     {"t.tar.obj", "obj"},    {".obj", "glb"},  // a hidden file's name
-        {"-", "glb"},        {"t.obj/", "glb"},
+        {"t.obj", "obj"},      {"out/t.gltf", "gltf"}, {"t.glb", "glb"},     {"t", "glb"},
+        {"bake.obj/t", "glb"}, {"t.OBJ", "glb"},       {"t.tar.obj", "obj"}, {".obj", "glb"},  // a hidden file's name
+        {"-", "glb"},          {"t.obj/", "glb"},
     };
     for (const auto& [path, format] : cases) EXPECT_EQ(outputFormatOf(path), format) << path;
 }
@@ -48,7 +48,9 @@ protected:
         message = testing::internal::GetCapturedStderr();
         return ok;
     }
-    size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator())); }
+    size_t entries() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()));
+    }
     ScratchDir dir;
     std::string message;
 };
@@ -93,10 +95,12 @@ TEST_F(ExportOutputFiles, TheObjAndItsMtlAreWrittenBothOrNeither) {
 
 // --format obj with a name of another extension, or of none: the .mtl takes the name's place.
 TEST_F(ExportOutputFiles, TheMtlIsNamedAfterTheObjWhateverItsExtension) {
-    const std::pair<const char*, const char*> cases[] = {{"plain", "plain.mtl"}, {"t.glb", "t.mtl"}, {"a.b/t", "a.b/t.mtl"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain.mtl"}, {"t.glb", "t.mtl"}, {"a.b/t", "a.b/t.mtl"}};
     for (const auto& [name, mtl] : cases) {
         ASSERT_TRUE(write("obj", dir.file(name))) << message;
-        EXPECT_NE(readFile(dir.file(name)).find(std::string("mtllib ") + fs::path(mtl).filename().string()), std::string::npos)
+        EXPECT_NE(readFile(dir.file(name)).find(std::string("mtllib ") + fs::path(mtl).filename().string()),
+                  std::string::npos)
             << name;
         EXPECT_FALSE(readFile(dir.file(mtl)).empty()) << name;
     }

@@ -13,7 +13,6 @@ using testing::expectNear;
 using testing::kCarSize;
 using testing::kIdentity;
 
-
 TEST(TopDownCamera, StartsAndResetsAtTheOverview) {
     TopDownCamera camera;
     EXPECT_EQ(camera.Position, (Vector3d{2, 5, 6}));

@@ -18,7 +18,6 @@ using testing::kIdentity;
 
 const EmptyWorld kNothing{};  // no storeys: free flight
 
-
 // Cars owned the way a storey owns them, listed through the shape query a walking step asks
 // (no shapes: only whether a car still exists).
 struct CarStorey : ShapeQuery {
@@ -262,8 +261,8 @@ protected:
 TEST_F(Ride, StoppedOrMovedByACarNotRiddenChangesNothing) {
     auto other = car(0);
     walker.Position = {0, 0, 0.1f};
-    other->update(5000);   // stops, far away
-    other->update(6000);   // departs and moves, far away
+    other->update(5000);  // stops, far away
+    other->update(6000);  // departs and moves, far away
     EXPECT_EQ(walker.Position, (Vector3d{0, 0, 0.1f}));
     EXPECT_FALSE(walker.riding());
     EXPECT_TRUE(heard.seen.empty());

@@ -25,23 +25,31 @@ TEST(MatrixStack, SingleOperationsMatchHandComputedMatrices) {
         Matrix expected;  // column-major
     };
     const Case cases[] = {
-        {"translate", [](MatrixStack& m) { m.translate(1, 2, 3); },
-         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
-        {"scale", [](MatrixStack& m) { m.scale(2, 3, 4); },
-         {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}},
-        {"rotate 90 about z", [](MatrixStack& m) { m.rotate(90, 0, 0, 1); },
+        {"translate", [](MatrixStack& m) { m.translate(1, 2, 3); }, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
+        {"scale", [](MatrixStack& m) { m.scale(2, 3, 4); }, {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}},
+        {"rotate 90 about z",
+         [](MatrixStack& m) { m.rotate(90, 0, 0, 1); },
          {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        {"rotate 90 about an unnormalised z", [](MatrixStack& m) { m.rotate(90, 0, 0, 5); },
+        {"rotate 90 about an unnormalised z",
+         [](MatrixStack& m) { m.rotate(90, 0, 0, 5); },
          {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        {"rotate -90 about x", [](MatrixStack& m) { m.rotate(-90, 1, 0, 0); },
+        {"rotate -90 about x",
+         [](MatrixStack& m) { m.rotate(-90, 1, 0, 0); },
          {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
-        {"rotate 90 about y", [](MatrixStack& m) { m.rotate(90, 0, 1, 0); },
+        {"rotate 90 about y",
+         [](MatrixStack& m) { m.rotate(90, 0, 1, 0); },
          {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
         // 120 degrees about (1, 1, 1) cycles the axes x -> y -> z -> x.
-        {"rotate 120 about the diagonal", [](MatrixStack& m) { m.rotate(120, 1, 1, 1); },
+        {"rotate 120 about the diagonal",
+         [](MatrixStack& m) { m.rotate(120, 1, 1, 1); },
          {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
         {"rotate about a zero axis", [](MatrixStack& m) { m.rotate(90, 0, 0, 0); }, kIdentityMatrix},
-        {"translate then load identity", [](MatrixStack& m) { m.translate(5, 5, 5); m.loadIdentity(); }, kIdentityMatrix},
+        {"translate then load identity",
+         [](MatrixStack& m) {
+             m.translate(5, 5, 5);
+             m.loadIdentity();
+         },
+         kIdentityMatrix},
     };
     for (const Case& c : cases) {
         MatrixStack m;

@@ -49,7 +49,6 @@ Vector3d swept(const ShapeList& list, Vector3d start, const Vector3d& motion) {
     return start;
 }
 
-
 // A 4 x 4 room around the origin, one unit high from z = -0.5: walls at x, y = +-2 facing in.
 class RoomSweep : public ::testing::Test {
 protected:

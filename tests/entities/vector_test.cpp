@@ -14,7 +14,6 @@ using testing::expectNear;
 using testing::kCarSize;
 using testing::kIdentity;
 
-
 TEST(Vector3d, ArithmeticIsComponentWise) {
     const Vector3d a{1, 2, 3}, b{4, -5, 6};
     EXPECT_EQ(add(a, b), (Vector3d{5, -3, 9}));

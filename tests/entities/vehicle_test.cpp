@@ -15,7 +15,6 @@ using testing::expectNear;
 using testing::kCarSize;
 using testing::kIdentity;
 
-
 // Writes down every notification, with the car's height at that moment.
 class Log : public VehicleObserver {
 public:
@@ -58,11 +57,11 @@ TEST_F(VehicleTest, HeightFollowsTheTenSecondCycle) {
     };
     const Case cases[] = {
         {0, -1.0f, -1.0f},
-        {10000, -1.0f, -1.0f},   // the next cycle starts at the bottom again
-        {5000, 0.0f, 0.0f},      // home floor exactly
+        {10000, -1.0f, -1.0f},                         // the next cycle starts at the bottom again
+        {5000, 0.0f, 0.0f},                            // home floor exactly
         {2500, -0.18169f - 1e-4f, -0.18169f + 1e-4f},  // 2 * (-0.25 + 1 / (2 pi))
         {9999, 0.99f, 1.0f - 1e-7f},
-        {25000, 0.0f, 0.0f},     // only the running time matters
+        {25000, 0.0f, 0.0f},  // only the running time matters
     };
     for (const Case& c : cases) {
         car.update(c.timeMs);
@@ -117,7 +116,7 @@ TEST(Vehicle, ContainsPointUsesTheHalfBoxAndTheWidenedSphere) {
         {{0, 0, -0.2f}, 0.1f, true},      // ... and as far below it
         {{0.16f, 0, 0.1f}, 0.1f, false},  // outside the unrotated half-width, whatever the angle
         {{0.15f, 0.15f, 0.24f}, 0.0f, true},
-        {{0, 0, 0.25f}, 0.1f, false},     // strictly inside
+        {{0, 0, 0.25f}, 0.1f, false},  // strictly inside
     };
     for (const Case& c : cases)
         EXPECT_EQ(car.containsPoint(c.p, c.r), c.inside) << c.p.x << " " << c.p.y << " " << c.p.z;
@@ -180,7 +179,8 @@ TEST_F(VehicleTest, AMovingCarKeepsItsRiderInAndAStandingOneLetsWalkersIn) {
     car.addShapes(standing);
     Vector3d walker{11, 20, 4.1f};
     sweep(standing, walker, {-1.5f, 0, 0});
-    EXPECT_NEAR(walker.x, 10 - kCarSize.x / 2 + 0.1f, 1e-5f) << "walks in through the open side, stops at the back wall";
+    EXPECT_NEAR(walker.x, 10 - kCarSize.x / 2 + 0.1f, 1e-5f)
+        << "walks in through the open side, stops at the back wall";
 }
 
 TEST_F(VehicleTest, RenderDrawsNothingUntilPlacedAndStaysBalanced) {

@@ -26,7 +26,8 @@ struct Host : SceneHost {
 
 TEST(GridMap, FixtureSceneMatchesTheHandDrawnMap) {
     // A JunctionTester pair at the origin inside a 3 x 3 patch of linked junctions from Squares.
-    const auto fixture = std::filesystem::path(__FILE__).parent_path().parent_path() / "cli" / "fixtures" / "tester.xml";
+    const auto fixture =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "cli" / "fixtures" / "tester.xml";
     Host host;
     ScriptedDialogs dialogs;
     SceneWorkflows workflows(host, dialogs, std::string());

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "entities/CountingSink.h"
-#include "export/MeshCollector.h"
 #include "entities/SolidShapes.h"
+#include "export/MeshCollector.h"
 
 namespace towerloom {
 namespace {
@@ -78,16 +78,20 @@ TEST(SolidShapes, CountsAndOutwardWinding) {
         Vector3d inside;
     } cases[] = {
         {"cube", [](const SolidTriangleFn& f) { tessellateCube(0.9f, f); }, 12, {0, 0, 0}},
-        {"cylinder 40 x 10", [](const SolidTriangleFn& f) { tessellateCylinder(0.05f, 2.0f, 40, 10, f); },
-         2 * 40 * 10 + 2 * 40, {0, 0, 1}},
-        {"cone 20 x 5", [](const SolidTriangleFn& f) { tessellateCone(0.125f, 0.33f, 20, 5, f); },
-         2 * 20 * 5 + 20, {0, 0, 0.05f}},
+        {"cylinder 40 x 10",
+         [](const SolidTriangleFn& f) { tessellateCylinder(0.05f, 2.0f, 40, 10, f); },
+         2 * 40 * 10 + 2 * 40,
+         {0, 0, 1}},
+        {"cone 20 x 5",
+         [](const SolidTriangleFn& f) { tessellateCone(0.125f, 0.33f, 20, 5, f); },
+         2 * 20 * 5 + 20,
+         {0, 0, 0.05f}},
         {"cylinder of 2 slices", [](const SolidTriangleFn& f) { tessellateCylinder(1, 1, 2, 1, f); }, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int count = 0;
-        c.shape([&](const Vector3d (&p)[3], const Vector3d (&n)[3]) {
+        c.shape([&](const Vector3d(&p)[3], const Vector3d(&n)[3]) {
             ++count;
             const Vector3d face = cross(subtract(p[1], p[0]), subtract(p[2], p[0]));
             const Vector3d centre{(p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3,
@@ -105,7 +109,8 @@ TEST(MeshCollector, CountsMatchWhatACountingSinkSees) {
     // The same calls into a counting sink and into the collector: two triangles a quad, the
     // solids' own triangle counts.
     const auto draw = [](GeometrySink& s) {
-        for (int k = 0; k < 7; ++k) s.quadGrid({0, 0, float(k)}, {1, 0, float(k)}, {1, 1, float(k)}, {0, 1, float(k)}, 3, 2);
+        for (int k = 0; k < 7; ++k)
+            s.quadGrid({0, 0, float(k)}, {1, 0, float(k)}, {1, 1, float(k)}, {0, 1, float(k)}, 3, 2);
         s.triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
         s.solidCube(1.0f);
         s.solidCylinder(0.05f, 2.0f, 40, 10);
@@ -115,8 +120,8 @@ TEST(MeshCollector, CountsMatchWhatACountingSinkSees) {
     ExportNode node{"n", {}};
     MeshCollector collector(node);
     draw(collector);
-    EXPECT_EQ(node.triangleCount(),
-              static_cast<size_t>(2 * counter.quads + counter.triangles + 12 * counter.cubes + (2 * 40 * 10 + 80) * counter.cylinders));
+    EXPECT_EQ(node.triangleCount(), static_cast<size_t>(2 * counter.quads + counter.triangles + 12 * counter.cubes +
+                                                        (2 * 40 * 10 + 80) * counter.cylinders));
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include "navigation/NavBuild.h"
 #include "navigation/NavQuery.h"
 #include "persistence/SceneWorkflows.h"
+#include "persistence/example_scenes.h"
 #include "persistence/scene_fake_host.h"
 #include "platform/DialogsScripted.h"
-#include "persistence/example_scenes.h"
 
 namespace towerloom {
 namespace {
@@ -25,7 +25,6 @@ namespace {
 using testing::ExampleScene;
 
 namespace fs = std::filesystem;
-
 
 struct Triangle {
     std::array<float, 3> p[3];
@@ -50,7 +49,8 @@ std::vector<Triangle> trianglesOf(const ExportNode& node) {
 }
 
 double signedArea(const Triangle& t) {
-    return 0.5 * ((t.p[1][0] - t.p[0][0]) * (t.p[2][1] - t.p[0][1]) - (t.p[1][1] - t.p[0][1]) * (t.p[2][0] - t.p[0][0]));
+    return 0.5 *
+           ((t.p[1][0] - t.p[0][0]) * (t.p[2][1] - t.p[0][1]) - (t.p[1][1] - t.p[0][1]) * (t.p[2][0] - t.p[0][0]));
 }
 
 // At height z within a millimetre (the builders' matrices and Detour's voxels round a little).
@@ -104,7 +104,8 @@ void expectOnExportedFloors(const ExportScene& scene, int firstStorey, int lastS
             EXPECT_GT(signedArea(t), 0.0) << "seen from above, counter-clockwise";
             EXPECT_EQ(t.normal, (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
             area += signedArea(t);
-            const float cx = (t.p[0][0] + t.p[1][0] + t.p[2][0]) / 3.0f, cy = (t.p[0][1] + t.p[1][1] + t.p[2][1]) / 3.0f;
+            const float cx = (t.p[0][0] + t.p[1][0] + t.p[2][0]) / 3.0f,
+                        cy = (t.p[0][1] + t.p[1][1] + t.p[2][1]) / 3.0f;
             bool on = false;
             for (const Triangle& f : floors) on = on || covers(f, cx, cy);
             if (!on) ++off;

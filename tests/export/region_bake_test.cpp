@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,9 +25,9 @@
 #include "layers/RegionLayout.h"
 #include "layers/StoreyWindow.h"
 #include "persistence/SceneWorkflows.h"
+#include "persistence/example_scenes.h"
 #include "persistence/scene_fake_host.h"
 #include "platform/DialogsScripted.h"
-#include "persistence/example_scenes.h"
 
 namespace towerloom {
 namespace {
@@ -36,9 +36,6 @@ using testing::ExampleScene;
 using testing::exampleScenes;
 
 namespace fs = std::filesystem;
-
-
-
 
 // Every fact of a window cell against the same cell of the region layout.
 void expectSameCell(const LevelGrid& grid, const RegionLayout& region, int i, int j) {
@@ -101,7 +98,9 @@ constexpr int kRegionSide = kPiece * kPiecesPerSide;  // fits one window grid, s
 struct MaterialTriangle {
     std::array<float, 9> corners;
     int material;
-    bool operator<(const MaterialTriangle& o) const { return std::tie(material, corners) < std::tie(o.material, o.corners); }
+    bool operator<(const MaterialTriangle& o) const {
+        return std::tie(material, corners) < std::tie(o.material, o.corners);
+    }
     bool operator==(const MaterialTriangle& o) const { return material == o.material && corners == o.corners; }
 };
 
@@ -140,8 +139,8 @@ struct BuiltPieces {
             for (int pj = 0; pj < region.extentY(); pj += side) {
                 cutPiece(region, {pi, pj, side, side}, *grid, *facts);
                 built[{pi / side, pj / side}] = std::make_unique<BuiltStorey>();
-                buildStorey(*grid, *built[{pi / side, pj / side}], layers, parts, 0,
-                            2.0f * static_cast<float>(storey), nullptr, false, facts.get());
+                buildStorey(*grid, *built[{pi / side, pj / side}], layers, parts, 0, 2.0f * static_cast<float>(storey),
+                            nullptr, false, facts.get());
             }
         }
     }
@@ -187,8 +186,7 @@ TEST(RegionBake, PiecesSideBySideAreTheRegionBuiltWhole) {
             for (int pi = 0; pi < kPiecesPerSide; ++pi) {
                 for (int pj = 0; pj < kPiecesPerSide; ++pj) {
                     const ExportScene piece = exportRegionPiece(scene.layers(), region,
-                                                                {pi * kPiece, pj * kPiece, kPiece, kPiece}, storey,
-                                                                {});
+                                                                {pi * kPiece, pj * kPiece, kPiece, kPiece}, storey, {});
                     const std::vector<MaterialTriangle> t = trianglesOf(piece);
                     pieces.insert(pieces.end(), t.begin(), t.end());
                 }

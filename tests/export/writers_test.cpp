@@ -47,7 +47,8 @@ TEST(GltfWriter, BinaryAndTextReadBackWithNamesMaterialsAndYUp) {
         for (const tinygltf::Material& material : model.materials) EXPECT_TRUE(material.doubleSided) << material.name;
         const tinygltf::Mesh& mesh = model.meshes[static_cast<size_t>(model.nodes[0].mesh)];
         ASSERT_EQ(mesh.primitives.size(), 2u);
-        const tinygltf::Accessor& positions = model.accessors[static_cast<size_t>(mesh.primitives[0].attributes.at("POSITION"))];
+        const tinygltf::Accessor& positions =
+            model.accessors[static_cast<size_t>(mesh.primitives[0].attributes.at("POSITION"))];
         EXPECT_EQ(positions.count, 3u);
         // z up (0, 1, 6) becomes y up (0, 6, -1): bounds tell.
         EXPECT_EQ(positions.minValues, (std::vector<double>{0, 6, -1}));

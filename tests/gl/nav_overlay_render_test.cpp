@@ -19,19 +19,18 @@
 #include "layers/LayerManager.h"
 #include "persistence/SceneDocument.h"
 #include "persistence/ViewModes.h"
-#include "world/World.h"
 #include "persistence/example_scenes.h"
+#include "world/World.h"
 
 namespace towerloom {
 namespace {
 
+using testing::examplesFolder;
 using testing::Offscreen;
 using testing::Rgb;
-using testing::examplesFolder;
 
 constexpr int kOverlayW = 400;
 constexpr int kOverlayH = 400;
-
 
 // Centroid of a convex polygon's corners.
 Vector3d centreOf(const NavFloorPolygon& polygon) {
@@ -140,7 +139,8 @@ struct NavOverlayRender::Seen {
 
 // Draws the frame, then the tints of `result`; checks each polygon's middle pixel and the
 // background. `throughStructure`: the overview's way (every floor tinted, roofs or not).
-NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& result, bool throughStructure, const std::string& tag) {
+NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& result, bool throughStructure,
+                                                    const std::string& tag) {
     frame();
     save(tag + "-plain");
     const std::vector<Rgb> plain = target.read();
@@ -158,7 +158,9 @@ NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& resu
     const std::vector<Rgb> tintedFrame = target.read();
 
     // Distance from the eye of a window depth (the view's near and far planes).
-    const auto distance = [](double windowZ) { return kNearPlane * kFarPlane / (kFarPlane - windowZ * (kFarPlane - kNearPlane)); };
+    const auto distance = [](double windowZ) {
+        return kNearPlane * kFarPlane / (kFarPlane - windowZ * (kFarPlane - kNearPlane));
+    };
     Seen seen;
     for (const NavFloorPolygon& polygon : result.polygons) {
         if (!navStoreyShown(polygon.storey, world.levelCache.mapping().storey)) continue;
@@ -185,7 +187,8 @@ NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& resu
             const double pointAt = distance(z);
             if (!throughStructure && seenAt < 0.9 * pointAt - 0.02) {  // the structure stands in front of this floor
                 ++seen.hidden;
-                EXPECT_EQ(tintedFrame[at], plain[at]) << tag << ": a tint shows through what hides its floor at " << px << "," << py;
+                EXPECT_EQ(tintedFrame[at], plain[at])
+                    << tag << ": a tint shows through what hides its floor at " << px << "," << py;
                 continue;
             }
             if (!throughStructure && seenAt < pointAt - 0.01) continue;  // at the foot of a wall: either may show
@@ -193,9 +196,9 @@ NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& resu
             if (!inFront || !covers(outline, px + 0.5, py + 0.5, 1.5)) continue;
             const Rgb want = tinted(plain[at], polygon.reached ? kReachedTint : kSealedTint);
             EXPECT_TRUE(near(tintedFrame[at], want))
-                << tag << ": " << (polygon.reached ? "reached" : "sealed") << " floor at pixel " << px << "," << py << " shows "
-                << tintedFrame[at][0] << " " << tintedFrame[at][1] << " " << tintedFrame[at][2] << ", want " << want[0]
-                << " " << want[1] << " " << want[2];
+                << tag << ": " << (polygon.reached ? "reached" : "sealed") << " floor at pixel " << px << "," << py
+                << " shows " << tintedFrame[at][0] << " " << tintedFrame[at][1] << " " << tintedFrame[at][2]
+                << ", want " << want[0] << " " << want[1] << " " << want[2];
             ++(polygon.reached ? seen.reached : seen.sealed);
         }
     }
@@ -210,8 +213,8 @@ NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& resu
         }
     }
     if (throughStructure) EXPECT_GT(background, 100) << tag;  // in first person walls may fill the view
-    std::printf("%s: checked %d reached, %d sealed and %d hidden points of floor\n", tag.c_str(), seen.reached, seen.sealed,
-                seen.hidden);
+    std::printf("%s: checked %d reached, %d sealed and %d hidden points of floor\n", tag.c_str(), seen.reached,
+                seen.sealed, seen.hidden);
     return seen;
 }
 

@@ -14,9 +14,9 @@
 #include "layers/LayerFactory.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
-#include "world/LevelCache.h"
 #include "persistence/ViewModes.h"
 #include "support/GlDisplayLists.h"
+#include "world/LevelCache.h"
 #include "world/World.h"
 
 namespace towerloom {
@@ -97,7 +97,7 @@ struct Case {
     const char* name;
     int viewMode;
     int renderMode;
-    float eyeZ;  // 1.1: between storeys 0 and 1, both drawn
+    float eyeZ;         // 1.1: between storeys 0 and 1, both drawn
     float turn = 0.0f;  // the character's look, turned this far (a horizontal drag)
 };
 

@@ -30,10 +30,9 @@ TEST(SceneHistoryWithTheViews, StartUpAndActionsThatChangeNothingMakeNoStep) {
     SceneEditor editor(sceneHost, scenes);
     panelHost.setScenes(&scenes);
     panelHost.setEditor(&editor);
-    editor.setSelectionKeeper({[&panel] { return panel.selectedVariable(); },
-                               [&panel, &app](const LayerPath& path, int variable) {
-                                   selectInPanel(panel, app.layers, path, variable);
-                               }});
+    editor.setSelectionKeeper(
+        {[&panel] { return panel.selectedVariable(); },
+         [&panel, &app](const LayerPath& path, int variable) { selectInPanel(panel, app.layers, path, variable); }});
     const auto panelEvent = [&](auto action) {
         action();
         editor.commit();

@@ -68,7 +68,12 @@ TEST_F(GlSinkMatrix, OwnStackFollowsGlModelView) {
              s.pop();
              s.translate(0.3375f, 0, 0);
          }},
-        {"load identity", [](GeometrySink& s) { s.translate(5, 5, 5); s.loadIdentity(); s.rotate(10, 1, 0, 0); }},
+        {"load identity",
+         [](GeometrySink& s) {
+             s.translate(5, 5, 5);
+             s.loadIdentity();
+             s.rotate(10, 1, 0, 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,9 +139,7 @@ FedBack feedback(const std::function<void(GlSink&)>& draw) {
 
 TEST(GlSinkDrawing, QuadGridCoversTheQuadWithDistancesAsTextureCoordinates) {
     glDisable(GL_CULL_FACE);
-    const FedBack drawn = feedback([](GlSink& s) {
-        s.quadGrid({0, 0, 0}, {3, 0, 0}, {3, 2, 0}, {0, 2, 0}, 2, 4);
-    });
+    const FedBack drawn = feedback([](GlSink& s) { s.quadGrid({0, 0, 0}, {3, 0, 0}, {3, 2, 0}, {0, 2, 0}, 2, 4); });
     EXPECT_GE(drawn.vertices, 2 * 4 * 4 - 2 * 4 * 2);  // 8 quads, as quads or as triangle pairs
     EXPECT_FLOAT_EQ(drawn.maxS, 3.0f);
     EXPECT_FLOAT_EQ(drawn.maxT, 2.0f);
@@ -171,7 +174,8 @@ TEST(GlResourcesUpload, CreatesOnceAndEachTextureHoldsItsTexel) {
         glBindTexture(GL_TEXTURE_2D, 0);
         return Texel{rgba[0], rgba[1], rgba[2]};
     };
-    for (int k = 0; k < kMaterialTextureCount; ++k) EXPECT_EQ(texel(resources.materialTextures[k]), materialTexels()[k]) << k;
+    for (int k = 0; k < kMaterialTextureCount; ++k)
+        EXPECT_EQ(texel(resources.materialTextures[k]), materialTexels()[k]) << k;
     for (int k = 0; k < kEntityTextureCount; ++k) EXPECT_EQ(texel(resources.entityTextures[k]), entityTexels()[k]) << k;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

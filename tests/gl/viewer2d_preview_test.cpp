@@ -9,8 +9,8 @@
 #include "layers/LayerFactory.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
-#include "viewer2d/Viewer2d.h"
 #include "viewer2d/PreviewTexture.h"
+#include "viewer2d/Viewer2d.h"
 
 namespace towerloom {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/Application.h"
-#include "layers/LayerManager.h"
-#include "platform/Clock.h"
 #include "building/BuiltStorey.h"
+#include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
+#include "platform/Clock.h"
 #include "world/World.h"
 #include "world/level_cache_scene.h"
 
@@ -39,10 +39,9 @@ TEST(WorldKeys, HeldKeysDecodeIntoWalkingInput) {
         bool snap;
     };
     const Case cases[] = {
-        {"", 0, 0, 0, false},     {"w", 1, 0, 0, false},    {"ws", 1, 0, 0, false},
-        {"s", -1, 0, 0, false},   {"da", 0, 1, 0, false},   {"a", 0, -1, 0, false},
-        {" ", 0, 0, 1, false},    {" c", 0, 0, 1, false},   {"c", 0, 0, -1, false},
-        {" cp", 0, 0, 0, true},   {"wp", 1, 0, 0, true},    {"WSDA", 0, 0, 0, false},
+        {"", 0, 0, 0, false},   {"w", 1, 0, 0, false},  {"ws", 1, 0, 0, false}, {"s", -1, 0, 0, false},
+        {"da", 0, 1, 0, false}, {"a", 0, -1, 0, false}, {" ", 0, 0, 1, false},  {" c", 0, 0, 1, false},
+        {"c", 0, 0, -1, false}, {" cp", 0, 0, 0, true}, {"wp", 1, 0, 0, true},  {"WSDA", 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "held \"" << c.held << "\"");

@@ -5,11 +5,11 @@
 
 #include <memory>
 
+#include "building/BuiltStorey.h"
 #include "entities/Vehicle.h"
 #include "layers/LayerFactory.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
-#include "building/BuiltStorey.h"
 #include "world/World.h"
 
 namespace towerloom {

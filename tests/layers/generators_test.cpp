@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "layers/BaseGenerators.h"
-#include "layers/LevelGrid.h"
 #include "layers/LayerFactory.h"
 #include "layers/LayerFixtures.h"
 #include "layers/LayerManager.h"
+#include "layers/LevelGrid.h"
 
 namespace towerloom {
 namespace {
@@ -80,8 +80,8 @@ TEST_F(GeneratorTest, BoxWidthInputSwitchesOnAtItsThreshold) {
 TEST_F(GeneratorTest, VariablesSeeTheCellsWorldPointAndTheStorey) {
     auto boxes = createBaseLayer(kTypeBoxes);
     // On only at world (2, -3) on storey 4.
-    boxes->variables[1].attachInput(functionInput(
-        [](float x, float y, float z) { return x == 2.0f && y == -3.0f && z == 4.0f ? 1.0f : -1.0f; }));
+    boxes->variables[1].attachInput(
+        functionInput([](float x, float y, float z) { return x == 2.0f && y == -3.0f && z == 4.0f ? 1.0f : -1.0f; }));
     boxes->generate(*grid, mapping(-10, -10), 4.0f);
     EXPECT_EQ(count(kNode), 1);
     EXPECT_EQ(grid->cell(12, 7).kind, kNode);
@@ -202,9 +202,8 @@ TEST_F(GeneratorTest, DistributedFeatureScansAlongYWithinEachX) {
     // Half-unit cells: (5, 6) at world (2.5, 3) and (6, 5) at (3, 2.5) both round to (3, 3) and
     // their areas overlap. Scanning x outer reaches (5, 6) first.
     auto shafts = createBaseLayer(kTypeElevatorShaft);
-    shafts->variables[0].attachInput(functionInput([](float x, float y, float) {
-        return (x == 2.5f && y == 3.0f) || (x == 3.0f && y == 2.5f) ? 1.0f : 0.0f;
-    }));
+    shafts->variables[0].attachInput(functionInput(
+        [](float x, float y, float) { return (x == 2.5f && y == 3.0f) || (x == 3.0f && y == 2.5f) ? 1.0f : 0.0f; }));
     shafts->generate(*grid, mapping(0, 0, 30, 0.5f), 0.0f);
     EXPECT_EQ(count(kShaft), 1);
     EXPECT_EQ(grid->cell(5, 6).kind, kShaft);
@@ -250,7 +249,7 @@ struct TesterCase {
 };
 
 TEST_F(GeneratorTest, JunctionTesterPlacesTwoNodesAtTheOriginWithinBounds) {
-    const TesterCase cases[] = {{-1, -1, true},   {-27, -27, true}, {-14, -5, true}, {0, -5, false},
+    const TesterCase cases[] = {{-1, -1, true},   {-27, -27, true}, {-14, -5, true},  {0, -5, false},
                                 {-28, -5, false}, {-5, 0, false},   {-5, -28, false}, {5, -5, false}};
     for (const TesterCase& c : cases) {
         grid->clear();

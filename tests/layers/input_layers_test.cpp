@@ -72,7 +72,8 @@ TEST(NoiseSlice, TheStoreyIsTheThirdNoiseCoordinateAndReachesTheCutoff) {
     // A cutoff input at its maximum on storey 3 only (cutoff 1: nothing passes), at its
     // threshold elsewhere (cutoff -1: everything passes).
     auto fed = noiseWithCutoff(0.0f);
-    fed->variables[0].attachInput(testing::functionInput([](float, float, float z) { return z == 3.0f ? 1.0f : 0.0f; }));
+    fed->variables[0].attachInput(
+        testing::functionInput([](float, float, float z) { return z == 3.0f ? 1.0f : 0.0f; }));
     EXPECT_EQ(fed->sample(0.3f, 0.7f, 3.0f), 0.0f);
     EXPECT_GT(fed->sample(0.3f, 0.7f, 2.0f), 0.0f);
 }
@@ -96,8 +97,8 @@ TEST(InputLayers, NonFinitePointsSampleToZeroWhateverTheSize) {
     const struct {
         int type;
         float size;
-    } layers[] = {{kTypeNoise, -1.0f}, {kTypeNoise, 0.0f}, {kTypeNoise, 0.5f}, {kTypeSquares, 0.99f},
-                  {kTypeCircles, 0.49f}};
+    } layers[] = {
+        {kTypeNoise, -1.0f}, {kTypeNoise, 0.0f}, {kTypeNoise, 0.5f}, {kTypeSquares, 0.99f}, {kTypeCircles, 0.49f}};
     for (const auto& l : layers) {
         auto layer = createInputLayer(l.type);
         layer->variables[0].value = l.size;
@@ -117,11 +118,10 @@ struct PatternCase {
 };
 
 const PatternCase kPatternCases[] = {
-    {kTypeSquares, 3.5f, -1.5f, 1.0f},  {kTypeSquares, 3.61f, -1.5f, 0.0f}, {kTypeSquares, 3.0f, -1.5f, 0.0f},
-    {kTypeSquares, 3.59f, -1.41f, 1.0f}, {kTypeSquares, 3.5f, -1.39f, 0.0f},
-    {kTypeCircles, 0.5f, 0.5f, 1.0f},   {kTypeCircles, 0.65f, 0.5f, 1.0f},  {kTypeCircles, 0.75f, 0.5f, 0.0f},
-    {kTypeCircles, 0.5f, -0.2f, 0.0f},  {kTypeCircles, -2.4f, 7.6f, 1.0f},  {kTypeCircles, 0.64f, 0.64f, 1.0f},
-    {kTypeCircles, 0.65f, 0.65f, 0.0f},
+    {kTypeSquares, 3.5f, -1.5f, 1.0f},   {kTypeSquares, 3.61f, -1.5f, 0.0f}, {kTypeSquares, 3.0f, -1.5f, 0.0f},
+    {kTypeSquares, 3.59f, -1.41f, 1.0f}, {kTypeSquares, 3.5f, -1.39f, 0.0f}, {kTypeCircles, 0.5f, 0.5f, 1.0f},
+    {kTypeCircles, 0.65f, 0.5f, 1.0f},   {kTypeCircles, 0.75f, 0.5f, 0.0f},  {kTypeCircles, 0.5f, -0.2f, 0.0f},
+    {kTypeCircles, -2.4f, 7.6f, 1.0f},   {kTypeCircles, 0.64f, 0.64f, 1.0f}, {kTypeCircles, 0.65f, 0.65f, 0.0f},
 };
 
 TEST(PatternLayers, DefaultShapesInsideAndOutside) {
@@ -138,10 +138,13 @@ TEST(PatternLayers, PointsOnTheEdgeAreOutside) {
         int type;
         float size, x, y, expected;
     } cases[] = {
-        {kTypeSquares, 0.5f, 3.25f, -1.5f, 0.0f},       {kTypeSquares, 0.5f, 3.75f, -1.5f, 0.0f},
-        {kTypeSquares, 0.5f, 3.5f, -1.75f, 0.0f},       {kTypeSquares, 0.5f, 3.5f, -1.25f, 0.0f},
+        {kTypeSquares, 0.5f, 3.25f, -1.5f, 0.0f},
+        {kTypeSquares, 0.5f, 3.75f, -1.5f, 0.0f},
+        {kTypeSquares, 0.5f, 3.5f, -1.75f, 0.0f},
+        {kTypeSquares, 0.5f, 3.5f, -1.25f, 0.0f},
         {kTypeSquares, 0.5f, 3.2578125f, -1.2578125f, 1.0f},
-        {kTypeCircles, 0.25f, 0.25f, 0.5f, 0.0f},       {kTypeCircles, 0.25f, 0.5f, 0.75f, 0.0f},
+        {kTypeCircles, 0.25f, 0.25f, 0.5f, 0.0f},
+        {kTypeCircles, 0.25f, 0.5f, 0.75f, 0.0f},
         {kTypeCircles, 0.25f, 0.2578125f, 0.5f, 1.0f},
     };
     for (const auto& c : cases) {

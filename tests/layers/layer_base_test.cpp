@@ -167,14 +167,14 @@ struct FedCase {
 // A fed variable is off (exactly 0, never min) below its threshold and rises linearly from
 // min at the threshold to max where the input is 1.
 const FedCase kFedCases[] = {
-    {0.3f, 0.3f, 0.1f, 0.9f, 0.1f},           // at the threshold: min
-    {1.0f, 0.3f, 0.1f, 0.9f, 0.9f},           // input 1: max
-    {0.29999998f, 0.3f, 0.1f, 0.9f, 0.0f},    // just below: off
-    {0.29999998f, 0.3f, -1.0f, 1.0f, 0.0f},   // off is 0 even with a negative min
-    {0.5f, 0.5f, -1.0f, 1.0f, -1.0f},         // at the threshold with a negative min: min
-    {0.65f, 0.3f, 0.0f, 2.0f, 1.0f},          // half way
-    {0.0f, 0.0f, 0.3f, 2.0f, 0.3f},           // threshold 0: an input of 0 already gives min
-    {0.55f, 0.1f, 0.0f, 1.1f, 0.55f},         // (0.45 / 0.9) * 1.1
+    {0.3f, 0.3f, 0.1f, 0.9f, 0.1f},          // at the threshold: min
+    {1.0f, 0.3f, 0.1f, 0.9f, 0.9f},          // input 1: max
+    {0.29999998f, 0.3f, 0.1f, 0.9f, 0.0f},   // just below: off
+    {0.29999998f, 0.3f, -1.0f, 1.0f, 0.0f},  // off is 0 even with a negative min
+    {0.5f, 0.5f, -1.0f, 1.0f, -1.0f},        // at the threshold with a negative min: min
+    {0.65f, 0.3f, 0.0f, 2.0f, 1.0f},         // half way
+    {0.0f, 0.0f, 0.3f, 2.0f, 0.3f},          // threshold 0: an input of 0 already gives min
+    {0.55f, 0.1f, 0.0f, 1.1f, 0.55f},        // (0.45 / 0.9) * 1.1
 };
 
 TEST(LayerVariables, FedValueFollowsTheThresholdRule) {

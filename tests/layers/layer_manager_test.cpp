@@ -155,9 +155,9 @@ TEST(LayerManagerTest, AssignInputRefusesWithoutCreatingAnything) {
     const int lastId = m.current->id;
     EXPECT_FALSE(m.assignInput(0, kTypeNoise));
     m.addBaseLayer(kTypeBoxes);
-    EXPECT_FALSE(m.assignInput(2, kTypeNoise));   // Boxes declares two
+    EXPECT_FALSE(m.assignInput(2, kTypeNoise));  // Boxes declares two
     EXPECT_FALSE(m.assignInput(-1, kTypeNoise));
-    EXPECT_FALSE(m.assignInput(0, kTypeBoxes));   // not an input type
+    EXPECT_FALSE(m.assignInput(0, kTypeBoxes));  // not an input type
     EXPECT_FALSE(m.assignInput(0, 17));
     EXPECT_EQ(m.current, m.baseLayers[1].get());
     EXPECT_EQ(m.current->id, lastId + 1);  // no id was spent on the refusals

@@ -26,9 +26,7 @@ protected:
     std::unique_ptr<LevelGrid> grid = std::make_unique<LevelGrid>();
     GridMapping origin = unitMapping(0.0f, 0.0f);
 
-    void node(int i, int j, unsigned links) {
-        ASSERT_TRUE(grid->placeFeature(origin, 7, kNode, i, j, links, 1, 1, 1));
-    }
+    void node(int i, int j, unsigned links) { ASSERT_TRUE(grid->placeFeature(origin, 7, kNode, i, j, links, 1, 1, 1)); }
     int occupied() const {
         int n = 0;
         for (auto& column : grid->cells)
@@ -76,15 +74,15 @@ struct AlignmentCase {
 
 // A 3 x 3 feature may stand only where the rounded world x and y are multiples of 3.
 const AlignmentCase kAlignment[] = {
-    {0.0f, -15.0f, 6, 12, true},     // world (6, -3)
-    {0.0f, 0.0f, 4, 6, false},       // world x 4
-    {0.0f, 0.0f, 6, 7, false},       // world y 7
-    {-14.0f, -14.0f, 14, 14, true},  // world (0, 0)
-    {-14.0f, -14.0f, 11, 17, true},  // world (-3, 3)
-    {-14.0f, -14.0f, 10, 17, false}, // world (-4, 3)
-    {0.5f, 0.5f, 5, 8, true},        // world (5.5, 8.5) rounds to (6, 9)
-    {-14.5f, 0.0f, 12, 9, true},     // world x -2.5 rounds away from zero to -3
-    {-14.5f, 0.0f, 13, 9, false},    // world x -1.5 rounds to -2
+    {0.0f, -15.0f, 6, 12, true},      // world (6, -3)
+    {0.0f, 0.0f, 4, 6, false},        // world x 4
+    {0.0f, 0.0f, 6, 7, false},        // world y 7
+    {-14.0f, -14.0f, 14, 14, true},   // world (0, 0)
+    {-14.0f, -14.0f, 11, 17, true},   // world (-3, 3)
+    {-14.0f, -14.0f, 10, 17, false},  // world (-4, 3)
+    {0.5f, 0.5f, 5, 8, true},         // world (5.5, 8.5) rounds to (6, 9)
+    {-14.5f, 0.0f, 12, 9, true},      // world x -2.5 rounds away from zero to -3
+    {-14.5f, 0.0f, 13, 9, false},     // world x -1.5 rounds to -2
     {0.0f, 0.0f, 7, 9, false},
 };
 

@@ -22,7 +22,6 @@ namespace {
 
 using testing::bitsOf;
 
-
 // Draws one coordinate from a mix of kinds, so that neighbouring lanes of a vector differ in kind.
 class PointSource {
 public:
@@ -30,16 +29,16 @@ public:
 
     float coordinate() {
         switch (pick(12)) {
-            case 0: return uniform(-300.0f, 300.0f);                       // ordinary
-            case 1: return uniform(-3.0f, 3.0f);                           // near the origin
-            case 2: return static_cast<float>(pick(101)) - 50.0f;          // whole, negative ones included
+            case 0: return uniform(-300.0f, 300.0f);               // ordinary
+            case 1: return uniform(-3.0f, 3.0f);                   // near the origin
+            case 2: return static_cast<float>(pick(101)) - 50.0f;  // whole, negative ones included
             case 3: return nearWhole();
             case 4: return std::ldexp(uniform(1.0f, 2.0f) * sign(), 20 + pick(45));  // 2^20 .. 2^64
             case 5: return nearVectorLimit();
-            case 6: return std::ldexp(uniform(1.0f, 2.0f) * sign(), -pick(126));      // tiny
-            case 7: return sign() * std::bit_cast<float>(1u + pick(0x7fffff));         // subnormal
+            case 6: return std::ldexp(uniform(1.0f, 2.0f) * sign(), -pick(126));  // tiny
+            case 7: return sign() * std::bit_cast<float>(1u + pick(0x7fffff));    // subnormal
             case 8: return special();
-            case 9: return std::bit_cast<float>(static_cast<std::uint32_t>(rng_()));   // any bit pattern
+            case 9: return std::bit_cast<float>(static_cast<std::uint32_t>(rng_()));  // any bit pattern
             case 10: return 0.0f;
             default: return uniform(-1e7f, 1e7f);
         }
@@ -77,10 +76,14 @@ private:
     }
 
     float special() {
-        const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
-                                -std::numeric_limits<float>::max(), 9223372036854775808.0f,
-                                -9223372036854775808.0f, -0.0f};
+        const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::max(),
+                                -std::numeric_limits<float>::max(),
+                                9223372036854775808.0f,
+                                -9223372036854775808.0f,
+                                -0.0f};
         return values[pick(8)];
     }
 
@@ -179,7 +182,8 @@ TEST(NoiseBatch, RowsOfAnyLengthAndAlignmentEqualScalarNoise) {
     forEachTarget([&] {
         for (int count = 0; count <= 70; ++count) {
             for (std::size_t offset : {0u, 1u, 3u}) {
-                for (std::size_t k = 0; k < count + offset; ++k) x[k] = source.pick(4) == 0 ? source.coordinate() : k * 0.37f - 9.0f;
+                for (std::size_t k = 0; k < count + offset; ++k)
+                    x[k] = source.pick(4) == 0 ? source.coordinate() : k * 0.37f - 9.0f;
                 const float y = source.pick(8) == 0 ? source.coordinate() : 1.25f;
                 const float z = static_cast<float>(source.pick(5)) - 2.0f;
                 got.assign(got.size(), -7.0f);
@@ -199,7 +203,8 @@ TEST(NoiseBatch, FarPointsEqualScalarNoise) {
         for (const testing::FarPoint& p : testing::kFarPoints) {
             float got = 0.0f;
             noise4Batch(&p.x, &p.y, &p.z, &p.w, &got, 1);
-            EXPECT_EQ(bitsOf(got), bitsOf(noise4(p.x, p.y, p.z, p.w))) << p.x << ", " << p.y << ", " << p.z << ", " << p.w;
+            EXPECT_EQ(bitsOf(got), bitsOf(noise4(p.x, p.y, p.z, p.w)))
+                << p.x << ", " << p.y << ", " << p.z << ", " << p.w;
         }
     });
 }

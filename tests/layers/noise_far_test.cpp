@@ -72,7 +72,8 @@ float modelNoise(float x, float y, float z, float w) {
     for (float v : p)
         if (!inLattice(v)) return 0.0f;
     const float F4 = 0.309017f;
-    const float G[5] = {0.0f, 0.1381966f, 0.2763932f, 0.41458982f, 0.5527864f};  // k * G4 as the formulation writes them
+    const float G[5] = {0.0f, 0.1381966f, 0.2763932f, 0.41458982f,
+                        0.5527864f};  // k * G4 as the formulation writes them
 
     const float skew = f(double(f(double(f(double(f(double(x) + y)) + z)) + w)) * F4);
     std::int64_t cell[4];
@@ -128,7 +129,6 @@ float modelNoise(float x, float y, float z, float w) {
     return f(27.0 * total);
 }
 
-
 // The model agrees with values worked by hand (and with the golden values of noise_test):
 //  (3e8, 1.5, 0, 0): the sum 3e8 + 1.5 rounds to 3e8 (floats are 32 apart there), so the skew
 //    is 3e8 * 0.309017f = 92705104 and the skewed point (392705088, 92705104, 92705104, 92705104)
@@ -171,10 +171,12 @@ TEST(NoiseFar, PastTheLastLatticeIndexTheNoiseIsZero) {
     const struct {
         float x, y, z, w;
     } beyond[] = {
-        {limit, 0.0f, 0.0f, 0.0f}, {-limit, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, limit},
+        {limit, 0.0f, 0.0f, 0.0f},
+        {-limit, 0.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f, limit},
         {7.1e18f, 0.0f, 0.0f, 0.0f},  // skewed x about 9.29e18
         {4.2e18f, 4.2e18f, 4.2e18f, 4.2e18f},
-        {below, below, 0.0f, 0.0f},   // each argument fits, the skewed ones do not
+        {below, below, 0.0f, 0.0f},  // each argument fits, the skewed ones do not
         {std::numeric_limits<float>::max(), 0.0f, 0.0f, 0.0f},
     };
     for (const auto& p : beyond) {
@@ -190,7 +192,8 @@ TEST(NoiseFar, ModelAgreesNearTheOriginToo) {
     for (int a = -40; a <= 40; ++a)
         for (int b = -12; b <= 12; ++b) {
             const float x = a * 0.377f, y = b * 1.13f, z = static_cast<float>(b % 4), w = a * -0.061f;
-            ASSERT_EQ(bitsOf(noise4(x, y, z, w)), bitsOf(modelNoise(x, y, z, w))) << x << ", " << y << ", " << z << ", " << w;
+            ASSERT_EQ(bitsOf(noise4(x, y, z, w)), bitsOf(modelNoise(x, y, z, w)))
+                << x << ", " << y << ", " << z << ", " << w;
         }
 }
 

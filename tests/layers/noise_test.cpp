@@ -81,9 +81,7 @@ TEST(Noise, PatchOfTheSampledPlaneMatchesItsFingerprint) {
     EXPECT_EQ(hash, 0x4c9dde01432993c3ull);
 }
 
-TEST(Noise, OriginIsALatticeVertexWithValueZero) {
-    EXPECT_NEAR(noise4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 1e-6f);
-}
+TEST(Noise, OriginIsALatticeVertexWithValueZero) { EXPECT_NEAR(noise4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 1e-6f); }
 
 TEST(Noise, RepeatsItselfAndStaysNearUnitRange) {
     float lowest = 0.0f, highest = 0.0f;

@@ -28,7 +28,7 @@ const TransformCase kTransforms[] = {
     {"far translation", 1.0f, 0.8f, 3e8f, -2.5e9f},
     {"tiny scale", 1e-9f, 2e-9f, 0.0f, 0.0f},  // points of order 1e9: the far noise
     {"huge scale", 1e30f, 1e30f, 0.5f, 0.25f},
-    {"zero scale", 0.0f, 1.0f, 0.0f, 0.0f},    // as a file may hold it: infinite points
+    {"zero scale", 0.0f, 1.0f, 0.0f, 0.0f},  // as a file may hold it: infinite points
 };
 
 std::unique_ptr<SubGenerator> layerOf(int type, bool inverse, const TransformCase& t) {

@@ -17,8 +17,8 @@
 namespace towerloom::testing {
 namespace {
 
-constexpr float kStep = 0.02f;        // at most this far per tick (22 ms of walking)
-constexpr float kReached = 0.01f;     // a corner this close is reached
+constexpr float kStep = 0.02f;     // at most this far per tick (22 ms of walking)
+constexpr float kReached = 0.01f;  // a corner this close is reached
 constexpr int kMaxTicks = 4000;
 
 // A shaft at (6, 3) whose +x door opens on a room at (8, 3); from the room a door into a
@@ -75,7 +75,8 @@ struct Walking {
 
 Vector3d carFloor(const BuiltStorey& built) {
     for (int k = 0; k < built.entityCount; ++k)
-        if (const auto* car = dynamic_cast<const Vehicle*>(&built.entity(k))) return eyeAt(0, car->position.x, car->position.y);
+        if (const auto* car = dynamic_cast<const Vehicle*>(&built.entity(k)))
+            return eyeAt(0, car->position.x, car->position.y);
     ADD_FAILURE() << "no car";
     return {};
 }

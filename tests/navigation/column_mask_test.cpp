@@ -33,7 +33,7 @@ TEST(ColumnMask, RangesAcrossWordsAreSetAndVisitedInRowOrder) {
     EXPECT_FALSE(mask.test(64, 1));
     // Bit b of word 1 seen one column along is column 64 + b + 1.
     EXPECT_EQ((mask.shiftedWord(1, 1, 1) >> 62) & 1, 1u);  // column 127
-    EXPECT_EQ(mask.shiftedWord(1, 1, -1) & 1, 1u);          // column 63
+    EXPECT_EQ(mask.shiftedWord(1, 1, -1) & 1, 1u);         // column 63
 }
 
 struct RecastDeleter {
@@ -44,7 +44,8 @@ struct RecastDeleter {
 // Recast's erosion of a compact heightfield with a floor span in every set column.
 ColumnMask recastEroded(const ColumnMask& open, int radius) {
     rcContext ctx(false);
-    const float bmin[3] = {0, 0, 0}, bmax[3] = {static_cast<float>(open.width()), 10, static_cast<float>(open.height())};
+    const float bmin[3] = {0, 0, 0},
+                bmax[3] = {static_cast<float>(open.width()), 10, static_cast<float>(open.height())};
     std::unique_ptr<rcHeightfield, RecastDeleter> solid(rcAllocHeightfield());
     EXPECT_TRUE(rcCreateHeightfield(&ctx, *solid, open.width(), open.height(), bmin, bmax, 1, 1));
     open.forEachSet([&](int x, int z) { rcAddSpan(&ctx, *solid, x, z, 2, 3, RC_WALKABLE_AREA, 0); });

@@ -123,7 +123,8 @@ void NavStoreys::finish() {
         level.layout->connectNeighbours();
         level.built->clear();
         NoParts parts;
-        buildStorey(*level.layout, *level.built, none, parts, 0, storeyFloorZ(first_ + static_cast<int>(k)), nullptr, true);
+        buildStorey(*level.layout, *level.built, none, parts, 0, storeyFloorZ(first_ + static_cast<int>(k)), nullptr,
+                    true);
     }
 }
 
@@ -179,7 +180,8 @@ std::set<NavCell> NavStoreys::floodFill(int storey, int x, int y) const {
         // A shaft's cars carry the walker to the same shaft one storey up.
         if (c.kind == kShaft && f.storey < lastStorey()) {
             const GridCell& up = layout(f.storey + 1).cell(f.i, f.j);
-            if (up.kind == kShaft && seen.insert({f.storey + 1, f.i, f.j}).second) open.push_back({f.storey + 1, f.i, f.j});
+            if (up.kind == kShaft && seen.insert({f.storey + 1, f.i, f.j}).second)
+                open.push_back({f.storey + 1, f.i, f.j});
         }
     }
     std::set<NavCell> cells;

@@ -28,8 +28,8 @@ public:
     // A window of `size` x `size` cells whose lower corner is world cell (x0, y0).
     NavStoreys(int storeyCount, int firstStorey = 0, int size = 12, int x0 = 0, int y0 = 0);
     // From a generated scene: the storeys of the window around a focus, as the program builds them.
-    static NavStoreys generated(const LayerManager& layers, int firstStorey, int lastStorey, float focusX,
-                                float focusY, int size);
+    static NavStoreys generated(const LayerManager& layers, int firstStorey, int lastStorey, float focusX, float focusY,
+                                int size);
 
     // A 1 x 1 node at world cell (x, y): a room without links, a junction with them.
     void node(int storey, int x, int y, float height, unsigned links = 0, float bevel = 0.0f);

@@ -38,7 +38,8 @@ std::vector<std::vector<Vector3d>> polygonsFrom(int x0, int y0) {
     std::vector<std::vector<Vector3d>> polygons;
     for (const NavFloorPolygon& p : floorPolygons(*mesh, NavReach{})) {
         std::vector<Vector3d> corners;
-        for (const Vector3d& c : p.corners) corners.push_back({c.x - static_cast<float>(x0), c.y - static_cast<float>(y0), c.z});
+        for (const Vector3d& c : p.corners)
+            corners.push_back({c.x - static_cast<float>(x0), c.y - static_cast<float>(y0), c.z});
         polygons.push_back(corners);
     }
     return polygons;
@@ -67,7 +68,8 @@ NavInput wallsAsTriangles(NavInput input) {
     for (size_t k = 0; k + 5 < input.wallRects.size(); k += 6) {
         const float* r = &input.wallRects[k];
         const float corners[4][3] = {{r[0], r[4], r[1]}, {r[0], r[5], r[1]}, {r[2], r[5], r[3]}, {r[2], r[4], r[3]}};
-        for (const int c : {0, 1, 2, 0, 2, 3}) input.obstacles.insert(input.obstacles.end(), corners[c], corners[c] + 3);
+        for (const int c : {0, 1, 2, 0, 2, 3})
+            input.obstacles.insert(input.obstacles.end(), corners[c], corners[c] + 3);
     }
     input.wallRects.clear();
     return input;

@@ -94,10 +94,10 @@ TEST(Paths, PointsOffTheFloorOrNotFiniteAreRefusedWithTheReason) {
     } cases[] = {
         {{NAN, 3.0f, 0.1f}, "not finite"},
         {{8.0f, INFINITY, 0.1f}, "not finite"},
-        {eyeAt(0, 10, 10), "not on any walkable floor"},   // an empty cell
-        {eyeAt(0, 6, 3), "not on any walkable floor"},     // over the shaft's opening
-        {{8.0f, 3.0f, 1.1f}, "not on any walkable floor"}, // between two storeys
-        {eyeAt(0, 3, 9), "not on any walkable floor"},     // a flat node: no headroom
+        {eyeAt(0, 10, 10), "not on any walkable floor"},    // an empty cell
+        {eyeAt(0, 6, 3), "not on any walkable floor"},      // over the shaft's opening
+        {{8.0f, 3.0f, 1.1f}, "not on any walkable floor"},  // between two storeys
+        {eyeAt(0, 3, 9), "not on any walkable floor"},      // a flat node: no headroom
     };
     for (const auto& c : cases) {
         const NavSpot spot = locate(*mesh, c.eye);

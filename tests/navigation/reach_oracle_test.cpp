@@ -30,7 +30,8 @@ void ringOfFlatNodes(NavStoreys& s, int x, int y) {
 
 const std::vector<FixtureCase>& fixtureCases() {
     static const std::vector<FixtureCase> cases = {
-        {"sealed room beside a corridor", 1,
+        {"sealed room beside a corridor",
+         1,
          [](NavStoreys& s) {
              s.node(0, 5, 5, 0.6f);
              ringOfFlatNodes(s, 5, 5);
@@ -38,7 +39,8 @@ const std::vector<FixtureCase>& fixtureCases() {
              s.node(0, 7, 6, 0.5f, kLinkMinusY);
          },
          {{0, 5, 5}, {0, 7, 5}}},
-        {"corridor of junctions into a room", 1,
+        {"corridor of junctions into a room",
+         1,
          [](NavStoreys& s) {
              s.node(0, 1, 8, 0.5f, kLinkPlusX);
              s.node(0, 2, 8, 0.4f, kLinkPlusX | kLinkMinusX);
@@ -48,7 +50,8 @@ const std::vector<FixtureCase>& fixtureCases() {
              s.node(0, 9, 8, 0.8f);  // and one apart
          },
          {{0, 1, 8}, {0, 9, 8}}},
-        {"rooms side by side share their open sides", 1,
+        {"rooms side by side share their open sides",
+         1,
          [](NavStoreys& s) {
              s.node(0, 2, 2, 0.5f);
              s.node(0, 3, 2, 0.5f);
@@ -56,7 +59,8 @@ const std::vector<FixtureCase>& fixtureCases() {
              s.node(0, 5, 3, 0.9f);
          },
          {{0, 2, 2}, {0, 5, 3}}},
-        {"bevelled junction with arms all round", 1,
+        {"bevelled junction with arms all round",
+         1,
          [](NavStoreys& s) {
              s.node(0, 5, 5, 0.6f, kAllLinks, 1.0f);
              s.node(0, 4, 5, 0.6f);
@@ -66,7 +70,8 @@ const std::vector<FixtureCase>& fixtureCases() {
              s.node(0, 5, 4, 0.0f);  // flat: the arm towards it is walled
          },
          {{0, 4, 5}, {0, 6, 6}}},
-        {"shaft ride between two storeys", 2,
+        {"shaft ride between two storeys",
+         2,
          [](NavStoreys& s) {
              s.shaft(6, 3);
              s.node(0, 8, 3, 0.5f);  // before the shaft's +x door on the lower storey
@@ -96,19 +101,19 @@ TEST_P(FixtureReach, ReachableCellsAreTheLayoutsFloodFill) {
     for (const Start& start : c.starts) {
         SCOPED_TRACE("from " + std::to_string(start.x) + "," + std::to_string(start.y) + " on storey " +
                      std::to_string(start.storey));
-        const NavSpot spot = locate(mesh, eyeAt(start.storey, static_cast<float>(start.x), static_cast<float>(start.y)));
+        const NavSpot spot =
+            locate(mesh, eyeAt(start.storey, static_cast<float>(start.x), static_cast<float>(start.y)));
         ASSERT_TRUE(spot.found) << spot.error;
         const NavReach reach = reachFrom(mesh, spot);
         EXPECT_EQ(describe(reach.cells), describe(storeys.floodFill(start.storey, start.x, start.y)));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureReach, ::testing::ValuesIn(fixtureCases()),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureReach, ::testing::ValuesIn(fixtureCases()), [](const auto& info) {
+    std::string name;
+    for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
 
 }  // namespace
 }  // namespace towerloom::testing

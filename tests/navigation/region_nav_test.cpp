@@ -10,17 +10,14 @@
 #include "navigation/NavQuery.h"
 #include "navigation/nav_fixtures.h"
 #include "persistence/SceneWorkflows.h"
+#include "persistence/example_scenes.h"
 #include "persistence/scene_fake_host.h"
 #include "platform/DialogsScripted.h"
-#include "persistence/example_scenes.h"
 
 namespace towerloom::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-
-
 
 // The region is a 24 x 24 window's cells: its region layout is that window's layout cell for
 // cell, so the window's flood fill is the region's oracle. Pieces of 8 cut it 3 x 3.
@@ -33,7 +30,6 @@ struct RegionCase {
 };
 
 class RegionNav : public ::testing::TestWithParam<RegionCase> {};
-
 
 TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFill) {
     const RegionCase& c = GetParam();
@@ -88,7 +84,8 @@ TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFil
                     const GridCell& b = grid.cell(ni, nj);
                     if (a.kind != kNode || b.kind != kNode || (a.links == 0 && b.links == 0)) continue;
                     if (std::fmin(a.nodeHeight(), b.nodeHeight()) < kNavAgentHeight) continue;
-                    if ((a.links != 0 && !hasLink(a.links, d)) || (b.links != 0 && !hasLink(b.links, oppositeDirection(d))))
+                    if ((a.links != 0 && !hasLink(a.links, d)) ||
+                        (b.links != 0 && !hasLink(b.links, oppositeDirection(d))))
                         continue;
                     const NavCell from{s, cells.x0 + i, cells.y0 + j}, to{s, cells.x0 + ni, cells.y0 + nj};
                     SCOPED_TRACE("storey " + std::to_string(s) + " cell " + std::to_string(from.x) + "," +

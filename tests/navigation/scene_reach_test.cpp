@@ -9,15 +9,14 @@
 #include "navigation/NavQuery.h"
 #include "navigation/nav_fixtures.h"
 #include "persistence/SceneWorkflows.h"
+#include "persistence/example_scenes.h"
 #include "persistence/scene_fake_host.h"
 #include "platform/DialogsScripted.h"
-#include "persistence/example_scenes.h"
 
 namespace towerloom::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 struct SceneCase {
     std::string file;
@@ -33,8 +32,6 @@ const std::vector<SceneCase> kScenes = {
     {"blocks_between_rooms.xml", 0, 0, 0.0f, 0.0f, 28},
     {"shaft_tower.xml", 0, 2, 0.0f, 0.0f, 16},
 };
-
-
 
 // A point on the feature owning world cell (x, y): the cell's centre for a node; for a shaft,
 // a point on its floor ring.

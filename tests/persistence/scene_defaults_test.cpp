@@ -70,7 +70,8 @@ TEST_F(SceneDefaults, ADefaultXmlThatDoesNotLoadGivesTheBuiltInSceneWithoutXmlFa
     const Case cases[] = {
         {"malformed", "<VezezArevor", {}},
         {"no LayerManager", sceneText(kCurrentVersion, kWorldElement), {}},
-        {"too old", sceneText("MajorVersion=\"-1\" MinorVersion=\"88\"", std::string(kWorldElement) + kOneBoxesLayer),
+        {"too old",
+         sceneText("MajorVersion=\"-1\" MinorVersion=\"88\"", std::string(kWorldElement) + kOneBoxesLayer),
          {{"Old XML", "This XML file was saved by a very old version of Towerloom. Aborting operation."}}},
     };
     for (const Case& c : cases) {
@@ -86,8 +87,8 @@ TEST_F(SceneDefaults, ADefaultXmlThatDoesNotLoadGivesTheBuiltInSceneWithoutXmlFa
 }
 
 TEST_F(SceneDefaults, AGoodDefaultXmlIsLoadedInsteadOfTheBuiltInScene) {
-    dir.write("default.xml", sceneText("MajorVersion=\"1\" MinorVersion=\"80\"",
-                                       std::string(kWorldElement) + kOneBoxesLayer));
+    dir.write("default.xml",
+              sceneText("MajorVersion=\"1\" MinorVersion=\"80\"", std::string(kWorldElement) + kOneBoxesLayer));
     workflows.resetToDefaults();
     ASSERT_EQ(host.manager.baseCount, 1);
     EXPECT_EQ(host.manager.baseLayers[0]->type, kTypeBoxes);

@@ -7,9 +7,9 @@
 #include "layers/GridMapping.h"
 #include "layers/LevelGrid.h"
 #include "persistence/SceneWorkflows.h"
+#include "persistence/example_scenes.h"
 #include "persistence/scene_test_support.h"
 #include "platform/DialogsScripted.h"
-#include "persistence/example_scenes.h"
 
 namespace towerloom {
 namespace {

@@ -71,33 +71,58 @@ TEST(SceneEditing, EveryKindOfEditIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
         std::function<void(EditedScene&)> edit;  // ends with the commit the program makes
     };
     const Case cases[] = {
-        {"add layer", [](EditedScene& s) { s.host.manager.addBaseLayer(kTypeElevatorShaft); s.editor.commit(); }},
-        {"remove layer", [](EditedScene& s) { s.host.manager.removeBaseLayer(s.base(0).id); s.editor.commit(); }},
-        {"assign input", [](EditedScene& s) {
+        {"add layer",
+         [](EditedScene& s) {
+             s.host.manager.addBaseLayer(kTypeElevatorShaft);
+             s.editor.commit();
+         }},
+        {"remove layer",
+         [](EditedScene& s) {
+             s.host.manager.removeBaseLayer(s.base(0).id);
+             s.editor.commit();
+         }},
+        {"assign input",
+         [](EditedScene& s) {
              s.host.manager.current = &s.base(1);
              s.host.manager.assignInput(1, kTypeCircles);
              s.editor.commit();
          }},
-        {"remove input", [](EditedScene& s) {
+        {"remove input",
+         [](EditedScene& s) {
              s.host.manager.current = &s.base(0);
              s.host.manager.removeInput(0);
              s.editor.commit();
          }},
-        {"typed value", [](EditedScene& s) { s.base(1).setVariable(1, 0.25f); s.editor.commit(); }},
-        {"Shift-drag of a value, many pixels", [](EditedScene& s) {
+        {"typed value",
+         [](EditedScene& s) {
+             s.base(1).setVariable(1, 0.25f);
+             s.editor.commit();
+         }},
+        {"Shift-drag of a value, many pixels",
+         [](EditedScene& s) {
              for (int pixel = 0; pixel < 30; ++pixel) s.noise().changeVariable(0, -0.01f);
              s.editor.commit();
          }},
-        {"Inverse", [](EditedScene& s) { s.noise().inverse = true; s.editor.commit(); }},
-        {"2D view drag of an input", [](EditedScene& s) { s.noise().transform.translate_x += 2.5f; s.editor.commit(); }},
-        {"3D window size", [](EditedScene& s) {
+        {"Inverse",
+         [](EditedScene& s) {
+             s.noise().inverse = true;
+             s.editor.commit();
+         }},
+        {"2D view drag of an input",
+         [](EditedScene& s) {
+             s.noise().transform.translate_x += 2.5f;
+             s.editor.commit();
+         }},
+        {"3D window size",
+         [](EditedScene& s) {
              s.host.fakeWorld.windowSizeX = s.host.fakeWorld.windowSizeY = 20;
              s.editor.commit();
          }},
-        {"Load from XML", [](EditedScene& s) {
-             s.dialogs.openAnswers.push_back(s.dir.write(
-                 "other.xml", sceneText(kCurrentVersion, "<World WindowSizeX=\"9\" WindowSizeY=\"9\"/>\n" +
-                                                             std::string(kOneBoxesLayer))));
+        {"Load from XML",
+         [](EditedScene& s) {
+             s.dialogs.openAnswers.push_back(
+                 s.dir.write("other.xml", sceneText(kCurrentVersion, "<World WindowSizeX=\"9\" WindowSizeY=\"9\"/>\n" +
+                                                                         std::string(kOneBoxesLayer))));
              ASSERT_EQ(s.editor.load(), kLoadOk);
          }},
         {"Reload defaults", [](EditedScene& s) { s.editor.resetToDefaults(); }},
@@ -195,8 +220,7 @@ TEST(SceneEditing, TheBoundKeepsTheNewestStepsAndTheOldestGoFirst) {
     while (s.editor.undo()) ++undone;
     EXPECT_EQ(undone, kSceneHistorySteps);
     EXPECT_EQ(s.noise().transform.translate_x, static_cast<float>(kEdits - kSceneHistorySteps));
-    while (s.editor.redo()) {
-    }
+    while (s.editor.redo()) {}
     EXPECT_EQ(s.noise().transform.translate_x, static_cast<float>(kEdits));
 }
 
@@ -273,20 +297,38 @@ TEST(SceneEditing, CtrlSAfterUndoAndRedoWritesTheFileOfTheStepShown) {
     };
     using O = Op;
     const Case cases[] = {
-        {"load, undo: back to the edited mine.xml", Start::SavedThenEdited, {O::Load, O::Undo}, "mine.xml *", "mine.xml"},
+        {"load, undo: back to the edited mine.xml",
+         Start::SavedThenEdited,
+         {O::Load, O::Undo},
+         "mine.xml *",
+         "mine.xml"},
         {"load, undo: mine.xml still holds the scene", Start::Saved, {O::Load, O::Undo}, "mine.xml", "mine.xml"},
-        {"load, undo: back to no file, Ctrl+S asks", Start::Unsaved, {O::Load, O::Undo}, "unsaved scene *", "asked.xml"},
+        {"load, undo: back to no file, Ctrl+S asks",
+         Start::Unsaved,
+         {O::Load, O::Undo},
+         "unsaved scene *",
+         "asked.xml"},
         {"load, undo, redo", Start::Unsaved, {O::Load, O::Undo, O::Redo}, "other.xml", "other.xml"},
-        {"load, edit, undo twice", Start::SavedThenEdited, {O::Load, O::Edit, O::Undo, O::Undo}, "mine.xml *", "mine.xml"},
+        {"load, edit, undo twice",
+         Start::SavedThenEdited,
+         {O::Load, O::Edit, O::Undo, O::Undo},
+         "mine.xml *",
+         "mine.xml"},
         {"load, edit, undo", Start::Unsaved, {O::Load, O::Edit, O::Undo}, "other.xml", "other.xml"},
         {"reset, undo", Start::SavedThenEdited, {O::Reset, O::Undo}, "mine.xml *", "mine.xml"},
         {"reset, undo: back to no file", Start::Unsaved, {O::Reset, O::Undo}, "unsaved scene *", "asked.xml"},
         {"reset, undo, redo", Start::Saved, {O::Reset, O::Undo, O::Redo}, "unsaved scene", "asked.xml"},
         {"load, edit, reset, undo", Start::Saved, {O::Load, O::Edit, O::Reset, O::Undo}, "other.xml *", "other.xml"},
-        {"load, reset, undo twice, redo across both", Start::Saved,
-         {O::Load, O::Reset, O::Undo, O::Undo, O::Redo, O::Redo}, "unsaved scene", "asked.xml"},
-        {"load, reset, undo twice, redo across the load", Start::SavedThenEdited,
-         {O::Load, O::Reset, O::Undo, O::Undo, O::Redo}, "other.xml", "other.xml"},
+        {"load, reset, undo twice, redo across both",
+         Start::Saved,
+         {O::Load, O::Reset, O::Undo, O::Undo, O::Redo, O::Redo},
+         "unsaved scene",
+         "asked.xml"},
+        {"load, reset, undo twice, redo across the load",
+         Start::SavedThenEdited,
+         {O::Load, O::Reset, O::Undo, O::Undo, O::Redo},
+         "other.xml",
+         "other.xml"},
     };
     const std::string otherText = sceneText(kCurrentVersion, std::string(kWorldElement) + kOneBoxesLayer);
     for (const Case& c : cases) {
@@ -356,7 +398,8 @@ TEST(SceneEditing, NothingToDoAndFailuresChangeNeitherTheSceneNorTheHistory) {
     s.dialogs.openAnswers.push_back(s.dir.write("bad.xml", "<VezezArevor"));
     EXPECT_EQ(s.editor.load(), kLoadMalformed);
     EXPECT_EQ(s.editor.load(), kLoadNoFile);
-    const std::string tooOld = sceneText("MajorVersion=\"-1\" MinorVersion=\"88\"", std::string(kWorldElement) + kOneBoxesLayer);
+    const std::string tooOld =
+        sceneText("MajorVersion=\"-1\" MinorVersion=\"88\"", std::string(kWorldElement) + kOneBoxesLayer);
     s.dialogs.openAnswers.push_back(s.dir.write("old.xml", tooOld));
     EXPECT_EQ(s.editor.load(), kLoadTooOld);
 
@@ -377,12 +420,14 @@ TEST(SceneEditing, TheSelectionStaysWhereItWasWhenItStillExists) {
         int expectedVariable;
     };
     const Case cases[] = {
-        {"an input layer, across an unrelated edit",
-         [](EditedScene& s) { s.host.manager.current = &s.noise(); },
+        {"an input layer, across an unrelated edit", [](EditedScene& s) { s.host.manager.current = &s.noise(); },
          [](EditedScene& s) { s.base(1).setVariable(0, 0.5f); },
          [](EditedScene& s) -> GeneratorBase* { return &s.noise(); }, 0},
         {"a base layer before the last and its third variable, across the removal of the last",
-         [](EditedScene& s) { s.host.manager.current = &s.base(0); s.host.variable = 2; },
+         [](EditedScene& s) {
+             s.host.manager.current = &s.base(0);
+             s.host.variable = 2;
+         },
          [](EditedScene& s) {
              s.host.manager.removeBaseLayer(s.base(1).id);
              s.host.manager.current = &s.base(0);
@@ -396,8 +441,7 @@ TEST(SceneEditing, TheSelectionStaysWhereItWasWhenItStillExists) {
              s.host.variable = 1;
          },
          [](EditedScene& s) -> GeneratorBase* { return &s.base(1); }, 0},
-        {"a variable the restored layer lacks falls back to the first",
-         [](EditedScene&) {},
+        {"a variable the restored layer lacks falls back to the first", [](EditedScene&) {},
          [](EditedScene& s) {
              // Four variables at the second place, where the undo puts Boxes back with two.
              s.host.manager.removeBaseLayer(s.base(0).id);

@@ -46,8 +46,8 @@ protected:
 // The load's result, the messages in the order shown, and whether the file replaced the scene.
 struct LoadCase {
     const char* name;
-    std::string text;  // file contents; ignored when `answer` is given
-    const char* answer; // nullptr: the file with `text`; otherwise the dialog's answer verbatim
+    std::string text;    // file contents; ignored when `answer` is given
+    const char* answer;  // nullptr: the file with `text`; otherwise the dialog's answer verbatim
     int code;
     std::vector<Message> messages;
 };
@@ -64,7 +64,10 @@ TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheS
         {"0.88 counts as 1.81", sceneText("MajorVersion=\"0\" MinorVersion=\"88\"", good), nullptr, 0, {kOlder}},
         {"no version", sceneText("", good), nullptr, 0, {kOlder}},
         {"text versions", sceneText("MajorVersion=\"one\" MinorVersion=\"88\"", good), nullptr, 0, {kOlder}},
-        {"-1.88", sceneText("MajorVersion=\"-1\" MinorVersion=\"88\"", good), nullptr, 4,
+        {"-1.88",
+         sceneText("MajorVersion=\"-1\" MinorVersion=\"88\"", good),
+         nullptr,
+         4,
          {kTooOld, failure("The XML file was created by too old a version of Towerloom.")}},
         {"cancelled", "", "", 2, {failure("Could not find specified XML file.")}},
         {"no such file", "", "/nonexistent/towerloom/scene.xml", 3, {failure("File is malformed.")}},
@@ -77,8 +80,11 @@ TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheS
         {"no root", "<?xml version=\"1.0\"?>\n<Scene>" + good + "</Scene>", nullptr, 1, {kMissing}},
         {"no World", sceneText(kCurrentVersion, kOneBoxesLayer), nullptr, 1, {kMissing}},
         {"no LayerManager", sceneText(kCurrentVersion, kWorldElement), nullptr, 1, {kMissing}},
-        {"old and no LayerManager", sceneText("MajorVersion=\"1\" MinorVersion=\"50\"", kWorldElement), nullptr,
-         1, {kOlder, kMissing}},
+        {"old and no LayerManager",
+         sceneText("MajorVersion=\"1\" MinorVersion=\"50\"", kWorldElement),
+         nullptr,
+         1,
+         {kOlder, kMissing}},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,8 +148,7 @@ TEST_F(SceneLoad, FormatEdgeCasesOfTheLayerTree) {
              const int types[] = {3, 4, 5, 6, 3};
              for (int k = 0; k < kMaxBaseLayers; ++k) EXPECT_EQ(m.baseLayers[k]->type, types[k]) << k;
          }},
-        {"element names of the list are not compared",
-         "<Layer TypeID=\"5\"/><Whatever TypeID=\"3\"/>",
+        {"element names of the list are not compared", "<Layer TypeID=\"5\"/><Whatever TypeID=\"3\"/>",
          [](const LayerManager& m) {
              ASSERT_EQ(m.baseCount, 2);
              EXPECT_EQ(m.baseLayers[1]->type, kTypeBoxes);

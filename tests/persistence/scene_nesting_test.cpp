@@ -90,8 +90,11 @@ TEST_F(SceneNesting, FilesNestedDeeperAreRefusedWithTheirOwnMessageAndChangeNoth
     buildChain(deeper.manager, kMaxInputDepth);
     tinyxml2::XMLDocument doc;
     buildSceneDocument(doc, deeper.world(), deeper.layers());
-    tinyxml2::XMLElement* variable =
-        doc.RootElement()->FirstChildElement("LayerManager")->FirstChildElement()->FirstChildElement()->FirstChildElement();
+    tinyxml2::XMLElement* variable = doc.RootElement()
+                                         ->FirstChildElement("LayerManager")
+                                         ->FirstChildElement()
+                                         ->FirstChildElement()
+                                         ->FirstChildElement();
     while (tinyxml2::XMLElement* sub = variable->FirstChildElement("SubLayer"))
         variable = sub->FirstChildElement("Variables")->FirstChildElement("Variable");
     tinyxml2::XMLElement* extra = variable->InsertNewChildElement("SubLayer");
@@ -111,8 +114,8 @@ TEST_F(SceneNesting, FilesNestedDeeperAreRefusedWithTheirOwnMessageAndChangeNoth
         {"bare SubLayers one too many", sceneNestedSubLayers(kMaxInputDepth + 1)},
         {"5000 levels", sceneNestedSubLayers(5000)},
     };
-    const ScriptedDialogs::Message tooDeep{
-        "XML Failure", "XML reading failed: Input layers are nested more than " + std::to_string(kMaxInputDepth) + " deep."};
+    const ScriptedDialogs::Message tooDeep{"XML Failure", "XML reading failed: Input layers are nested more than " +
+                                                              std::to_string(kMaxInputDepth) + " deep."};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHost host;

@@ -48,8 +48,7 @@ inline constexpr const char* kCurrentVersion = "MajorVersion=\"1\" MinorVersion=
 inline constexpr const char* kWorldElement =
     "<World VisualMode=\"1\" RenderMode=\"1\" WindowSizeX=\"9\" WindowSizeY=\"11\"/>\n";
 // A LayerManager holding one Boxes layer.
-inline constexpr const char* kOneBoxesLayer =
-    "<LayerManager><Generator TypeID=\"3\"/></LayerManager>\n";
+inline constexpr const char* kOneBoxesLayer = "<LayerManager><Generator TypeID=\"3\"/></LayerManager>\n";
 
 // Puts the host into a recognisable state: one JunctionTester layer (current) and World
 // settings no file of the tests uses.

@@ -98,8 +98,7 @@ TEST_F(TempFolder, MakeFoldersRacingForTheSameFoldersAllSucceed) {
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&] {
                 ++ready;
-                while (ready < kThreads) {
-                }
+                while (ready < kThreads) {}
                 if (makeFolders(deep)) ++made;
             });
         for (std::thread& thread : threads) thread.join();

@@ -81,7 +81,7 @@ TEST_F(AsyncDialogsTest, AChooserNeverBlocksAndItsAnswerReachesTheWorkflowOnce) 
         {DialogKind::Open, "/home/u/my scenes/tower.xml\n", 0, "/home/u/my scenes/tower.xml"},
         {DialogKind::Save, "/home/u/new.xml\n", 0, "/home/u/new.xml"},
         {DialogKind::Export, "/home/u/x.glb\n", 0, "/home/u/x.glb"},
-        {DialogKind::Open, "", 1, ""},                  // cancelled
+        {DialogKind::Open, "", 1, ""},                    // cancelled
         {DialogKind::Save, "/home/u/late.xml\n", 5, ""},  // no answer
     };
     AsyncZenityDialogs dialogs(sink, program);

@@ -65,7 +65,7 @@ TEST_F(FakeZenity, ChosenPathIsTheOutputWithoutItsNewlineAndAnythingButSuccessIs
     const Case cases[] = {
         {"/home/u/my scenes/tower.xml\n", 0, "/home/u/my scenes/tower.xml"},
         {"/home/u/no-newline.xml", 0, "/home/u/no-newline.xml"},
-        {"", 1, ""},                  // Cancel or window closed
+        {"", 1, ""},                    // Cancel or window closed
         {"/home/u/late.xml\n", 5, ""},  // timed out or failed: no answer
     };
     ZenityDialogs dialogs(sink, program);
@@ -130,8 +130,7 @@ TEST_F(FakeZenity, OpenStartsInTheScenesFolderAndSaveInTheDataFolder) {
 
 TEST(ZenityMissing, EveryDialogTellsTheFallbackInsteadOfFailingSilently) {
     std::vector<std::string> notices;
-    ZenityDialogs dialogs([&](const std::string& text) { notices.push_back(text); },
-                          "towerloom-test-no-such-program");
+    ZenityDialogs dialogs([&](const std::string& text) { notices.push_back(text); }, "towerloom-test-no-such-program");
     EXPECT_EQ(dialogs.chooseOpenFile(), "");
     EXPECT_EQ(dialogs.chooseSaveFile(), "");
     dialogs.showMessage("XML reading failed: File is malformed.", "XML Failure");
@@ -167,11 +166,7 @@ TEST(ExecutableDirectoryTest, IsTheFolderOfThisTestProgram) {
 
 TEST(ExecutableDirectoryTest, DirectoryOfCutsAfterTheLastSlash) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/usr/bin/towerloom", "/usr/bin/"},
-        {"/towerloom", "/"},
-        {"towerloom", ""},
-        {"a/b/", "a/b/"},
-        {"", ""},
+        {"/usr/bin/towerloom", "/usr/bin/"}, {"/towerloom", "/"}, {"towerloom", ""}, {"a/b/", "a/b/"}, {"", ""},
     };
     for (const auto& [path, dir] : cases) EXPECT_EQ(directoryOf(path), dir) << path;
 }

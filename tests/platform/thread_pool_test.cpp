@@ -25,7 +25,8 @@ TEST(ThreadPool, EveryItemOnceAcrossRepeatedRuns) {
                     for (int k = begin; k < end; ++k) ++hits[k];
                 });
                 EXPECT_FALSE(outOfRange);
-                for (int k = 0; k < count; ++k) ASSERT_EQ(hits[k].load(), 1) << workers << " workers, item " << k << " of " << count;
+                for (int k = 0; k < count; ++k)
+                    ASSERT_EQ(hits[k].load(), 1) << workers << " workers, item " << k << " of " << count;
             }
         }
     }

@@ -31,15 +31,28 @@ struct Part {
 // The value of `accessor`'s element k, component c, as a number (floats and unsigned indices).
 double element(const tinygltf::Model& model, const tinygltf::Accessor& accessor, size_t k, int c) {
     const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(accessor.bufferView)];
-    const unsigned char* data = model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset + accessor.byteOffset;
+    const unsigned char* data =
+        model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset + accessor.byteOffset;
     const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(accessor.componentType));
     const int count = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(accessor.type));
     const size_t stride = view.byteStride != 0 ? view.byteStride : static_cast<size_t>(size * count);
     const unsigned char* at = data + k * stride + static_cast<size_t>(c * size);
     switch (accessor.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: { float v; std::memcpy(&v, at, 4); return v; }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: { uint32_t v; std::memcpy(&v, at, 4); return v; }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: { uint16_t v; std::memcpy(&v, at, 2); return v; }
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+            float v;
+            std::memcpy(&v, at, 4);
+            return v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+            uint32_t v;
+            std::memcpy(&v, at, 4);
+            return v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t v;
+            std::memcpy(&v, at, 2);
+            return v;
+        }
         default: return *at;
     }
 }
@@ -51,12 +64,15 @@ std::vector<Part> readParts(const tinygltf::Model& model) {
         for (const tinygltf::Primitive& primitive : model.meshes[static_cast<size_t>(node.mesh)].primitives) {
             const tinygltf::Material& material = model.materials[static_cast<size_t>(primitive.material)];
             Part part{{}, {}, material.doubleSided};
-            for (int c = 0; c < 3; ++c) part.colour[c] = static_cast<float>(material.pbrMetallicRoughness.baseColorFactor[c]);
-            const tinygltf::Accessor& positions = model.accessors[static_cast<size_t>(primitive.attributes.at("POSITION"))];
+            for (int c = 0; c < 3; ++c)
+                part.colour[c] = static_cast<float>(material.pbrMetallicRoughness.baseColorFactor[c]);
+            const tinygltf::Accessor& positions =
+                model.accessors[static_cast<size_t>(primitive.attributes.at("POSITION"))];
             const tinygltf::Accessor& indices = model.accessors[static_cast<size_t>(primitive.indices)];
             for (size_t k = 0; k < indices.count; ++k) {
                 const size_t corner = static_cast<size_t>(element(model, indices, k, 0));
-                for (int c = 0; c < 3; ++c) part.corners.push_back(static_cast<float>(element(model, positions, corner, c)));
+                for (int c = 0; c < 3; ++c)
+                    part.corners.push_back(static_cast<float>(element(model, positions, corner, c)));
             }
             parts.push_back(std::move(part));
         }
@@ -68,7 +84,8 @@ enum class Culling { None, AsTheFileSays, EveryBackFace };
 
 // The parts from straight above, orthographic over their whole extent, flat colours.
 std::vector<unsigned char> drawFromAbove(OffscreenContext& context, const std::vector<Part>& parts, Culling culling) {
-    float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                   std::numeric_limits<float>::max()};
     float hi[3] = {-lo[0], -lo[1], -lo[2]};
     for (const Part& part : parts)
         for (size_t k = 0; k < part.corners.size(); ++k) {
@@ -94,7 +111,10 @@ std::vector<unsigned char> drawFromAbove(OffscreenContext& context, const std::v
     gluLookAt(cx, hi[1] + 1, cz, cx, lo[1], cz, 0, 0, -1);  // y up in the file: look down it
     for (const Part& part : parts) {
         const bool cull = culling == Culling::EveryBackFace || (culling == Culling::AsTheFileSays && !part.doubleSided);
-        if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+        if (cull)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         glColor3fv(part.colour);
         glBegin(GL_TRIANGLES);
         for (size_t k = 0; k < part.corners.size(); k += 3) glVertex3fv(&part.corners[k]);
@@ -107,7 +127,8 @@ std::vector<unsigned char> drawFromAbove(OffscreenContext& context, const std::v
 TEST(ExportedFile, DrawnHonouringDoubleSidedLooksAsTheProgramDrawsIt) {
     const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
     const fs::path out = fs::temp_directory_path() / ("towerloom-culling-" + std::to_string(::getpid()) + ".glb");
-    const std::string command = std::string(TOWERLOOM_CLI) + " export '" + (source / "scenes" / "shaft_tower.xml").string() +
+    const std::string command = std::string(TOWERLOOM_CLI) + " export '" +
+                                (source / "scenes" / "shaft_tower.xml").string() +
                                 "' --storeys 0..1 --size 8 --cars --out '" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     tinygltf::TinyGLTF loader;
@@ -130,7 +151,8 @@ TEST(ExportedFile, DrawnHonouringDoubleSidedLooksAsTheProgramDrawsIt) {
     };
     const std::vector<unsigned char> black(program.size(), 0);
     EXPECT_GT(differingPixels(program, black), program.size() / 3 / 4) << "the storeys cover little of the picture";
-    EXPECT_EQ(differingPixels(engine, program), 0u) << "an engine honouring doubleSided draws other pixels than the program";
+    EXPECT_EQ(differingPixels(engine, program), 0u)
+        << "an engine honouring doubleSided draws other pixels than the program";
     // The check has teeth: culling every back face loses faces the program shows from above.
     EXPECT_GT(differingPixels(singleSided, program), 0u);
 }

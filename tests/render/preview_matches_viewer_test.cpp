@@ -47,7 +47,8 @@ TEST(PreviewCommand, GivesTheViewersBufferAndPicture) {
 
     // The command line, in a process of its own: its ids start at 1, the second layer is the noise.
     const std::string command = std::string(TOWERLOOM_CLI) + " preview '" + scene.string() + "' --layer 2 --size " +
-                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --out '" + out.string() + "'";
+                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --out '" + out.string() +
+                                "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     int w = 0, h = 0, channels = 0;
     std::vector<unsigned char> png;
@@ -75,7 +76,8 @@ TEST(PreviewCommand, GivesTheViewersBufferAndPicture) {
     // The buffer's first row is the view's bottom; the picture file starts at the top.
     for (int j = 0; j < kHeight; ++j)
         for (int i = 0; i < kWidth; ++i)
-            ASSERT_EQ(png[static_cast<size_t>(kHeight - 1 - j) * kWidth + i], layer->preview[static_cast<size_t>(j) * kWidth + i])
+            ASSERT_EQ(png[static_cast<size_t>(kHeight - 1 - j) * kWidth + i],
+                      layer->preview[static_cast<size_t>(j) * kWidth + i])
                 << "buffer byte at column " << i << ", row " << j;
 
     drawFrame(viewer, kWidth, kHeight);

@@ -22,21 +22,15 @@ protected:
 struct RealCase {
     const char* text;  // nullptr: attribute absent
     bool scans;
-    float expected;    // value after the read (starting from 7.5)
+    float expected;  // value after the read (starting from 7.5)
 };
 
 TEST_F(ValueFormats, RealReadsExactlyOneFiniteNumber) {
     const RealCase cases[] = {
-        {"0.100000", true, 0.1f},
-        {"-2.5", true, -2.5f},
-        {"  3", true, 3.0f},
+        {"0.100000", true, 0.1f}, {"-2.5", true, -2.5f}, {"  3", true, 3.0f},
         {"1.5 2.5", true, 1.5f},  // the scan converts the first number only
-        {"abc", false, 7.5f},
-        {"", false, 7.5f},
-        {nullptr, false, 7.5f},
-        {"nan", false, 7.5f},
-        {"inf", false, 7.5f},
-        {"-infinity", false, 7.5f},
+        {"abc", false, 7.5f},     {"", false, 7.5f},     {nullptr, false, 7.5f},
+        {"nan", false, 7.5f},     {"inf", false, 7.5f},  {"-infinity", false, 7.5f},
         {"1e300", false, 7.5f},  // finite as a double, not as a float
     };
     for (const RealCase& c : cases) {
@@ -47,7 +41,12 @@ TEST_F(ValueFormats, RealReadsExactlyOneFiniteNumber) {
 }
 
 TEST_F(ValueFormats, IntegerAndFlag) {
-    struct Case { const char* text; bool scans; int value; bool flag; };
+    struct Case {
+        const char* text;
+        bool scans;
+        int value;
+        bool flag;
+    };
     const Case cases[] = {
         {"1", true, 1, true},
         {"0", true, 0, false},

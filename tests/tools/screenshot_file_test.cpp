@@ -55,15 +55,16 @@ protected:
     std::string save(int w, int h, const PixelReader& reader = {}) {
         return saveScreenshot(root, dateOf(2009, 11, 23), w, h, reader);
     }
-    std::string shot(int n) const {
-        return root + "screenshots/screenshot-09-11-23_" + std::to_string(n) + ".bmp";
-    }
+    std::string shot(int n) const { return root + "screenshots/screenshot-09-11-23_" + std::to_string(n) + ".bmp"; }
 
     std::string root;
 };
 
 TEST(ScreenshotName, DateIsTwoDigitYearMonthDay) {
-    struct Case { int y, m, d; const char* expected; };
+    struct Case {
+        int y, m, d;
+        const char* expected;
+    };
     const Case cases[] = {
         {2009, 11, 23, "shots/screenshot-09-11-23"},
         {2000, 1, 5, "shots/screenshot-00-01-05"},
@@ -81,9 +82,8 @@ TEST(ScreenshotName, ImageWidthRoundsDownToWholeWords) {
 }
 
 TEST_F(ScreenshotDir, HeadersOfA701By3View) {
-    const std::string path = save(701, 3, [](int w, int h, std::uint8_t* out) {
-        std::fill(out, out + w * h * 3, 0x7F);
-    });
+    const std::string path =
+        save(701, 3, [](int w, int h, std::uint8_t* out) { std::fill(out, out + w * h * 3, 0x7F); });
     ASSERT_EQ(path, shot(1));
     const auto b = readFile(path);
     const std::uint32_t image = 700 * 3 * 3;
@@ -91,13 +91,28 @@ TEST_F(ScreenshotDir, HeadersOfA701By3View) {
 
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');
-    struct Field { std::size_t offset; int size; std::uint32_t value; const char* name; };
+    struct Field {
+        std::size_t offset;
+        int size;
+        std::uint32_t value;
+        const char* name;
+    };
     const Field fields[] = {
-        {2, 4, 54 + image, "file size"}, {6, 2, 0, "reserved"}, {8, 2, 0, "reserved"},
-        {10, 4, 54, "pixel offset"},     {14, 4, 40, "info size"}, {18, 4, 700, "width"},
-        {22, 4, 3, "height"},            {26, 2, 1, "planes"},     {28, 2, 24, "bits"},
-        {30, 4, 0, "compression"},       {34, 4, image, "image size"}, {38, 4, 0, "x resolution"},
-        {42, 4, 0, "y resolution"},      {46, 4, 0, "colours"},    {50, 4, 0, "important"},
+        {2, 4, 54 + image, "file size"},
+        {6, 2, 0, "reserved"},
+        {8, 2, 0, "reserved"},
+        {10, 4, 54, "pixel offset"},
+        {14, 4, 40, "info size"},
+        {18, 4, 700, "width"},
+        {22, 4, 3, "height"},
+        {26, 2, 1, "planes"},
+        {28, 2, 24, "bits"},
+        {30, 4, 0, "compression"},
+        {34, 4, image, "image size"},
+        {38, 4, 0, "x resolution"},
+        {42, 4, 0, "y resolution"},
+        {46, 4, 0, "colours"},
+        {50, 4, 0, "important"},
     };
     for (const Field& f : fields) {
         EXPECT_EQ(f.size == 4 ? u32At(b, f.offset) : u16At(b, f.offset), f.value) << f.name;
@@ -156,9 +171,7 @@ TEST_F(ScreenshotDir, FolderThatCannotBeMadeWritesNothingAnywhere) {
     const std::string atRoot = "/screenshot-09-11-23_1.bmp";
     const bool existedBefore = fs::exists(atRoot);
     bool read = false;
-    EXPECT_EQ(saveScreenshot(badDir, dateOf(2009, 11, 23), 8, 8,
-                             [&](int, int, std::uint8_t*) { read = true; }),
-              "");
+    EXPECT_EQ(saveScreenshot(badDir, dateOf(2009, 11, 23), 8, 8, [&](int, int, std::uint8_t*) { read = true; }), "");
     EXPECT_FALSE(read);
     EXPECT_EQ(fs::exists(atRoot), existedBefore);
 }

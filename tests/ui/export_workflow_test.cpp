@@ -67,7 +67,8 @@ TEST_F(ExportFixture, CancelWritesNothingAndAFailureSaysSoLikeASave) {
     dialogs.saveAnswers.push_back((dir / "missing" / "tower.glb").string());
     EXPECT_EQ(exportToGltf(dialogs, layers, shownStoreys(0, 0, 0, 8, 0)), ExportResult::Failed);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0], (ScriptedDialogs::Message{"XML Failure", "XML writing failed: could not write the file."}));
+    EXPECT_EQ(dialogs.messages[0],
+              (ScriptedDialogs::Message{"XML Failure", "XML writing failed: could not write the file."}));
     EXPECT_TRUE(fs::is_empty(dir));
 }
 

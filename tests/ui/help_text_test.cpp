@@ -15,11 +15,29 @@ namespace towerloom {
 namespace {
 
 TEST(HelpText, EveryPanelControlHasATooltip) {
-    const char* labels[] = {"Base layer types: ", "Add new layer", "Base Layers: ", "Remove layer", "Inverse",
-                            "Select variable: ", "Value: ", "Layer Types: ", "Assign input layer",
-                            "Remove input layer", "Edit input layer", "Go to parent", "3D Window Size",
-                            "Top-down/character view", "Solid Rendering", "Wireframe", "Undo", "Redo",
-                            "Load from XML", "Save to XML", "Export to glTF", "Reload defaults", "?"};
+    const char* labels[] = {"Base layer types: ",
+                            "Add new layer",
+                            "Base Layers: ",
+                            "Remove layer",
+                            "Inverse",
+                            "Select variable: ",
+                            "Value: ",
+                            "Layer Types: ",
+                            "Assign input layer",
+                            "Remove input layer",
+                            "Edit input layer",
+                            "Go to parent",
+                            "3D Window Size",
+                            "Top-down/character view",
+                            "Solid Rendering",
+                            "Wireframe",
+                            "Undo",
+                            "Redo",
+                            "Load from XML",
+                            "Save to XML",
+                            "Export to glTF",
+                            "Reload defaults",
+                            "?"};
     for (const char* label : labels) {
         const char* tip = controlTooltip(label);
         ASSERT_NE(tip, nullptr) << label;
@@ -84,8 +102,9 @@ TEST(HelpText, StatusLineFromPlainValues) {
 
     // F4's figures come before the clock, which is cut first when the view is narrow.
     walking.reach = "reach 12 cells, 1 sealed";
-    EXPECT_EQ(statusLine(walking), "First person | storey -2 | cell 4, -3 | at 1.5, -0.3, 10.0 | reach 12 cells, 1 sealed"
-                                   " | paused 12.3 s | 16 ms | no layer");
+    EXPECT_EQ(statusLine(walking),
+              "First person | storey -2 | cell 4, -3 | at 1.5, -0.3, 10.0 | reach 12 cells, 1 sealed"
+              " | paused 12.3 s | 16 ms | no layer");
 }
 
 TEST(HelpText, ReachStatusSaysWhatTheOverlayShows) {

@@ -19,8 +19,8 @@
 #include "persistence/SceneWorkflows.h"
 #include "persistence/WorldSettings.h"
 #include "platform/DialogsScripted.h"
-#include "ui/PanelHost.h"
 #include "ui/HelpText.h"
+#include "ui/PanelHost.h"
 #include "ui/PanelModel.h"
 
 namespace towerloom {
@@ -144,16 +144,15 @@ TEST_F(StartedPanel, StartUpWithoutDefaultXmlShowsTheBuiltInScene) {
     // The first two variables are fed by the two Noise layers.
     const std::string fine = std::to_string(current()->variables[0].input->id);
     const std::string coarse = std::to_string(current()->variables[1].input->id);
-    EXPECT_EQ(texts(panel.variables()), (std::vector<std::string>{"Connectivity <- Noise " + fine,
-                                                                  "Node exists <- Noise " + coarse,
-                                                                  "Node height", "Bevel info"}));
+    EXPECT_EQ(texts(panel.variables()),
+              (std::vector<std::string>{"Connectivity <- Noise " + fine, "Node exists <- Noise " + coarse,
+                                        "Node height", "Bevel info"}));
     EXPECT_EQ(panel.selectedVariable(), 0);
     EXPECT_EQ(panel.valueText(), "fed by Noise " + fine);
 
-    expectEnabled({PanelWidget::AddLayer, PanelWidget::RemoveLayer, PanelWidget::RemoveInput,
-                   PanelWidget::EditInput, PanelWidget::WindowSize},
-                  {PanelWidget::Inverse, PanelWidget::AssignInput, PanelWidget::GoToParent,
-                   PanelWidget::ValueField});
+    expectEnabled({PanelWidget::AddLayer, PanelWidget::RemoveLayer, PanelWidget::RemoveInput, PanelWidget::EditInput,
+                   PanelWidget::WindowSize},
+                  {PanelWidget::Inverse, PanelWidget::AssignInput, PanelWidget::GoToParent, PanelWidget::ValueField});
     EXPECT_EQ(panel.windowSize(), 12) << "the default scene's 14 as the cache uses it";
     EXPECT_EQ(panel.renderMode(), 0);
     EXPECT_TRUE(host.dialogs.messages.empty());
@@ -193,7 +192,8 @@ TEST_F(StartedPanel, AddStopsAtFourBaseLayers) {
     EXPECT_EQ(panel.tooltip("Add new layer"), controlTooltip("Add new layer"));
 
     // A file may hold five: the button stays off.
-    std::string five = "<?xml version=\"1.0\"?>\n<VezezArevor MajorVersion=\"1\" MinorVersion=\"88\"><World/><LayerManager>";
+    std::string five =
+        "<?xml version=\"1.0\"?>\n<VezezArevor MajorVersion=\"1\" MinorVersion=\"88\"><World/><LayerManager>";
     for (int k = 0; k < kMaxBaseLayers; ++k) five += "<Generator TypeID=\"3\"/>";
     host.dialogs.openAnswers.push_back(dir + "five.xml");
     std::ofstream(dir + "five.xml") << five << "</LayerManager></VezezArevor>\n";
@@ -257,15 +257,13 @@ TEST_F(StartedPanel, EditInputThenGoToParent) {
     EXPECT_EQ(current()->type, kTypeNoise);
     EXPECT_EQ(texts(panel.variables()).size(), static_cast<std::size_t>(noise->variableCount));
     EXPECT_EQ(texts(panel.variables()).front(), noise->variables[0].name);
-    expectEnabled({PanelWidget::GoToParent, PanelWidget::Inverse, PanelWidget::RemoveLayer},
-                  {PanelWidget::WindowSize});
+    expectEnabled({PanelWidget::GoToParent, PanelWidget::Inverse, PanelWidget::RemoveLayer}, {PanelWidget::WindowSize});
     EXPECT_TRUE(panel.inverse());
     EXPECT_EQ(host.refreshes.back(), View::Viewer2d);
 
     panel.onGoToParent();
     EXPECT_EQ(current(), junctions);
-    expectEnabled({PanelWidget::WindowSize, PanelWidget::EditInput},
-                  {PanelWidget::GoToParent, PanelWidget::Inverse});
+    expectEnabled({PanelWidget::WindowSize, PanelWidget::EditInput}, {PanelWidget::GoToParent, PanelWidget::Inverse});
     EXPECT_EQ(host.refreshes.back(), View::World);
 }
 
@@ -373,9 +371,18 @@ TEST_F(StartedPanel, DisabledControlsSayWhy) {
         {"fed variable", [&] { panel.onVariableSelected(0); }, "Assign input layer", kAlreadyFed},
         {"base layer", [] {}, "Go to parent", kNoParent},
         {"base layer", [] {}, "Inverse", kInverseBaseOnly},
-        {"input layer", [&] { panel.onVariableSelected(0); panel.onEditInput(); }, "3D Window Size",
-         kWindowSizeBaseOnly},
-        {"input layer", [&] { panel.onVariableSelected(0); panel.onEditInput(); }, "Go to parent", ""},
+        {"input layer",
+         [&] {
+             panel.onVariableSelected(0);
+             panel.onEditInput();
+         },
+         "3D Window Size", kWindowSizeBaseOnly},
+        {"input layer",
+         [&] {
+             panel.onVariableSelected(0);
+             panel.onEditInput();
+         },
+         "Go to parent", ""},
         {"no variables",
          [&] {
              panel.onBaseLayerTypeSelected(kTypeJunctionTester);
@@ -412,16 +419,19 @@ TEST_F(StartedPanel, DisabledControlsSayWhy) {
 // The field shows the size the storeys are generated with as soon as it is typed: what the
 // cache would make of the value (4, 8, ..., 28), set as both World sizes when it differs.
 TEST_F(StartedPanel, WindowSizeFieldShowsTheSizeTheCacheUses) {
-    struct Case { int typed; int shown; int sets; };
+    struct Case {
+        int typed;
+        int shown;
+        int sets;
+    };
     const Case cases[] = {
-        {20, 20, 1},   // 14 -> 20 sets both values
-        {20, 20, 0},   // unchanged: nothing to set
-        {40, 28, 1},   // beyond the largest window
-        {29, 28, 0},   // also 28: nothing to set
-        {13, 12, 1},   // down to a multiple of 4
-        {1, 4, 1},     // below the smallest window
-        {-7, 4, 0},
-        {999, 28, 1},
+        {20, 20, 1},  // 14 -> 20 sets both values
+        {20, 20, 0},  // unchanged: nothing to set
+        {40, 28, 1},  // beyond the largest window
+        {29, 28, 0},  // also 28: nothing to set
+        {13, 12, 1},  // down to a multiple of 4
+        {1, 4, 1},    // below the smallest window
+        {-7, 4, 0},  {999, 28, 1},
     };
     for (const Case& c : cases) {
         const int setsBefore = host.windowSizeSets;
@@ -476,9 +486,12 @@ TEST_F(StartedPanel, AFedVariableShowsWhatFeedsItInsteadOfAValue) {
 }
 
 TEST_F(StartedPanel, ValueFieldShowsPercentG) {
-    struct Case { float value; const char* text; };
-    const Case cases[] = {{0.5f, "0.5"}, {12.0f, "12"}, {0.0f, "0"}, {-3.25f, "-3.25"},
-                          {1.0e6f, "1e+06"}, {0.3f, "0.3"}};
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {{0.5f, "0.5"},     {12.0f, "12"},     {0.0f, "0"},
+                          {-3.25f, "-3.25"}, {1.0e6f, "1e+06"}, {0.3f, "0.3"}};
     for (const Case& c : cases) {
         current()->variables[2].value = c.value;  // as a loaded file may store it, unclamped
         panel.onVariableSelected(2);
@@ -488,17 +501,16 @@ TEST_F(StartedPanel, ValueFieldShowsPercentG) {
 
 TEST_F(StartedPanel, EnterInTheValueFieldSetsTheVariableClamped) {
     panel.onVariableSelected(2);  // "Node height", range 0.3 .. 2
-    struct Case { const char* text; bool accepted; float stored; const char* shown; };
+    struct Case {
+        const char* text;
+        bool accepted;
+        float stored;
+        const char* shown;
+    };
     const Case cases[] = {
-        {"1.25", true, 1.25f, "1.25"},
-        {"  0.5 ", true, 0.5f, "0.5"},
-        {"5", true, 2.0f, "2"},
-        {"-1e3", true, 0.3f, "0.3"},
-        {"abc", false, 0.3f, "0.3"},
-        {"1.5x", false, 0.3f, "0.3"},
-        {"", false, 0.3f, "0.3"},
-        {"nan", false, 0.3f, "0.3"},
-        {"inf", false, 0.3f, "0.3"},
+        {"1.25", true, 1.25f, "1.25"}, {"  0.5 ", true, 0.5f, "0.5"}, {"5", true, 2.0f, "2"},
+        {"-1e3", true, 0.3f, "0.3"},   {"abc", false, 0.3f, "0.3"},   {"1.5x", false, 0.3f, "0.3"},
+        {"", false, 0.3f, "0.3"},      {"nan", false, 0.3f, "0.3"},   {"inf", false, 0.3f, "0.3"},
         {"1e999", false, 0.3f, "0.3"},
     };
     for (const Case& c : cases) {
@@ -544,7 +556,11 @@ TEST_F(StartedPanel, ViewAndRenderModes) {
 // The panel only reads the model into its controls: every action asks the host once for a view
 // refresh (the application runs one when the event ends); bringing the controls up to date, none.
 TEST_F(StartedPanel, EachActionAsksForOneRefreshAndReadingTheModelForNone) {
-    struct Case { const char* what; std::function<void()> action; std::size_t requests; };
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        std::size_t requests;
+    };
     const Case cases[] = {
         {"layer controls read", [&] { panel.refreshLayerControls(); }, 0},
         {"variable controls read", [&] { panel.refreshVariableControls(); }, 0},

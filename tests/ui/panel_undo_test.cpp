@@ -26,10 +26,9 @@ namespace {
 class UndoHost : public PanelHost, public SceneHost {
 public:
     UndoHost() {
-        editor.setSelectionKeeper({[this] { return panel.selectedVariable(); },
-                                   [this](const LayerPath& path, int variable) {
-                                       selectInPanel(panel, manager, path, variable);
-                                   }});
+        editor.setSelectionKeeper(
+            {[this] { return panel.selectedVariable(); },
+             [this](const LayerPath& path, int variable) { selectInPanel(panel, manager, path, variable); }});
         panel.buildControlPanel();
         workflows.buildDefaultScene();  // no default.xml is looked for
         editor.start();

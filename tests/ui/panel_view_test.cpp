@@ -70,8 +70,9 @@ protected:
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##panel", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::Begin("##panel", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoSavedSettings);
         view.draw();
         ImGui::End();
         ImGui::Render();
@@ -168,11 +169,15 @@ TEST_F(PanelViewTest, EnterInTheValueFieldAppliesWhatWasTyped) {
     model.onVariableSelected(2);  // "Node height", 0.3 .. 2
     frame();
 
-    struct Case { const char* typed; float stored; const char* shown; };
+    struct Case {
+        const char* typed;
+        float stored;
+        const char* shown;
+    };
     const Case cases[] = {
         {"1.5", 1.5f, "1.5"},
-        {"9", 2.0f, "2"},       // clamped to the range
-        {"abc", 2.0f, "2"},     // does not scan: nothing changes, the value is shown again
+        {"9", 2.0f, "2"},    // clamped to the range
+        {"abc", 2.0f, "2"},  // does not scan: nothing changes, the value is shown again
     };
     for (const Case& c : cases) {
         type(c.typed);

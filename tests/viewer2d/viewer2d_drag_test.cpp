@@ -56,8 +56,7 @@ TEST_F(Viewer2dDrag, ZoomMultipliesBothScalesAndNeverMakesThemZeroOrNegative) {
         float dy;
         float factor;  // 0: the step is refused
     };
-    const Case cases[] = {{0.1f, 0.9f}, {-0.1f, 1.1f}, {0.5f, 0.5f}, {1.0f, 0.0f}, {1.5f, 0.0f},
-                          {NAN, 0.0f}};
+    const Case cases[] = {{0.1f, 0.9f}, {-0.1f, 1.1f}, {0.5f, 0.5f}, {1.0f, 0.0f}, {1.5f, 0.0f}, {NAN, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "dy " << c.dy);
         noise->transform.scale_x = 2.0f;

@@ -49,8 +49,8 @@ public:
         res.created = true;
         return true;
     }
-    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager*, unsigned partBase,
-                     float z, VehicleObservers*, bool partsKept) override {
+    void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager*, unsigned partBase, float z,
+                     VehicleObservers*, bool partsKept) override {
         built.ready = true;
         log_.builds.push_back({&grid, &built, partBase, z, partsKept});
     }
@@ -264,14 +264,13 @@ TEST_F(LevelCacheTest, CellHeightReadsTheLowerGridWithinTheArrayBounds) {
     const Case cases[] = {{20, 5, 0.7f}, {30, 5, 1.0f}, {-1, 5, 1.0f}, {5, 30, 1.0f}, {25, 25, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "cell (" << c.i << ", " << c.j << ")");
-        EXPECT_EQ(cache->cellHeightAt(m.minX + static_cast<float>(c.i), m.minY + static_cast<float>(c.j)),
-                  c.expected);
+        EXPECT_EQ(cache->cellHeightAt(m.minX + static_cast<float>(c.i), m.minY + static_cast<float>(c.j)), c.expected);
     }
 }
 
 TEST(LevelCacheWindow, SizesAreNormalisedToMultiplesOfFourUpToTwentyEight) {
-    const int cases[][2] = {{2, 4},   {13, 12}, {30, 28},      {29, 28}, {100, 28}, {0, 4},
-                            {-5, 4},  {4, 4},   {28, 28},      {8, 8},   {INT_MAX, 28}, {INT_MIN, 4}};
+    const int cases[][2] = {{2, 4},  {13, 12}, {30, 28}, {29, 28}, {100, 28},     {0, 4},
+                            {-5, 4}, {4, 4},   {28, 28}, {8, 8},   {INT_MAX, 28}, {INT_MIN, 4}};
     CompilerLog log;
     for (const auto& c : cases) {
         EXPECT_EQ(normaliseWindowSize(c[0]), c[1]) << "size " << c[0];
@@ -315,12 +314,11 @@ TEST(LevelCacheWindow, StoreyChangesAreClassifiedBySign) {
         float p;
         WindowChange change;
     };
-    const Case walk[] = {{3.0f, WindowChange::MovedUp},   {3.0f, WindowChange::Unchanged},
+    const Case walk[] = {{3.0f, WindowChange::MovedUp},        {3.0f, WindowChange::Unchanged},
                          {3.000001f, WindowChange::Unchanged}, {3.4f, WindowChange::MovedUp},
-                         {3.6f, WindowChange::Unchanged}, {4.0f, WindowChange::MovedUp},
-                         {3.7f, WindowChange::MovedDown}, {3.0f, WindowChange::MovedDown}};
-    for (const Case& c : walk)
-        EXPECT_EQ(cache.computeWindow(CacheFocus{0.0f, 0.0f, c.p}), c.change) << "p = " << c.p;
+                         {3.6f, WindowChange::Unchanged},      {4.0f, WindowChange::MovedUp},
+                         {3.7f, WindowChange::MovedDown},      {3.0f, WindowChange::MovedDown}};
+    for (const Case& c : walk) EXPECT_EQ(cache.computeWindow(CacheFocus{0.0f, 0.0f, c.p}), c.change) << "p = " << c.p;
 }
 
 TEST(LevelCacheWindow, StoreyPositionOfAnEyeSnapsToFloors) {

@@ -180,41 +180,17 @@ void BM_WalkAcrossCellsAndStoreys(benchmark::State& state) {
     if (!rebuildMs.empty()) state.counters["worst_rebuild_ms"] = *std::max_element(rebuildMs.begin(), rebuildMs.end());
 }
 
-BENCHMARK(BM_FrameOverviewSolid)
-    ->Unit(benchmark::kMillisecond)
-    ->ArgName("buffers")
-    ->Arg(0)
-    ->Arg(1)
-    ->MinTime(2.0)
-    ->UseRealTime();
-BENCHMARK(BM_FrameOverviewWire)
-    ->Unit(benchmark::kMillisecond)
-    ->ArgName("buffers")
-    ->Arg(0)
-    ->Arg(1)
-    ->MinTime(2.0)
-    ->UseRealTime();
-BENCHMARK(BM_FrameFirstPersonTwoStoreys)
-    ->Unit(benchmark::kMillisecond)
-    ->ArgName("buffers")
-    ->Arg(0)
-    ->Arg(1)
-    ->MinTime(2.0)
-    ->UseRealTime();
-BENCHMARK(BM_RefreshBothStoreys)
-    ->Unit(benchmark::kMillisecond)
-    ->ArgName("buffers")
-    ->Arg(0)
-    ->Arg(1)
-    ->MinTime(2.0)
-    ->UseRealTime();
-BENCHMARK(BM_WalkAcrossCellsAndStoreys)
-    ->Unit(benchmark::kMillisecond)
-    ->ArgName("buffers")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(1)
-    ->UseRealTime();
+// Every frame benchmark runs both ways of drawing a storey: argument "buffers" 0 replays the
+// storeys compiled into display lists, 1 draws the program's vertex buffers.
+void bothDrawPaths(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->ArgName("buffers")->Arg(0)->Arg(1)->UseRealTime();
+}
+
+BENCHMARK(BM_FrameOverviewSolid)->Apply(bothDrawPaths)->MinTime(2.0);
+BENCHMARK(BM_FrameOverviewWire)->Apply(bothDrawPaths)->MinTime(2.0);
+BENCHMARK(BM_FrameFirstPersonTwoStoreys)->Apply(bothDrawPaths)->MinTime(2.0);
+BENCHMARK(BM_RefreshBothStoreys)->Apply(bothDrawPaths)->MinTime(2.0);
+BENCHMARK(BM_WalkAcrossCellsAndStoreys)->Apply(bothDrawPaths)->Iterations(1);
 
 }  // namespace
 }  // namespace towerloom

@@ -359,7 +359,10 @@ tl_answer_file_dialog() { # PATH
             continue
         fi
         xdotool key --clearmodifiers ctrl+l
-        tl_poll 10 tl__dialog_changed_from "$dialog" "$TL_OUT/dialog-before.png" || continue
+        # Ctrl+L shows the location field, or selects its text; a save dialog may show that
+        # field with its text selected already, and then nothing changes. Either way the typed
+        # path replaces what the field holds, once the chooser stands still.
+        tl_poll 2 tl__dialog_changed_from "$dialog" "$TL_OUT/dialog-before.png" || true
         tl_poll 10 tl__dialog_settled "$dialog" || continue
         xdotool type --delay 25 "$1"
         tl_poll 10 tl__dialog_settled "$dialog"

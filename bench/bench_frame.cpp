@@ -27,13 +27,10 @@
 namespace towerloom {
 namespace {
 
-constexpr int kViewW = 450;  // the drawing area of the 700 x 600 window beside the panel
-constexpr int kViewH = 600;
-
 bool ensureContext() {
     static bool ready = false;
     if (ready) return true;
-    if (!openBenchWindow("bench_frame", kViewW, kViewH)) return false;
+    if (!openBenchWindow("bench_frame", kBenchViewW, kBenchViewH)) return false;
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glShadeModel(GL_SMOOTH);
@@ -41,7 +38,7 @@ bool ensureContext() {
     glDepthFunc(GL_LESS);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glEnable(GL_NORMALIZE);
-    glViewport(0, 0, kViewW, kViewH);
+    glViewport(0, 0, kBenchViewW, kBenchViewH);
     ready = true;
     return true;
 }
@@ -70,7 +67,7 @@ struct Scene {
         layers.rebuildParts();
         world.setLayers(&layers);
         world.windowSizeX = world.windowSizeY = 28;
-        world.setSize(kViewW, kViewH);
+        world.setSize(kBenchViewW, kBenchViewH);
     }
 
     void frame() {

@@ -26,17 +26,14 @@
 namespace towerloom {
 namespace {
 
-constexpr int kViewW = 450;  // the drawing area of the 700 x 600 window beside the panel
-constexpr int kViewH = 600;
-
 bool ensureContext() {
     static bool ready = false;
     if (ready) return true;
-    if (!openBenchWindow("bench_load", kViewW, kViewH)) return false;
+    if (!openBenchWindow("bench_load", kBenchViewW, kBenchViewH)) return false;
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
-    glViewport(0, 0, kViewW, kViewH);
+    glViewport(0, 0, kBenchViewW, kBenchViewH);
     ready = true;
     return true;
 }
@@ -80,7 +77,7 @@ struct Program {
             {[this] { return panel.selectedVariable(); },
              [this](const LayerPath& path, int variable) { selectInPanel(panel, app.layers, path, variable); }});
         app.views[0] = &world;
-        app.resize(kViewW, kViewH);
+        app.resize(kBenchViewW, kBenchViewH);
         panel.buildControlPanel();
         scenes.buildDefaultScene();
         editor.start();

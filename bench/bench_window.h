@@ -8,6 +8,10 @@
 
 namespace towerloom {
 
+// The drawing area of the program's 700 x 600 window beside the panel, which the benchmarks draw.
+constexpr int kBenchViewW = 450;
+constexpr int kBenchViewH = 600;
+
 // Opens the window named `name` of width x height pixels the first time; false without a display.
 inline bool openBenchWindow(const char* name, int width, int height) {
     static bool open = false;

@@ -14,14 +14,8 @@ MID_X=$((PANEL_X + 125))
 Y_EDIT_INPUT=328  # "Edit input layer" (the selected variable is "Connectivity", fed by Noise)
 STATUS_H=24       # the status line's strip at the bottom of the view, pixels
 
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-# The start scene's overview: roofs with the 3D view's background between them.
-world_shown() { # PNG
-    local f
-    f=$(convert "$1" -crop "$((VIEW_W - 2))x$((VIEW_H - 2))+$((TL_WIN_X < 0 ? 0 : TL_WIN_X))+$((TL_WIN_Y < 0 ? 0 : TL_WIN_Y))" +repage \
-        -fuzz 3% -fill black +opaque "rgb(89,89,128)" -fill white -opaque "rgb(89,89,128)" -format "%[fx:mean]" info:)
-    above "$f" 0.05 && above 0.95 "$f"
-}
+above() { tl_above "$@"; }
+world_shown() { tl_world_shown "$1" "$VIEW_W" "$VIEW_H"; }
 # The text in a rectangle of the view (view coordinates), read by OCR on one line per row.
 read_text() { # X Y W H
     tl_area "$TL_OUT/ocr.png" "$@" || return 1

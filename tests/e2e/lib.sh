@@ -42,6 +42,8 @@
 #                             succeeds; prints the last PNG path; 1 on timeout
 #   tl_area OUT X Y W H       the rectangle X Y W H of that window, read from the screen, into OUT (a PNG)
 #   tl_same PNG1 PNG2         true when the two pictures have no differing pixel
+#   tl_world_shown PNG VIEW_W VIEW_H   the start scene's overview fills the view (roofs and background)
+#   tl_above A B              true when the decimal A is greater than B
 #   tl_wait_area_changed SECONDS BEFORE X Y W H   until the rectangle no longer looks like BEFORE (a PNG)
 #   tl_wait_area_settled SECONDS X Y W H   until two looks of the rectangle 0.2 s apart agree
 # Input (window coordinates; the pointer is moved over WIN first, so keys go to what is under it)
@@ -107,6 +109,16 @@ cleanup_shots() {
     for f in $(new_shots); do rm -f "$folder/$f"; done
     [ "$made_folder" = 1 ] && rmdir "$folder" 2>/dev/null
     return 0
+}
+
+tl_above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }  # A B: true when A > B (decimals)
+# PNG VIEW_W VIEW_H: the start scene's overview is shown in the view of the window last measured
+# by tl_window_geometry: roofs with the 3D view's background between them.
+tl_world_shown() {
+    local f
+    f=$(convert "$1" -crop "$(($2 - 2))x$(($3 - 2))+$((TL_WIN_X < 0 ? 0 : TL_WIN_X))+$((TL_WIN_Y < 0 ? 0 : TL_WIN_Y))" +repage \
+        -fuzz 3% -fill black +opaque "rgb(89,89,128)" -fill white -opaque "rgb(89,89,128)" -format "%[fx:mean]" info:)
+    tl_above "$f" 0.05 && tl_above 0.95 "$f"
 }
 
 tl_exit_trap() {

@@ -9,14 +9,8 @@ VIEW_W=450  # the view beside the panel in the 700 x 600 window
 VIEW_H=600
 AREA=(1 1 $((VIEW_W - 2)) $((VIEW_H - 2)))
 
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-# The start scene's overview: roofs with the 3D view's background between them.
-world_shown() { # PNG
-    local f
-    f=$(convert "$1" -crop "$((VIEW_W - 2))x$((VIEW_H - 2))+$((TL_WIN_X < 0 ? 0 : TL_WIN_X))+$((TL_WIN_Y < 0 ? 0 : TL_WIN_Y))" +repage \
-        -fuzz 3% -fill black +opaque "rgb(89,89,128)" -fill white -opaque "rgb(89,89,128)" -format "%[fx:mean]" info:)
-    above "$f" 0.05 && above 0.95 "$f"
-}
+above() { tl_above "$@"; }
+world_shown() { tl_world_shown "$1" "$VIEW_W" "$VIEW_H"; }
 # Fractions of a picture's pixels in the two tints' hues: green well above red and blue, and red
 # well above green with some blue (a pink). Printed as "GREEN PINK".
 tint_fractions() { # PNG

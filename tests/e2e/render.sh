@@ -1,5 +1,5 @@
 # The command line's offscreen render against the window: each example scene opened in the real
-# program (as its default.xml, in a copy of the program) and saved with F9 is compared with
+# program (as its default.xml, beside the program in its own folder) and saved with F9 is compared with
 # `towerloom-cli render` of the same scene at the same view size. Tolerance: in scenes without
 # cars every pixel within 3 % (8 of 255 levels) of the window's; with cars (shaft_tower, which the
 # window shows at a running time of its own, and whose poles are drawn from the command line's
@@ -10,10 +10,8 @@ cli="$(cd "$(dirname "$program")" && pwd)/towerloom-cli"
 [ -x "$cli" ] || { echo "render.sh: $cli is missing" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 scenes="$here/../../scenes"
-copy=$(mktemp -d "${TMPDIR:-/tmp}/towerloom-render-app.XXXXXX")
-cp "$program" "$copy/towerloom"
-TL_IN_PLACE=1 tl_init "$copy/towerloom"
-trap 'tl_exit_trap; rm -rf "$copy"' EXIT
+tl_init "$program"
+copy=$TL_PROGRAM_DIR  # the program's own folder, where it reads default.xml and writes screenshots
 
 for scene in junction_maze blocks_between_rooms shaft_tower; do
     cp "$scenes/$scene.xml" "$copy/default.xml"

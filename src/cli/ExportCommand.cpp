@@ -1,15 +1,14 @@
 #include <cmath>
 #include <filesystem>
 
-#include "building/RegionPiece.h"
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
 #include "cli/Commands.h"
 #include "cli/ExportOutput.h"
+#include "export/AnchoredPiece.h"
 #include "export/BakePlan.h"
 #include "export/NavmeshExport.h"
 #include "export/StoreyExport.h"
-#include "layers/RegionLayout.h"
 #include "layers/StoreyWindow.h"
 
 namespace towerloom {
@@ -72,10 +71,6 @@ int runExport(const ExportOptions& options) {
     if (plan.tooLarge())
         return fail("--region and --storeys make more pieces than one bake can number; bake less at once");
     const bool windows = options.layout == "windows";
-    if (!windows && plan.covered().cellCount() > kMaxRegionCells)
-        return fail("--region covers " + std::to_string(plan.covered().cellCount()) +
-                    " cells in whole pieces; one storey's layout holds at most " + std::to_string(kMaxRegionCells) +
-                    " (2^26): bake a smaller region, or each piece as its own window with --layout windows");
     const Tile tile = options.tile.value_or(Tile{});
     const PieceRange share = piecesOfTile(plan.pieceCount(), tile);
     const std::string stem = std::filesystem::path(options.out).replace_extension().string();
@@ -100,27 +95,15 @@ int runExport(const ExportOptions& options) {
         }
         return kExitOk;
     }
-    // Storeys are the inner index: each storey's layout is made once for the share's pieces of it.
-    RegionLayout layout;
-    RegionLayout above;  // --navmesh: the storey above, where the cars set riders down
-    for (long long s = 0; s < storeyCount; ++s) {
-        long long index = share.begin + ((s - share.begin % storeyCount) + storeyCount) % storeyCount;
-        if (index >= share.end) continue;
-        const int storey = static_cast<int>(storeys.first + s);
-        layout.generate(&scene.manager, plan.covered(), storey);
-        const bool rides = options.navmesh && storey < storeys.last;
-        if (rides) above.generate(&scene.manager, plan.covered(), storey + 1);
-        for (; index < share.end; index += storeyCount) {
-            const BakePiece piece = plan.piece(index);
-            const PieceCells cells{piece.cells.x0 - plan.covered().x0, piece.cells.y0 - plan.covered().y0, windowSize,
-                                   windowSize};
-            ExportScene out = exportRegionPiece(scene.manager, layout, cells, storey, request);
-            std::string navError;
-            if (options.navmesh &&
-                !addRegionPieceNavmesh(out, scene.manager, layout, rides ? &above : nullptr, cells, storey, navError))
-                return fail(navError);
-            if (!write(piece, out)) return kExitFailure;
-        }
+    // Every piece is laid out on its own from the anchored layout: a share costs its own pieces.
+    for (long long index = share.begin; index < share.end; ++index) {
+        const BakePiece piece = plan.piece(index);
+        ExportScene out = exportAnchoredPiece(scene.manager, piece.cells, piece.storey, request);
+        std::string navError;
+        const bool rides = piece.storey < storeys.last;
+        if (options.navmesh && !addAnchoredPieceNavmesh(out, scene.manager, piece.cells, piece.storey, rides, navError))
+            return fail(navError);
+        if (!write(piece, out)) return kExitFailure;
     }
     return kExitOk;
 }

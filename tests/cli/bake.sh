@@ -50,15 +50,13 @@ done
 "$CLI" map "$root/scenes/shaft_tower.xml" --region -256,-128,256,128 --png "$out/district.png" &&
     [ "$(identify -format %wx%h "$out/district.png")" = "4096x2048" ] && pass || fail "map --region --png"
 
-# ---- too large for one storey's layout: refused at once, with the bound ----
-msg=$("$CLI" export "$root/scenes/junction_maze.xml" --region -100000,-100000,100000,100000 --size 28 --tile 1/1000000 \
-    --out "$out/huge/t.glb" 2>&1); code=$?
-[ "$code" -eq 1 ] && [ "$(wc -l <<<"$msg")" -eq 1 ] && grep -q "at most 67108864 (2^26)" <<<"$msg" && [ ! -e "$out/huge" ] &&
-    pass || fail "a huge region: exit $code, [$msg]"
-# Each piece its own window needs no region layout: the same share is baked in moments.
-timeout 60 "$CLI" export "$root/scenes/junction_maze.xml" --region -100000,-100000,100000,100000 --size 28 \
-    --tile 1/1000000 --layout windows --out "$out/huge/t.glb" && [ "$(ls "$out/huge" | wc -l)" -ge 1 ] && pass ||
-    fail "a share of a huge window-by-window bake"
+# ---- a share of a huge region costs its own pieces, laid out anchored or as windows ----
+for layout in region windows; do
+    rm -rf "$out/huge"
+    timeout 60 "$CLI" export "$root/scenes/junction_maze.xml" --region -100000,-100000,100000,100000 --size 28 \
+        --tile 1/1000000 --layout $layout --out "$out/huge/t.glb" && [ "$(ls "$out/huge" | wc -l)" -ge 1 ] && pass ||
+        fail "a share of a huge bake, --layout $layout"
+done
 msg=$("$CLI" map "$root/scenes/junction_maze.xml" --region 0,0,20000,20000 --png "$out/m.png" 2>&1); code=$?
 [ "$code" -eq 1 ] && grep -q "2^26" <<<"$msg" && pass || fail "a huge region map: exit $code, [$msg]"
 msg=$("$CLI" map "$root/scenes/junction_maze.xml" --region 0,0,300,10 2>&1); code=$?

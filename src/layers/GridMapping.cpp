@@ -17,9 +17,20 @@ int roundToIndex(float v) {
 
 }  // namespace
 
+namespace {
+
+// One axis of cellCenter. Where the span is one unit a cell, the division and multiplication
+// would only add rounding: index + min is the exact world coordinate, so every region gives a
+// cell the same position. A window's sizes divide their indices exactly, so it is unchanged.
+float axisCentre(int index, int cells, float span, float min) {
+    if (span == static_cast<float>(cells)) return static_cast<float>(index) + min;
+    return static_cast<float>(index) / static_cast<float>(cells) * span + min;
+}
+
+}  // namespace
+
 GridPoint GridMapping::cellCenter(int i, int j) const {
-    return {static_cast<float>(i) / static_cast<float>(cellsX) * spanX + minX,
-            static_cast<float>(j) / static_cast<float>(cellsY) * spanY + minY};
+    return {axisCentre(i, cellsX, spanX, minX), axisCentre(j, cellsY, spanY, minY)};
 }
 
 GridIndex GridMapping::cellAt(float x, float y) const {

@@ -84,6 +84,16 @@ void RegionLayout::reset(const CellRegion& region, const GridMapping& mapping) {
     layerIds_.clear();
 }
 
+void RegionLayout::copyCells(const RegionLayout& from, const CellRegion& region) {
+    reset(region, regionMapping(region, static_cast<int>(from.mapping().storey)));
+    const int di = region.x0 - from.region().x0, dj = region.y0 - from.region().y0;
+    for (int i = 0; i < extentX_; ++i) {
+        const RegionCell* column = &from.cells_[from.index(i + di, dj)];
+        std::copy(column, column + extentY_, &cells_[index(i, 0)]);
+    }
+    layerIds_ = from.layerIds_;
+}
+
 void RegionLayout::generate(const LayerManager* layers, const CellRegion& region, int storey) {
     reset(region, regionMapping(region, storey));
     if (layers != nullptr) layers->generateAll(*this, mapping_, static_cast<float>(storey));
@@ -124,6 +134,11 @@ bool RegionLayout::sameGroup(GridIndex a, GridIndex b) {
 }
 
 void RegionLayout::join(GridIndex a, GridIndex b) {
+    if (placementJoins_ != nullptr) {
+        const GridIndex owner = centreOf(a.i, a.j);
+        if (owner.i != b.i || owner.j != b.j) placementJoins_->push_back({index(a.i, a.j), index(b.i, b.j)});
+        return;
+    }
     const std::int32_t ra = findRoot(index(a.i, a.j));
     const std::int32_t rb = findRoot(index(b.i, b.j));
     if (ra == rb) return;

@@ -58,6 +58,9 @@ public:
     // Empties the layout and sizes it for `region` under `mapping` (no features placed).
     void reset(const CellRegion& region, const GridMapping& mapping);
 
+    // Becomes the cells of `from` inside `region` (which `from` must hold), each in its own group.
+    void copyCells(const RegionLayout& from, const CellRegion& region);
+
     const CellRegion& region() const { return region_; }
     const GridMapping& mapping() const { return mapping_; }
     int extentX() const override { return extentX_; }
@@ -92,8 +95,19 @@ public:
     // Bytes held by the layout's cells and disjoint set.
     std::size_t bytesHeld() const;
 
+    // A join placement makes between two features (a neighbour's cell and a feature's centre),
+    // as cell indices of this layout.
+    struct PlacementJoin {
+        std::size_t neighbour;
+        std::size_t centre;
+    };
+    // While set, placement records its joins between features here instead of uniting their
+    // groups (a feature's own cells are one feature and are not recorded); null stops it.
+    void recordPlacementJoins(std::vector<PlacementJoin>* joins) { placementJoins_ = joins; }
+
 private:
     friend class RegionAccess;
+    friend class AnchoredLinker;
     std::size_t index(int i, int j) const {
         return static_cast<std::size_t>(i) * static_cast<std::size_t>(extentY_) + static_cast<std::size_t>(j);
     }
@@ -109,6 +123,7 @@ private:
     std::vector<std::uint8_t> rank_;
     long long linkGroups_ = 0;
     std::vector<int> layerIds_;
+    std::vector<PlacementJoin>* placementJoins_ = nullptr;
 };
 
 }  // namespace towerloom

@@ -8,6 +8,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
 #include "export/GridMap.h"
+#include "layers/AnchoredLayout.h"
 #include "layers/LevelGrid.h"
 #include "layers/RegionLayout.h"
 #include "layers/StoreyWindow.h"
@@ -71,6 +72,11 @@ CellPoint characterCell(const CliScene& scene) {
     return {cell(scene.settings.character.Position.x), cell(scene.settings.character.Position.y)};
 }
 
+std::string anchoredWorldBound(const std::string& option) {
+    return option + " must lie within cells -" + std::to_string(kAnchoredCellLimit) + " .. " +
+           std::to_string(kAnchoredCellLimit) + ", where neighbouring cells still have positions of their own";
+}
+
 int runInfo(const InfoOptions& options) {
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
@@ -94,24 +100,30 @@ namespace {
 constexpr int kMaxTextMapSide = 256;  // a text map wider than this is unreadable: draw it
 
 int runRegionMap(const MapOptions& options, const CellRegion& region, const CliScene& scene, int storey) {
-    if (region.cellCount() > kMaxRegionCells)
-        return fail("--region holds " + std::to_string(region.cellCount()) +
-                    " cells; one storey's layout holds at most " + std::to_string(kMaxRegionCells) + " (2^26)");
+    if (!insideAnchoredWorld(region)) return fail(anchoredWorldBound("--region"));
     const long long side = std::max(region.width(), region.height());
     if (options.png.empty() && side > kMaxTextMapSide)
         return fail("--region is " + std::to_string(region.width()) + " x " + std::to_string(region.height()) +
                     " cells; text maps go up to " + std::to_string(kMaxTextMapSide) + " a side: draw it with --png");
-    if (!options.png.empty() && side > kMaxMapPictureSide)
-        return fail("--region is " + std::to_string(region.width()) + " x " + std::to_string(region.height()) +
-                    " cells; a map picture shows at most " + std::to_string(kMaxMapPictureSide) + " cells a side");
-    RegionLayout layout;
-    layout.generate(&scene.manager, region, storey);
     if (options.png.empty()) {
-        std::fputs(regionMapText(layout, storey).c_str(), stdout);
+        std::fputs(anchoredRegionMapText(&scene.manager, region, storey).c_str(), stdout);
         return kExitOk;
     }
-    const MapPicture picture = regionMapPicture(layout);
-    const std::string bytes = encodePng(picture.width, picture.height, 3, picture.rgb);
+    const RegionMapSize size = regionMapSize(region);
+    if (size.width > kMaxMapPictureSide || size.height > kMaxMapPictureSide)
+        return fail("--region is " + std::to_string(region.width()) + " x " + std::to_string(region.height()) +
+                    " cells; a map picture shows at most " + std::to_string(kMaxMapPictureSide) + " cells a side");
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<size_t>(size.width * size.height * 3));
+    Progress bar("drawing", size.height, "rows", "rows");
+    streamRegionMap(
+        &scene.manager, region, storey,
+        [&](const unsigned char* row) {
+            rgb.insert(rgb.end(), row, row + size.width * 3);
+            return true;
+        },
+        [&bar](long long done, long long) { bar.step(static_cast<long>(done)); });
+    const std::string bytes = encodePng(static_cast<int>(size.width), static_cast<int>(size.height), 3, rgb);
     if (bytes.empty()) return fail("could not encode the map picture");
     return writeOutput(options.png, bytes) ? kExitOk : kExitFailure;
 }

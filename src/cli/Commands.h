@@ -52,6 +52,8 @@ bool loadSceneReporting(const std::string& path, CliScene& scene);
 // Where the scene's character stands: its storey and its focus cell (0 for what no int holds).
 int characterStorey(const CliScene& scene);
 CellPoint characterCell(const CliScene& scene);
+// Why a region beyond the cells the endless world is exact for is refused, for `option`.
+std::string anchoredWorldBound(const std::string& option);
 
 }  // namespace towerloom
 

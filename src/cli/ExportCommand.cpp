@@ -9,6 +9,7 @@
 #include "export/BakePlan.h"
 #include "export/NavmeshExport.h"
 #include "export/StoreyExport.h"
+#include "layers/AnchoredLayout.h"
 #include "layers/StoreyWindow.h"
 
 namespace towerloom {
@@ -67,6 +68,7 @@ int runExport(const ExportOptions& options) {
         return writeScene(out, format, options.out) ? kExitOk : kExitFailure;
     }
 
+    if (!insideAnchoredWorld(*options.region)) return fail(anchoredWorldBound("--region"));
     const BakePlan plan(*options.region, storeys, windowSize);
     if (plan.tooLarge())
         return fail("--region and --storeys make more pieces than one bake can number; bake less at once");

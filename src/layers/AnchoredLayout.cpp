@@ -208,6 +208,11 @@ private:
 
 long long anchorBlockOf(long long cell) { return floorDiv(cell, kAnchorBlock); }
 
+bool insideAnchoredWorld(const CellRegion& region) {
+    return region.x0 >= -kAnchoredCellLimit && region.y0 >= -kAnchoredCellLimit && region.x1 <= kAnchoredCellLimit &&
+           region.y1 <= kAnchoredCellLimit;
+}
+
 CellRegion grownRegion(const CellRegion& region, int margin) {
     return {region.x0 - margin, region.y0 - margin, region.x1 + margin, region.y1 + margin};
 }

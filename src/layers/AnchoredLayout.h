@@ -49,6 +49,9 @@ constexpr int kPieceMargin = 4;
 // positions no longer tell neighbouring cells apart.
 constexpr long long kAnchoredCellLimit = 1LL << 24;
 
+// Whether every cell of `region` lies inside +-kAnchoredCellLimit.
+bool insideAnchoredWorld(const CellRegion& region);
+
 // Lays out `storey` of `layers` (may be null: the storey stays empty) over exactly `region`
 // (1 .. kMaxRegionCells cells, inside +-kAnchoredCellLimit) into `out`; each cell is the
 // anchored cell of the endless world.

@@ -40,12 +40,22 @@ diff -r -q "$out/windows" "$out/junction_maze-whole" >/dev/null && fail "--layou
 "$CLI" export "$root/scenes/junction_maze.xml" --layout windows --out "$out/x.glb" 2>/dev/null &&
     fail "--layout without --region accepted" || pass
 
-# ---- the region map of the cells a window map prints is that map ----
-for focus in 0,0 7,5 13,13; do
-    window=$("$CLI" map "$root/scenes/junction_maze.xml" --storey 2 --focus "$focus")
-    cells=$(head -1 <<<"$window" | sed -E 's/.*cells x (-?[0-9]+)\.\.(-?[0-9]+), y (-?[0-9]+)\.\.(-?[0-9]+).*/\1,\3,\2,\4/')
-    region=$("$CLI" map "$root/scenes/junction_maze.xml" --storey 2 --region "$cells")
-    [ "$window" = "$region" ] && pass || fail "map --region $cells differs from map --focus $focus"
+# ---- a region's map is the same cells and links as those cells of a larger region's map ----
+# Cell (x, y) of a map of x0..x1, y0..y1 is at column 2 (x - x0) and line 2 (y1 - 1 - y) after the
+# first; the lines are compared without the spaces the maps trim at their ends.
+cut_map() {  # map_text x_offset y_offset width height
+    tail -n +2 <<<"$1" | sed -n "$(($3 * 2 + 1)),$((($3 + $5) * 2 - 1))p" |
+        awk -v from="$(($2 * 2 + 1))" -v len="$(($4 * 2 - 1))" '{ s = substr($0, from, len); sub(/ +$/, "", s); print s }'
+}
+for scene in junction_maze shaft_tower blocks_between_rooms; do
+    large=$("$CLI" map "$root/scenes/$scene.xml" --storey 2 --region -40,-40,40,40)
+    for small in -10,-10,10,10 -33,5,-20,39 17,-40,40,-7; do
+        IFS=, read -r x0 y0 x1 y1 <<<"$small"
+        region=$("$CLI" map "$root/scenes/$scene.xml" --storey 2 --region "$small")
+        [ "$(cut_map "$region" 0 0 $((x1 - x0)) $((y1 - y0)))" = \
+            "$(cut_map "$large" $((x0 + 40)) $((40 - y1)) $((x1 - x0)) $((y1 - y0)))" ] &&
+            pass || fail "$scene: map --region $small differs from those cells of -40,-40,40,40"
+    done
 done
 "$CLI" map "$root/scenes/shaft_tower.xml" --region -256,-128,256,128 --png "$out/district.png" &&
     [ "$(identify -format %wx%h "$out/district.png")" = "4096x2048" ] && pass || fail "map --region --png"
@@ -58,7 +68,7 @@ for layout in region windows; do
         fail "a share of a huge bake, --layout $layout"
 done
 msg=$("$CLI" map "$root/scenes/junction_maze.xml" --region 0,0,20000,20000 --png "$out/m.png" 2>&1); code=$?
-[ "$code" -eq 1 ] && grep -q "2^26" <<<"$msg" && pass || fail "a huge region map: exit $code, [$msg]"
+[ "$code" -eq 1 ] && grep -q "at most 8192 cells a side" <<<"$msg" && pass || fail "a huge region map: exit $code, [$msg]"
 msg=$("$CLI" map "$root/scenes/junction_maze.xml" --region 0,0,300,10 2>&1); code=$?
 [ "$code" -eq 1 ] && grep -q -- "--png" <<<"$msg" && pass || fail "a wide text map: exit $code, [$msg]"
 

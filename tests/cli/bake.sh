@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Region bakes as a user runs them: a region of 3 x 3 pieces and 2 storeys shared out over 9
-# GNU Parallel jobs equals the single run byte for byte; the region map of a window's cells is
-# the window's map; what one storey's layout cannot hold is refused before any work.
+# GNU Parallel jobs equals the single run byte for byte; two neighbouring regions baked apart are
+# the bake of both together; a region's map is those cells of a larger one's; a share of a huge
+# region costs its own pieces.
 set -uo pipefail
 CLI=${1:?usage: bake.sh PATH_TO_TOWERLOOM_CLI}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +30,23 @@ for scene in junction_maze shaft_tower; do
     before=$(md5sum "$out/$scene-shared"/* | md5sum)
     "$CLI" "${bake[@]}" --out "$out/$scene-shared/t.glb" --tile 5/9 && [ "$(md5sum "$out/$scene-shared"/* | md5sum)" = "$before" ] &&
         pass || fail "$scene: a share run again changed its files"
+done
+
+# ---- two neighbouring regions baked apart are the bake of both together, byte for byte ----
+for scene in junction_maze shaft_tower blocks_between_rooms; do
+    bake=(export "$root/scenes/$scene.xml" --storeys 0..1 --size 12 --cars --collision --navmesh)
+    "$CLI" "${bake[@]}" --region -24,-12,0,12 --out "$out/$scene-west/t.glb" 2>"$out/err" &&
+        "$CLI" "${bake[@]}" --region 0,-12,36,12 --out "$out/$scene-east/t.glb" 2>>"$out/err" &&
+        "$CLI" "${bake[@]}" --region -24,-12,36,12 --out "$out/$scene-both/t.glb" 2>>"$out/err" ||
+        fail "$scene: neighbouring bakes: $(cat "$out/err")"
+    apart=$( (cd "$out/$scene-west" && ls; cd "$out/$scene-east" && ls) | sort); both=$(cd "$out/$scene-both" && ls | sort)
+    same=1
+    for name in $apart; do
+        cmp -s "$out/$scene-west/$name" "$out/$scene-both/$name" 2>/dev/null ||
+            cmp -s "$out/$scene-east/$name" "$out/$scene-both/$name" || same=0
+    done
+    [ "$(wc -l <<<"$both")" -eq 20 ] && [ "$apart" = "$both" ] && [ "$same" -eq 1 ] && pass ||
+        fail "$scene: the bakes of -24,-12,0,12 and 0,-12,36,12 are not the bake of -24,-12,36,12"
 done
 
 # The window-by-window bake is still there, and it differs from the region's where pieces meet.

@@ -95,6 +95,7 @@ std::shared_ptr<const NavOverlayScene> navOverlayScene(const World& world, const
     request.focusY = shown.minY + 0.5f * static_cast<float>(shown.cellsY);
     request.firstStorey = std::isfinite(storey) && std::fabs(storey) < 1.0e6f ? static_cast<int>(storey) : 0;
     request.lastStorey = request.firstStorey + 1;
+    request.anchored = world.levelCache.anchored();
     return scene;
 }
 

@@ -26,6 +26,10 @@ int ApplicationPanelHost::renderMode() const { return app_.world.renderMode; }
 
 void ApplicationPanelHost::setRenderMode(int mode) { app_.world.renderMode = mode; }
 
+bool ApplicationPanelHost::anchoredWorld() const { return app_.world.levelCache.anchored(); }
+
+void ApplicationPanelHost::setAnchoredWorld(bool on) { app_.world.levelCache.setAnchored(on); }
+
 void ApplicationPanelHost::requestViewRefresh() { app_.requestRefresh(true); }
 
 void ApplicationPanelHost::withAnswer(DialogKind kind, std::function<void()> then) {
@@ -76,7 +80,8 @@ void ApplicationPanelHost::exportScene() {
     const World& world = app_.world;
     const CacheFocus focus = world.cacheFocus();
     // The storeys shown when the button was pressed, whatever moves while the dialog is open.
-    const StoreyExportRequest request = shownStoreys(focus.x, focus.y, focus.storey, focus.cellsX, world.runningTime);
+    StoreyExportRequest request = shownStoreys(focus.x, focus.y, focus.storey, focus.cellsX, world.runningTime);
+    request.anchored = world.levelCache.anchored();
     dialogs_->ask(DialogKind::Export, [this, request] {
         ExportReport report;
         if (exportToGltf(*dialogs_, app_.layers, request, &report) == ExportResult::Exported) {

@@ -27,6 +27,8 @@ public:
     void setViewMode(int mode) override;
     int renderMode() const override;
     void setRenderMode(int mode) override;
+    bool anchoredWorld() const override;
+    void setAnchoredWorld(bool on) override;
     void requestViewRefresh() override;
     void loadScene() override;
     void saveScene() override;

@@ -1,5 +1,8 @@
 #include "building/RegionPiece.h"
 
+#include <cmath>
+
+#include "layers/AnchoredLayout.h"
 #include "layers/LevelGrid.h"
 #include "layers/RegionLayout.h"
 
@@ -33,6 +36,17 @@ void cutPiece(const RegionLayout& region, const PieceCells& piece, LevelGrid& gr
             facts[i][j] = neighbourFacts(region, ri, rj);
         }
     }
+}
+
+void cutAnchoredWindow(const LayerManager* layers, const GridMapping& mapping, int storey, LevelGrid& grid,
+                       NeighbourFactsTable& facts) {
+    // Window corners are whole numbers well inside int range (a window only follows its focus).
+    const auto corner = [](float v) { return static_cast<int>(std::fmax(std::fmin(std::floor(v), 1.0e9f), -1.0e9f)); };
+    const CellRegion cells{corner(mapping.minX), corner(mapping.minY), corner(mapping.minX) + mapping.cellsX,
+                           corner(mapping.minY) + mapping.cellsY};
+    RegionLayout layout;
+    layOutAnchored(layers, grownRegion(cells, kPieceMargin), storey, layout);
+    cutPiece(layout, {kPieceMargin, kPieceMargin, mapping.cellsX, mapping.cellsY}, grid, facts);
 }
 
 }  // namespace towerloom

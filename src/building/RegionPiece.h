@@ -9,8 +9,10 @@
 
 namespace towerloom {
 
+class LayerManager;
 class LevelGrid;
 class RegionLayout;
+struct GridMapping;
 
 struct PieceCells {
     int i0 = 0, j0 = 0;         // first cell of the piece, region indices
@@ -20,5 +22,11 @@ struct PieceCells {
 // Fills `grid` (cleared first) with the piece's cells and `facts` with their neighbour facts.
 // Covered cells whose centre lies outside the piece keep no owner (they are never built).
 void cutPiece(const RegionLayout& region, const PieceCells& piece, LevelGrid& grid, NeighbourFactsTable& facts);
+
+// Fills `grid` and `facts` with the anchored layout's cells of the window `mapping` (whole cells,
+// one a world unit, as windowAround makes them) of `storey`: the window as a bake or a game gets
+// it, rather than the window's own layout.
+void cutAnchoredWindow(const LayerManager* layers, const GridMapping& mapping, int storey, LevelGrid& grid,
+                       NeighbourFactsTable& facts);
 
 }  // namespace towerloom

@@ -142,13 +142,18 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
     ExportNode collision{"collision", {}};
     auto grid = std::make_unique<LevelGrid>();
     auto built = std::make_unique<BuiltStorey>();
+    auto facts = std::make_unique<NeighbourFactsTable>();
     for (long s = request.firstStorey; s <= request.lastStorey; ++s) {
         const int storey = static_cast<int>(s);
         const GridMapping mapping =
             windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
         built->clear();
-        generateStorey(*grid, &layers, mapping, storey);
-        addStorey(scene, cars, collision, *grid, *built, layers, storey, request, nullptr);
+        if (request.anchored)
+            cutAnchoredWindow(&layers, mapping, storey, *grid, *facts);
+        else
+            generateStorey(*grid, &layers, mapping, storey);
+        addStorey(scene, cars, collision, *grid, *built, layers, storey, request,
+                  request.anchored ? facts.get() : nullptr);
         if (progress) progress(s - request.firstStorey + 1, total);
     }
     addExtraNodes(scene, cars, collision, request);

@@ -24,6 +24,7 @@ struct StoreyExportRequest {
     bool cars = false;
     bool collision = false;
     std::int64_t carTimeMs = 0;  // running time the cars are placed at (the command line: 0)
+    bool anchored = false;       // the anchored world's cells of each window, not the window's own layout
 };
 
 // The storeys a view shows: the storey at `storeyPosition` (whole storeys are floors), and the

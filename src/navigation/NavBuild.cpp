@@ -32,6 +32,7 @@ private:
 
 struct BuiltLevel {
     std::unique_ptr<LevelGrid> layout = std::make_unique<LevelGrid>();
+    std::unique_ptr<NeighbourFactsTable> facts = std::make_unique<NeighbourFactsTable>();
     std::unique_ptr<BuiltStorey> built = std::make_unique<BuiltStorey>();
     GridMapping mapping;
     int storey = 0;
@@ -40,9 +41,13 @@ struct BuiltLevel {
         storey = at;
         mapping = windowAround(request.focusX, request.focusY, size, size, static_cast<float>(at));
         built->clear();
-        generateStorey(*layout, &layers, mapping, at);
+        if (request.anchored)
+            cutAnchoredWindow(&layers, mapping, at, *layout, *facts);
+        else
+            generateStorey(*layout, &layers, mapping, at);
         NoParts parts;
-        buildStorey(*layout, *built, layers, parts, 0, storeyFloorZ(at), nullptr, true);
+        buildStorey(*layout, *built, layers, parts, 0, storeyFloorZ(at), nullptr, true,
+                    request.anchored ? facts.get() : nullptr);
     }
 };
 
@@ -178,6 +183,7 @@ NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequ
         piece.above = hasAbove ? above.built.get() : nullptr;
         piece.storey = current.storey;
         piece.cells = result.cells;
+        piece.facts = request.anchored ? current.facts.get() : nullptr;
         NavTile tile = buildNavTile(piece, grid, static_cast<int>(s - request.firstStorey));
         if (!tile.data.empty()) {
             ++result.tiles;

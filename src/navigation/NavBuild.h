@@ -19,6 +19,7 @@ struct NavBuildRequest {
     float focusX = 0.0f;  // focus cell, as the level cache is handed it
     float focusY = 0.0f;
     int windowSize = 16;  // normalised as the level cache does (4 .. 28, multiple of 4)
+    bool anchored = false;  // the anchored world's cells of the window, not the window's own layout
 };
 
 struct NavBuildResult {

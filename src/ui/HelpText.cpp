@@ -73,6 +73,10 @@ const ControlTip kControlTips[] = {
     {"Top-down/character view", "Switches between the top-down camera and walking in first person (key g)."},
     {"Solid Rendering", "Draws the structure with lit, solid surfaces."},
     {"Wireframe", "Draws only the edges of the structure."},
+    {"Anchored world (as baked)",
+     "Shows the endless world's own cells around the focus, exactly as a region bake, a map or a game "
+     "gets them, instead of the window's layout: links are made in blocks of 8 x 8 cells, so they can "
+     "differ near the window's edges. F4 and \"Export to glTF\" follow it. Not saved with the scene."},
     {"Undo", "Takes back the last change to the scene (Ctrl + Z)."},
     {"Redo", "Makes again the change last taken back (Ctrl + Shift + Z or Ctrl + Y)."},
     {"Load from XML", "Loads a scene from a file, replacing this one once the file proves good (key l)."},

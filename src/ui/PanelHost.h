@@ -44,6 +44,12 @@ public:
 
     // Shows or hides the help overlay over the view (never saved, not an undo step).
     virtual void toggleHelp() {}
+
+    // Whether the 3D view, the reachability overlay and "Export to glTF" show the anchored world
+    // around the focus (as a bake or a game gets it) instead of the window's own layout; never
+    // saved, off at start, not an undo step.
+    virtual bool anchoredWorld() const { return false; }
+    virtual void setAnchoredWorld(bool) {}
 };
 
 }  // namespace towerloom

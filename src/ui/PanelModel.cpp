@@ -313,6 +313,13 @@ void PanelModel::onRenderModeChanged(int mode) {
     host_.requestViewRefresh();
 }
 
+bool PanelModel::anchoredWorld() const { return host_.anchoredWorld(); }
+
+void PanelModel::onAnchoredWorldChanged(bool on) {
+    host_.setAnchoredWorld(on);
+    host_.requestViewRefresh();
+}
+
 void PanelModel::onLoad() { host_.loadScene(); }
 
 void PanelModel::onSave() { host_.saveScene(); }

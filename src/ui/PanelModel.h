@@ -120,6 +120,8 @@ public:
     bool inverse() const;
     int windowSize() const { return windowSize_; }  // the World's size as the 3D view uses it
     int renderMode() const { return renderMode_; }
+    bool anchoredWorld() const;
+    void onAnchoredWorldChanged(bool on);
     // Grows whenever valueText() is set (also to the same text), so a view can drop an edit in progress.
     unsigned valueRevision() const { return valueRevision_; }
 

@@ -317,6 +317,9 @@ void PanelView::drawVisual() {
     ImGui::SameLine();
     if (ImGui::RadioButton("Wireframe", m.renderMode() == 1)) choose([&m] { m.onRenderModeChanged(1); });
     tip("Wireframe");
+    bool anchored = m.anchoredWorld();
+    if (ImGui::Checkbox("Anchored world (as baked)", &anchored)) choose([&m, anchored] { m.onAnchoredWorldChanged(anchored); });
+    tip("Anchored world (as baked)");
     endFrame(visual, visualTitle);
 }
 

@@ -6,6 +6,7 @@
 
 #include "building/BuiltStorey.h"
 #include "building/MeshBuilder.h"
+#include "building/RegionPiece.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
 #include "layers/StoreyWindow.h"
@@ -38,9 +39,10 @@ GlStoreyCompiler::~GlStoreyCompiler() = default;
 bool GlStoreyCompiler::createResources(GlResources& res) { return res.createResources(); }
 
 void GlStoreyCompiler::buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                                   unsigned partBase, float z, VehicleObservers* observers, bool partsKept) {
+                                   unsigned partBase, float z, VehicleObservers* observers, bool partsKept,
+                                   const NeighbourFactsTable* facts) {
     BufferedDisplay display(*buffers_);
-    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, partBase, z, observers, partsKept);
+    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, partBase, z, observers, partsKept, facts);
 }
 
 void GlStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
@@ -62,6 +64,8 @@ LevelCache::LevelCache(std::unique_ptr<StoreyCompiler> compiler)
     upperGrid_ = std::make_unique<LevelGrid>();
     lowerBuilt_ = std::make_unique<BuiltStorey>();
     upperBuilt_ = std::make_unique<BuiltStorey>();
+    lowerFacts_ = std::make_unique<NeighbourFactsTable>();
+    upperFacts_ = std::make_unique<NeighbourFactsTable>();
     lowerGrid_->clear();
     upperGrid_->clear();
 }
@@ -91,13 +95,14 @@ WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
 }
 
 bool LevelCache::holds(const Content& content, int storey) const {
-    return content.filled && content.storey == storey && content.minX == mapping_.minX &&
+    return content.filled && content.anchored == anchored_ && content.storey == storey && content.minX == mapping_.minX &&
            content.minY == mapping_.minY && content.cellsX == mapping_.cellsX && content.cellsY == mapping_.cellsY;
 }
 
 void LevelCache::swapGrids() {
     std::swap(lowerGrid_, upperGrid_);
     std::swap(lowerBuilt_, upperBuilt_);
+    std::swap(lowerFacts_, upperFacts_);
     std::swap(lowerContent_, upperContent_);
     std::swap(lowerParts_, upperParts_);
 }
@@ -110,7 +115,12 @@ void LevelCache::clearGrid(LevelGrid& grid, BuiltStorey& built, Content& content
 
 void LevelCache::fill(LevelGrid& grid, BuiltStorey& built, Content& content, int storey) {
     built.clear();
-    generateStorey(grid, layers_, mapping_, storey);
+    NeighbourFactsTable& facts = &grid == lowerGrid_.get() ? *lowerFacts_ : *upperFacts_;
+    if (anchored_)
+        cutAnchoredWindow(layers_, mapping_, storey, grid, facts);
+    else
+        generateStorey(grid, layers_, mapping_, storey);
+    content.anchored = anchored_;
     content.filled = true;
     content.storey = storey;
     content.minX = mapping_.minX;
@@ -173,7 +183,9 @@ bool LevelCache::update(bool force, const CacheFocus& focus) {
     const float base = std::floor(p);
     // A forced refresh may follow a change of the layers' parts or materials: everything is recorded.
     const auto build = [&](LevelGrid& grid, BuiltStorey& built, Content& content, unsigned partBase, float z) {
-        compiler_->buildStorey(grid, built, layers_, partBase, z, observers_, content.recorded && !force);
+        const NeighbourFactsTable* facts =
+            content.anchored ? (&grid == lowerGrid_.get() ? lowerFacts_.get() : upperFacts_.get()) : nullptr;
+        compiler_->buildStorey(grid, built, layers_, partBase, z, observers_, content.recorded && !force, facts);
         content.recorded = true;
     };
     if (!isWhole(p)) build(*upperGrid_, *upperBuilt_, upperContent_, upperParts_, (base + 1.0f) * 2.0f);

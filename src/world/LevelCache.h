@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "building/CellPieces.h"
 #include "layers/GridMapping.h"
 #include "layers/StoreyWindow.h"
 #include "persistence/WorldSettings.h"
@@ -50,8 +51,10 @@ public:
     // Records parts partBase.. for the layout `grid` drawn at height z, makes its shapes and its
     // cars into `built` and sets built.ready. `observers` (not owned, may be null) is handed to every car.
     // partsKept: the parts already hold this layout at z; they stay, only shapes and cars are made.
+    // `facts` (may be null: from the grid) are the cells' neighbour facts.
     virtual void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers, unsigned partBase,
-                             float z, VehicleObservers* observers, bool partsKept) = 0;
+                             float z, VehicleObservers* observers, bool partsKept,
+                             const NeighbourFactsTable* facts) = 0;
     // Replays the parts of a built storey with the material textures, then its cars with entityTexture.
     virtual void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,
                             unsigned partBase, unsigned entityTexture) = 0;
@@ -65,7 +68,7 @@ public:
     ~GlStoreyCompiler() override;
     bool createResources(GlResources& res) override;
     void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers, unsigned partBase, float z,
-                     VehicleObservers* observers, bool partsKept) override;
+                     VehicleObservers* observers, bool partsKept, const NeighbourFactsTable* facts) override;
     void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res, unsigned partBase,
                     unsigned entityTexture) override;
 
@@ -87,6 +90,10 @@ public:
     // Layers that fill the storeys (not owned; null: storeys stay empty) and the list handed to cars.
     void setLayers(const LayerManager* layers) { layers_ = layers; }
     void setVehicleObservers(VehicleObservers* observers) { observers_ = observers; }
+    // Whether the storeys are the anchored world's cells of the window (as a bake gets them)
+    // instead of the window's own layout; the next update after a change regenerates both.
+    void setAnchored(bool anchored) { anchored_ = anchored; }
+    bool anchored() const { return anchored_; }
 
     // Creates the GL objects on first use, regenerates what the focus requires (everything when
     // force), rebuilds both storeys when anything was regenerated and advances the cars. A storey
@@ -136,6 +143,7 @@ private:
         int cellsX = 0;
         int cellsY = 0;
         bool recorded = false;  // the grid's parts hold this content's geometry
+        bool anchored = false;  // cut from the anchored layout, with its neighbour facts
     };
 
     void swapGrids();
@@ -149,6 +157,9 @@ private:
     std::unique_ptr<LevelGrid> upperGrid_;
     std::unique_ptr<BuiltStorey> lowerBuilt_;
     std::unique_ptr<BuiltStorey> upperBuilt_;
+    std::unique_ptr<NeighbourFactsTable> lowerFacts_;  // an anchored grid's neighbour facts
+    std::unique_ptr<NeighbourFactsTable> upperFacts_;
+    bool anchored_ = false;
     Content lowerContent_;
     Content upperContent_;
     unsigned lowerParts_ = 0;

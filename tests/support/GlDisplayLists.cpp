@@ -38,9 +38,10 @@ bool GlListStoreyCompiler::createResources(GlResources& res) {
 }
 
 void GlListStoreyCompiler::buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers,
-                                       unsigned partBase, float z, VehicleObservers* observers, bool partsKept) {
+                                       unsigned partBase, float z, VehicleObservers* observers, bool partsKept,
+                                       const NeighbourFactsTable* facts) {
     GlDisplayLists display;
-    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, partBase, z, observers, partsKept);
+    towerloom::buildStorey(grid, built, layersOrEmpty(layers), display, partBase, z, observers, partsKept, facts);
 }
 
 void GlListStoreyCompiler::drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res,

@@ -50,7 +50,7 @@ public:
         return true;
     }
     void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager*, unsigned partBase, float z,
-                     VehicleObservers*, bool partsKept) override {
+                     VehicleObservers*, bool partsKept, const NeighbourFactsTable*) override {
         built.ready = true;
         log_.builds.push_back({&grid, &built, partBase, z, partsKept});
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "building/BuiltStorey.h"
+#include "layers/AnchoredLayout.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
 #include "world/LevelCache.h"
@@ -111,6 +112,35 @@ protected:
     CompilerLog log;
     std::unique_ptr<LevelCache> cache;
 };
+
+// The anchored world's cells of the cache's window, as a bake lays them out.
+std::vector<unsigned> anchoredLayout(const LayerManager& layers, const GridMapping& window, int storey) {
+    RegionLayout region;
+    const int x0 = static_cast<int>(window.minX), y0 = static_cast<int>(window.minY);
+    layOutAnchored(&layers, {x0, y0, x0 + window.cellsX, y0 + window.cellsY}, storey, region);
+    std::vector<unsigned> out;
+    for (int i = 0; i < kGridSide; ++i)
+        for (int j = 0; j < kGridSide; ++j) {
+            const bool inside = i < window.cellsX && j < window.cellsY;
+            out.push_back(inside ? region.cell(i, j).kind * 16u + region.cell(i, j).links : 0u);
+        }
+    return out;
+}
+
+TEST_F(LevelCacheTest, AnchoredWorldFillsBothStoreysWithTheBakedCellsAndBack) {
+    refreshAt(3.5f);
+    cache->setAnchored(true);
+    ASSERT_TRUE(refreshAt(3.5f, true));
+    EXPECT_EQ(layoutOf(cache->lowerGrid()), anchoredLayout(layers, cache->mapping(), 3));
+    EXPECT_EQ(layoutOf(cache->upperGrid()), anchoredLayout(layers, cache->mapping(), 4));
+    // A storey move keeps the anchored storey it already holds and fills the new one anchored.
+    refreshAt(4.5f);
+    EXPECT_EQ(layoutOf(cache->lowerGrid()), anchoredLayout(layers, cache->mapping(), 4));
+    EXPECT_EQ(layoutOf(cache->upperGrid()), anchoredLayout(layers, cache->mapping(), 5));
+    cache->setAnchored(false);
+    refreshAt(4.5f, true);
+    EXPECT_EQ(layoutOf(cache->lowerGrid()), storeyLayout(4));
+}
 
 TEST_F(LevelCacheTest, NeighbouringStoreysDifferSoContentsIdentifyThem) {
     refreshAt(3.0f);

@@ -18,7 +18,7 @@ struct NavBuildRequest {
     int lastStorey = 0;   // inclusive, >= firstStorey
     float focusX = 0.0f;  // focus cell, as the level cache is handed it
     float focusY = 0.0f;
-    int windowSize = 16;  // normalised as the level cache does (4 .. 28, multiple of 4)
+    int windowSize = 16;    // normalised as the level cache does (4 .. 28, multiple of 4)
     bool anchored = false;  // the anchored world's cells of the window, not the window's own layout
 };
 

@@ -318,7 +318,8 @@ void PanelView::drawVisual() {
     if (ImGui::RadioButton("Wireframe", m.renderMode() == 1)) choose([&m] { m.onRenderModeChanged(1); });
     tip("Wireframe");
     bool anchored = m.anchoredWorld();
-    if (ImGui::Checkbox("Anchored world (as baked)", &anchored)) choose([&m, anchored] { m.onAnchoredWorldChanged(anchored); });
+    if (ImGui::Checkbox("Anchored world (as baked)", &anchored))
+        choose([&m, anchored] { m.onAnchoredWorldChanged(anchored); });
     tip("Anchored world (as baked)");
     endFrame(visual, visualTitle);
 }

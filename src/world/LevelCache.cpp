@@ -95,8 +95,9 @@ WindowChange LevelCache::computeWindow(const CacheFocus& focus) {
 }
 
 bool LevelCache::holds(const Content& content, int storey) const {
-    return content.filled && content.anchored == anchored_ && content.storey == storey && content.minX == mapping_.minX &&
-           content.minY == mapping_.minY && content.cellsX == mapping_.cellsX && content.cellsY == mapping_.cellsY;
+    return content.filled && content.anchored == anchored_ && content.storey == storey &&
+           content.minX == mapping_.minX && content.minY == mapping_.minY && content.cellsX == mapping_.cellsX &&
+           content.cellsY == mapping_.cellsY;
 }
 
 void LevelCache::swapGrids() {

@@ -34,8 +34,7 @@ class GlListStoreyCompiler : public StoreyCompiler {
 public:
     bool createResources(GlResources& res) override;
     void buildStorey(const LevelGrid& grid, BuiltStorey& built, const LayerManager* layers, unsigned partBase, float z,
-                     VehicleObservers* observers, bool partsKept,
-                     const NeighbourFactsTable* facts) override;
+                     VehicleObservers* observers, bool partsKept, const NeighbourFactsTable* facts) override;
     void drawStorey(const BuiltStorey& built, const LayerManager* layers, const GlResources& res, unsigned partBase,
                     unsigned entityTexture) override;
 };

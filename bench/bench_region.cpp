@@ -1,6 +1,8 @@
 // Region layouts: one storey of each example scene laid out over 1024 x 1024 cells (time and
-// bytes a cell), and a bake of 9 pieces of 28 x 28 cells cut from one region layout against the
-// same 9 pieces laid out window by window.
+// bytes a cell), by the whole-region forest and by the anchored layout; a bake of 9 pieces of
+// 28 x 28 cells cut from one region layout against the same 9 pieces laid out window by window;
+// and one share of a bake of a 1,000 x 1,000 region against a share of as many pieces of a
+// 1,000,000 x 1,000,000 region.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,9 +10,11 @@
 
 #include "../tests/persistence/scene_fake_host.h"
 #include "building/RegionPiece.h"
+#include "export/AnchoredPiece.h"
 #include "export/BakePlan.h"
 #include "export/SceneWriters.h"
 #include "export/StoreyExport.h"
+#include "layers/AnchoredLayout.h"
 #include "layers/RegionLayout.h"
 #include "persistence/SceneWorkflows.h"
 #include "platform/DialogsScripted.h"
@@ -45,6 +49,44 @@ void BM_RegionLayout1024(benchmark::State& state) {
         static_cast<double>(layout.bytesHeld()) / static_cast<double>(region.cellCount());
 }
 BENCHMARK(BM_RegionLayout1024)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_AnchoredLayout1024(benchmark::State& state) {
+    Scene scene(kScenes[state.range(0)]);
+    state.SetLabel(kScenes[state.range(0)]);
+    const CellRegion region{-512, -512, 512, 512};
+    RegionLayout layout;
+    for (auto _ : state) {
+        layOutAnchored(&scene.host.manager, region, 2, layout);
+        benchmark::DoNotOptimize(layout.cell(0, 0));
+    }
+    // The layout holds its working area: the region, the blocks beside it and the apron.
+    state.counters["bytes_per_cell"] =
+        static_cast<double>(layout.bytesHeld()) / static_cast<double>(region.cellCount());
+}
+BENCHMARK(BM_AnchoredLayout1024)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// One share of 9 pieces of 28 x 28 cells (built and written as glb bytes, as `export --region
+// --tile` does) from the middle of a region of range(1) cells a side.
+void BM_BakeShare(benchmark::State& state) {
+    Scene scene(kScenes[state.range(0)]);
+    const int half = static_cast<int>(state.range(1) / 2);
+    state.SetLabel(std::string(kScenes[state.range(0)]) + " region " + std::to_string(state.range(1)) + "^2");
+    const BakePlan plan({-half, -half, half, half}, {0, 0}, 28);
+    constexpr long long kSharePieces = 9;
+    const long long first = plan.pieceCount() / 2;
+    StoreyExportRequest request;
+    request.cars = true;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (long long k = first; k < first + kSharePieces; ++k) {
+            const BakePiece piece = plan.piece(k);
+            bytes +=
+                writeGltf(exportAnchoredPiece(scene.host.manager, piece.cells, piece.storey, request), true).size();
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_BakeShare)->ArgsProduct({{0, 1, 2}, {1000, 1000000}})->Unit(benchmark::kMillisecond);
 
 // Nine 28-cell pieces of one storey, built and written as glb bytes; range(1): 0 windows, 1 region.
 void BM_NinePieceBake(benchmark::State& state) {

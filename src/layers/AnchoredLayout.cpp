@@ -1,6 +1,7 @@
 #include "layers/AnchoredLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "layers/LayerManager.h"
@@ -10,8 +11,6 @@ namespace towerloom {
 namespace {
 
 constexpr long long kAnchorBlock = kAnchorBlockCells;
-
-long long floorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // A small disjoint set over the groups met along one block side, named by their roots in the
 // blocks' own disjoint set.
@@ -52,7 +51,13 @@ class AnchoredLinker {
 public:
     AnchoredLinker(RegionLayout& area, const std::vector<RegionLayout::PlacementJoin>& joins, const CellRegion& blocks,
                    std::vector<std::uint8_t>* forest)
-        : area_(area), joins_(joins), blocks_(blocks), forest_(forest) {
+        : area_(area),
+          joins_(joins),
+          bx0_(blockOf(blocks.x0)),
+          bx1_(blockOf(blocks.x1 - 1LL)),
+          by0_(blockOf(blocks.y0)),
+          by1_(blockOf(blocks.y1 - 1LL)),
+          forest_(forest) {
         const CellRegion& region = area.region();
         columnBlock_.resize(static_cast<std::size_t>(area.extentX()));
         rowBlock_.resize(static_cast<std::size_t>(area.extentY()));
@@ -62,21 +67,14 @@ public:
 
     void link() {
         linkInsideBlocks();
-        const long long bx0 = anchorBlockOf(blocks_.x0), bx1 = anchorBlockOf(blocks_.x1 - 1);
-        const long long by0 = anchorBlockOf(blocks_.y0), by1 = anchorBlockOf(blocks_.y1 - 1);
         sortCrossJoins();
-        for (long long by = by0; by <= by1; ++by)
-            for (long long bx = bx0 - 1; bx <= bx1; ++bx) linkAcrossSide(bx, by, true);
-        for (long long by = by0 - 1; by <= by1; ++by)
-            for (long long bx = bx0; bx <= bx1; ++bx) linkAcrossSide(bx, by, false);
+        for (int by = by0_; by <= by1_; ++by)
+            for (int bx = bx0_ - 1; bx <= bx1_; ++bx) linkAcrossSide(bx, by, true);
+        for (int by = by0_ - 1; by <= by1_; ++by)
+            for (int bx = bx0_; bx <= bx1_; ++bx) linkAcrossSide(bx, by, false);
     }
 
 private:
-    struct CrossJoin {
-        long long key;  // the side: lower block and axis
-        std::size_t a, b;
-    };
-
     static int blockOf(long long cell) { return static_cast<int>(anchorBlockOf(cell)); }
     int columnBlock(int i) const { return columnBlock_[static_cast<std::size_t>(i)]; }
     int rowBlock(int j) const { return rowBlock_[static_cast<std::size_t>(j)]; }
@@ -101,79 +99,137 @@ private:
             made = static_cast<std::uint8_t>(made | bits);
         }
     }
-    // The side between block (bx, by) and the next one along x (alongX) or y, as a key.
-    static long long sideKey(long long bx, long long by, bool alongX) {
-        return ((bx + (1LL << 28)) << 30 | (by + (1LL << 28))) << 1 | (alongX ? 1 : 0);
+    // The side between block (bx, by) and the next one along x (alongX) or y that link() links,
+    // numbered from 0; -1 for any other side.
+    int sideIndex(int bx, int by, bool alongX) const {
+        const int columns = bx1_ - bx0_ + 1, rows = by1_ - by0_ + 1;
+        if (alongX) {
+            if (bx < bx0_ - 1 || bx > bx1_ || by < by0_ || by > by1_) return -1;
+            return (by - by0_) * (columns + 1) + (bx - bx0_ + 1);
+        }
+        if (bx < bx0_ || bx > bx1_ || by < by0_ - 1 || by > by1_) return -1;
+        return rows * (columns + 1) + (by - by0_ + 1) * columns + (bx - bx0_);
+    }
+    int sideCount() const {
+        const int columns = bx1_ - bx0_ + 1, rows = by1_ - by0_ + 1;
+        return rows * (columns + 1) + (rows + 1) * columns;
     }
 
     // The forest inside every block: the window's scan, neighbours only within the cell's block.
+    // The forest inside every block linked, and inside the blocks beside them.
     void linkInsideBlocks() {
-        const int extentX = area_.extentX(), extentY = area_.extentY();
-        for (int i = 0; i < extentX; ++i) {
-            for (int j = 0; j < extentY; ++j) {
-                if (!occupied(i, j)) continue;
-                if (i > 0 && sameBlock(i, j, i - 1, j) && occupied(i - 1, j) && sameOwner(i, j, i - 1, j))
-                    area_.join({i, j}, {i - 1, j});
-                if (j > 0 && sameBlock(i, j, i, j - 1) && occupied(i, j - 1) && sameOwner(i, j, i, j - 1))
-                    area_.join({i, j}, {i, j - 1});
+        for (int by = by0_ - 1; by <= by1_ + 1; ++by)
+            for (int bx = bx0_ - 1; bx <= bx1_ + 1; ++bx) linkInsideBlock(bx, by);
+    }
+
+    // One block's forest, in a disjoint set of the block's own cells. Placement has united what it
+    // joined inside the block (so every group's root lies in it); the cells of a feature whose
+    // centre lies in another block are united here, where they meet. The block's groups are
+    // written back to the area's disjoint set, each cell under its group's root.
+    void linkInsideBlock(int bx, int by) {
+        constexpr int kSide = kAnchorBlockCells;
+        const CellRegion& region = area_.region();
+        const int i0 = static_cast<int>(static_cast<long long>(bx) * kSide - region.x0);
+        const int j0 = static_cast<int>(static_cast<long long>(by) * kSide - region.y0);
+        std::array<std::uint8_t, kSide * kSide> parent{};
+        const auto find = [&parent](int at) {
+            while (parent[static_cast<std::size_t>(at)] != at) {
+                parent[static_cast<std::size_t>(at)] = parent[parent[static_cast<std::size_t>(at)]];
+                at = parent[static_cast<std::size_t>(at)];
+            }
+            return at;
+        };
+        const auto unite = [&](int a, int b) {
+            parent[static_cast<std::size_t>(find(a))] = static_cast<std::uint8_t>(find(b));
+        };
+        for (int u = 0; u < kSide; ++u) {
+            for (int v = 0; v < kSide; ++v) {
+                const std::size_t at = area_.index(i0 + u, j0 + v);
+                auto& local = parent[static_cast<std::size_t>(u * kSide + v)];
+                if (area_.parent_[at] < 0) {  // most cells: no join of placement
+                    local = static_cast<std::uint8_t>(u * kSide + v);
+                    continue;
+                }
+                const GridIndex root = cellAt(static_cast<std::size_t>(area_.findRoot(at)));
+                local = static_cast<std::uint8_t>((root.i - i0) * kSide + (root.j - j0));
             }
         }
-        for (const RegionLayout::PlacementJoin& join : joins_) {
-            const GridIndex a = cellAt(join.neighbour), b = cellAt(join.centre);
-            if (sameBlock(a.i, a.j, b.i, b.j)) area_.join(a, b);
+        for (int u = 0; u < kSide; ++u) {
+            for (int v = 0; v < kSide; ++v) {
+                const int i = i0 + u, j = j0 + v;
+                if (area_.cell(i, j).kind != kCovered) continue;
+                const GridIndex owner = area_.centreOf(i, j);
+                if (sameBlock(i, j, owner.i, owner.j)) continue;
+                if (u > 0 && occupied(i - 1, j) && sameOwner(i, j, i - 1, j)) unite(u * kSide + v, (u - 1) * kSide + v);
+                if (v > 0 && occupied(i, j - 1) && sameOwner(i, j, i, j - 1)) unite(u * kSide + v, u * kSide + v - 1);
+            }
         }
-        // Directions in the order the touching cells are visited: -x, +x, -y, +y.
+        // The window's scan: x outer, y inner; neighbours -x, +x, -y, +y.
         constexpr int kOrder[4] = {3, 1, 2, 0};
-        for (int i = 0; i < extentX; ++i) {
-            for (int j = 0; j < extentY; ++j) {
+        for (int u = 0; u < kSide; ++u) {
+            for (int v = 0; v < kSide; ++v) {
+                const int i = i0 + u, j = j0 + v;
                 if (!occupied(i, j) || area_.cell(i, j).links == 0) continue;
                 for (int d : kOrder) {
-                    const int ni = i + kDirections[d].di, nj = j + kDirections[d].dj;
-                    if (!area_.contains(ni, nj) || !sameBlock(i, j, ni, nj) || !occupied(ni, nj)) continue;
-                    if (area_.sameGroup({ni, nj}, {i, j})) continue;
-                    if (area_.cell(ni, nj).links != 0) addLinks(ni, nj, linkBit(oppositeDirection(d)));
+                    const int nu = u + kDirections[d].di, nv = v + kDirections[d].dj;
+                    if (nu < 0 || nv < 0 || nu >= kSide || nv >= kSide || !occupied(i0 + nu, j0 + nv)) continue;
+                    if (find(nu * kSide + nv) == find(u * kSide + v)) continue;
+                    if (area_.cell(i0 + nu, j0 + nv).links != 0)
+                        addLinks(i0 + nu, j0 + nv, linkBit(oppositeDirection(d)));
                     addLinks(i, j, linkBit(d));
-                    area_.join({ni, nj}, {i, j});
+                    unite(nu * kSide + nv, u * kSide + v);
                 }
             }
         }
+        for (int at = 0; at < kSide * kSide; ++at) {
+            const int root = find(at);
+            area_.parent_[area_.index(i0 + at / kSide, j0 + at % kSide)] =
+                root == at ? -1 : static_cast<std::int32_t>(area_.index(i0 + root / kSide, j0 + root % kSide));
+        }
     }
 
-    // Placement's joins between two blocks that share a side, by side.
+    // The side of two blocks a join of placement crosses, or -1.
+    int sideOf(const RegionLayout::PlacementJoin& join) const {
+        const GridIndex a = cellAt(join.neighbour), b = cellAt(join.centre);
+        const int ax = columnBlock(a.i), ay = rowBlock(a.j), bx = columnBlock(b.i), by = rowBlock(b.j);
+        if (ay == by && std::abs(ax - bx) == 1) return sideIndex(std::min(ax, bx), ay, true);
+        if (ax == bx && std::abs(ay - by) == 1) return sideIndex(ax, std::min(ay, by), false);
+        return -1;
+    }
+
+    // Placement's joins between two blocks that share a side, by side (a counting sort).
     void sortCrossJoins() {
+        sideStart_.assign(static_cast<std::size_t>(sideCount()) + 1, 0);
         for (const RegionLayout::PlacementJoin& join : joins_) {
-            const GridIndex a = cellAt(join.neighbour), b = cellAt(join.centre);
-            const int ax = columnBlock(a.i), ay = rowBlock(a.j), bx = columnBlock(b.i), by = rowBlock(b.j);
-            if (ax == bx && ay == by) continue;
-            if (ay == by && std::abs(ax - bx) == 1)
-                crossJoins_.push_back({sideKey(std::min(ax, bx), ay, true), join.neighbour, join.centre});
-            else if (ax == bx && std::abs(ay - by) == 1)
-                crossJoins_.push_back({sideKey(ax, std::min(ay, by), false), join.neighbour, join.centre});
+            const int side = sideOf(join);
+            if (side >= 0) ++sideStart_[static_cast<std::size_t>(side) + 1];
         }
-        std::sort(crossJoins_.begin(), crossJoins_.end(),
-                  [](const CrossJoin& l, const CrossJoin& r) { return l.key < r.key; });
+        for (std::size_t k = 1; k < sideStart_.size(); ++k) sideStart_[k] += sideStart_[k - 1];
+        crossJoins_.resize(sideStart_.back());
+        std::vector<std::size_t> next(sideStart_.begin(), sideStart_.end() - 1);
+        for (const RegionLayout::PlacementJoin& join : joins_) {
+            const int side = sideOf(join);
+            if (side >= 0) crossJoins_[next[static_cast<std::size_t>(side)]++] = join;
+        }
     }
 
     // Links the groups of block (bx, by) and the next block along x (alongX) or y that touch
     // across their common side.
-    void linkAcrossSide(long long bx, long long by, bool alongX) {
+    void linkAcrossSide(int bx, int by, bool alongX) {
         const CellRegion& region = area_.region();
         // The side's first cell pair: `inner` in the lower block, one step along the axis beyond.
-        const int i0 =
-            static_cast<int>(alongX ? (bx + 1) * kAnchorBlock - 1 - region.x0 : bx * kAnchorBlock - region.x0);
-        const int j0 =
-            static_cast<int>(alongX ? by * kAnchorBlock - region.y0 : (by + 1) * kAnchorBlock - 1 - region.y0);
+        const long long x = bx, y = by;
+        const int i0 = static_cast<int>(alongX ? (x + 1) * kAnchorBlock - 1 - region.x0 : x * kAnchorBlock - region.x0);
+        const int j0 = static_cast<int>(alongX ? y * kAnchorBlock - region.y0 : (y + 1) * kAnchorBlock - 1 - region.y0);
         const int stepI = alongX ? 0 : 1, stepJ = alongX ? 1 : 0;
         const int acrossI = alongX ? 1 : 0, acrossJ = alongX ? 0 : 1;
         const unsigned forward = alongX ? kLinkPlusX : kLinkPlusY;
         const unsigned backward = alongX ? kLinkMinusX : kLinkMinusY;
 
         groups_.clear();
-        const long long key = sideKey(bx, by, alongX);
-        const auto first = std::lower_bound(crossJoins_.begin(), crossJoins_.end(), key,
-                                            [](const CrossJoin& join, long long k) { return join.key < k; });
-        for (auto join = first; join != crossJoins_.end() && join->key == key; ++join) {
-            const GridIndex a = cellAt(join->a), b = cellAt(join->b);
+        const auto side = static_cast<std::size_t>(sideIndex(bx, by, alongX));
+        for (std::size_t k = sideStart_[side]; k < sideStart_[side + 1]; ++k) {
+            const GridIndex a = cellAt(crossJoins_[k].neighbour), b = cellAt(crossJoins_[k].centre);
             groups_.join(rootOf(a.i, a.j), rootOf(b.i, b.j));
         }
         for (int k = 0; k < kAnchorBlock; ++k) {
@@ -198,15 +254,16 @@ private:
 
     RegionLayout& area_;
     const std::vector<RegionLayout::PlacementJoin>& joins_;
-    CellRegion blocks_;
+    int bx0_, bx1_, by0_, by1_;  // the blocks linked on every side
     std::vector<int> columnBlock_;
     std::vector<int> rowBlock_;
-    std::vector<CrossJoin> crossJoins_;
+    std::vector<RegionLayout::PlacementJoin> crossJoins_;  // by side
+    std::vector<std::size_t> sideStart_;                   // side k's joins: [sideStart_[k], sideStart_[k + 1])
     SideGroups groups_;
     std::vector<std::uint8_t>* forest_;  // null, or the links the forest made, per cell
 };
 
-long long anchorBlockOf(long long cell) { return floorDiv(cell, kAnchorBlock); }
+long long anchorBlockOf(long long cell) { return cell >> kAnchorBlockShift; }  // rounds towards minus infinity
 
 bool insideAnchoredWorld(const CellRegion& region) {
     return region.x0 >= -kAnchoredCellLimit && region.y0 >= -kAnchoredCellLimit && region.x1 <= kAnchoredCellLimit &&
@@ -219,34 +276,39 @@ CellRegion grownRegion(const CellRegion& region, int margin) {
 
 namespace {
 
-void layOutArea(const LayerManager* layers, const CellRegion& region, int storey, AnchoredWork& work, bool keepForest) {
+// Lays out the working area of `region` into `area` and links it; `all` and `forest` (may be
+// null) take placement's joins between features and the links the forest made.
+CellRegion layOutArea(const LayerManager* layers, const CellRegion& region, int storey, RegionLayout& area,
+                      std::vector<RegionLayout::PlacementJoin>* all, std::vector<std::uint8_t>* forest) {
     const long long bx0 = anchorBlockOf(region.x0), bx1 = anchorBlockOf(static_cast<long long>(region.x1) - 1);
     const long long by0 = anchorBlockOf(region.y0), by1 = anchorBlockOf(static_cast<long long>(region.y1) - 1);
-    work.blocks = {static_cast<int>(bx0 * kAnchorBlock), static_cast<int>(by0 * kAnchorBlock),
-                   static_cast<int>((bx1 + 1) * kAnchorBlock), static_cast<int>((by1 + 1) * kAnchorBlock)};
+    const CellRegion blocks{static_cast<int>(bx0 * kAnchorBlock), static_cast<int>(by0 * kAnchorBlock),
+                            static_cast<int>((bx1 + 1) * kAnchorBlock), static_cast<int>((by1 + 1) * kAnchorBlock)};
     // The blocks beside them, and the apron their placement needs.
-    const CellRegion area = grownRegion(work.blocks, kAnchorBlockCells + kPlacementApron);
-    work.area.reset(area, regionMapping(area, storey));
-    work.joins.clear();
+    const CellRegion grown = grownRegion(blocks, kAnchorBlockCells + kPlacementApron);
+    area.reset(grown, regionMapping(grown, storey));
+    std::vector<RegionLayout::PlacementJoin> across;
     if (layers != nullptr) {
-        work.area.recordPlacementJoins(&work.joins);
-        layers->generateAll(work.area, work.area.mapping(), static_cast<float>(storey));
-        work.area.recordPlacementJoins(nullptr);
+        const RegionLayout::BlockJoins joins{kAnchorBlockShift, &across, all};
+        area.joinByBlocks(&joins);
+        layers->generateAll(area, area.mapping(), static_cast<float>(storey));
+        area.joinByBlocks(nullptr);
     }
-    work.forestLinks.assign(keepForest ? static_cast<std::size_t>(area.cellCount()) : 0, 0);
-    AnchoredLinker(work.area, work.joins, work.blocks, keepForest ? &work.forestLinks : nullptr).link();
+    if (forest != nullptr) forest->assign(static_cast<std::size_t>(grown.cellCount()), 0);
+    AnchoredLinker(area, across, blocks, forest).link();
+    return blocks;
 }
 
 }  // namespace
 
 void layOutAnchoredWork(const LayerManager* layers, const CellRegion& region, int storey, AnchoredWork& work) {
-    layOutArea(layers, region, storey, work, true);
+    work.joins.clear();
+    work.blocks = layOutArea(layers, region, storey, work.area, &work.joins, &work.forestLinks);
 }
 
 void layOutAnchored(const LayerManager* layers, const CellRegion& region, int storey, RegionLayout& out) {
-    AnchoredWork work;
-    layOutArea(layers, region, storey, work, false);
-    out.copyCells(work.area, region);
+    layOutArea(layers, region, storey, out, nullptr, nullptr);
+    out.narrowTo(region);
 }
 
 }  // namespace towerloom

@@ -34,10 +34,12 @@ namespace towerloom {
 
 class LayerManager;
 
-constexpr int kAnchorBlockCells = 8;
-// Cells around the blocks being linked whose placement they need: each of at most four base
-// layers is blocked by the ones before it within its features' reach (3 x 3 at most), and the
-// junction tester needs two cells of room.
+constexpr int kAnchorBlockShift = 3;
+constexpr int kAnchorBlockCells = 1 << kAnchorBlockShift;
+// Cells around the blocks being linked whose placement they need. A feature (3 x 3 at most) is
+// refused where an earlier layer's feature stands in its area, so a placement near the edge can
+// be wrong only within two cells more for each of the (at most five) base layers after it; the
+// junction tester, which needs two cells of room, adds its two: 2 + 2 x 5.
 constexpr int kPlacementApron = 12;
 constexpr int kAnchoredDependencyRadius = 2 * kAnchorBlockCells + kPlacementApron;
 

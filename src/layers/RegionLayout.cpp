@@ -76,6 +76,8 @@ void RegionLayout::reset(const CellRegion& region, const GridMapping& mapping) {
     mapping_ = mapping;
     extentX_ = static_cast<int>(region.width());
     extentY_ = static_cast<int>(region.height());
+    storedExtentY_ = extentY_;
+    offsetI_ = offsetJ_ = 0;
     const std::size_t count = static_cast<std::size_t>(region.cellCount());
     cells_.assign(count, RegionCell{});
     parent_.assign(count, -1);
@@ -92,6 +94,15 @@ void RegionLayout::copyCells(const RegionLayout& from, const CellRegion& region)
         std::copy(column, column + extentY_, &cells_[index(i, 0)]);
     }
     layerIds_ = from.layerIds_;
+}
+
+void RegionLayout::narrowTo(const CellRegion& region) {
+    offsetI_ += region.x0 - region_.x0;
+    offsetJ_ += region.y0 - region_.y0;
+    region_ = region;
+    mapping_ = regionMapping(region, static_cast<int>(mapping_.storey));
+    extentX_ = static_cast<int>(region.width());
+    extentY_ = static_cast<int>(region.height());
 }
 
 void RegionLayout::generate(const LayerManager* layers, const CellRegion& region, int storey) {
@@ -134,10 +145,21 @@ bool RegionLayout::sameGroup(GridIndex a, GridIndex b) {
 }
 
 void RegionLayout::join(GridIndex a, GridIndex b) {
-    if (placementJoins_ != nullptr) {
+    if (blockJoins_ != nullptr) {
         const GridIndex owner = centreOf(a.i, a.j);
-        if (owner.i != b.i || owner.j != b.j) placementJoins_->push_back({index(a.i, a.j), index(b.i, b.j)});
-        return;
+        const bool features = owner.i != b.i || owner.j != b.j;
+        const PlacementJoin join{index(a.i, a.j), index(b.i, b.j)};
+        if (features && blockJoins_->all != nullptr) blockJoins_->all->push_back(join);
+        // Blocks by an arithmetic shift, which rounds towards minus infinity.
+        const int shift = blockJoins_->blockShift;
+        const auto blockOf = [shift](int origin, int at) { return (static_cast<long long>(origin) + at) >> shift; };
+        const bool sameBlock = blockOf(region_.x0, a.i) == blockOf(region_.x0, b.i) &&
+                               blockOf(region_.y0, a.j) == blockOf(region_.y0, b.j);
+        if (!sameBlock) {
+            // A feature's own cells in another block are joined where they meet (AnchoredLayout).
+            if (features) blockJoins_->across->push_back(join);
+            return;
+        }
     }
     const std::int32_t ra = findRoot(index(a.i, a.j));
     const std::int32_t rb = findRoot(index(b.i, b.j));

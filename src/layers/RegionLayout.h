@@ -60,6 +60,9 @@ public:
 
     // Becomes the cells of `from` inside `region` (which `from` must hold), each in its own group.
     void copyCells(const RegionLayout& from, const CellRegion& region);
+    // Keeps only the cells inside `region` (which the layout must hold) in view: they keep their
+    // place in memory, so nothing is copied; the groups are no longer counted.
+    void narrowTo(const CellRegion& region);
 
     const CellRegion& region() const { return region_; }
     const GridMapping& mapping() const { return mapping_; }
@@ -101,15 +104,24 @@ public:
         std::size_t neighbour;
         std::size_t centre;
     };
-    // While set, placement records its joins between features here instead of uniting their
-    // groups (a feature's own cells are one feature and are not recorded); null stops it.
-    void recordPlacementJoins(std::vector<PlacementJoin>* joins) { placementJoins_ = joins; }
+    // Placement's joins by blocks of 2^blockShift x 2^blockShift cells anchored at world multiples:
+    // cells of one block are united as ever; a join between features of two blocks is recorded in
+    // `across` instead; every join between two features (not a feature's own cells) is also
+    // recorded in `all` when it is not null.
+    struct BlockJoins {
+        int blockShift = 0;
+        std::vector<PlacementJoin>* across = nullptr;
+        std::vector<PlacementJoin>* all = nullptr;
+    };
+    // While set (not null), placement joins by `joins`; null makes it unite every join again.
+    void joinByBlocks(const BlockJoins* joins) { blockJoins_ = joins; }
 
 private:
     friend class RegionAccess;
     friend class AnchoredLinker;
     std::size_t index(int i, int j) const {
-        return static_cast<std::size_t>(i) * static_cast<std::size_t>(extentY_) + static_cast<std::size_t>(j);
+        return static_cast<std::size_t>(i + offsetI_) * static_cast<std::size_t>(storedExtentY_) +
+               static_cast<std::size_t>(j + offsetJ_);
     }
     std::int32_t findRoot(std::size_t at);
     std::uint8_t slotOf(int layerId);
@@ -118,12 +130,15 @@ private:
     GridMapping mapping_;
     int extentX_ = 0;
     int extentY_ = 0;
+    int storedExtentY_ = 0;  // cells held along y; more than extentY_ once narrowed
+    int offsetI_ = 0;        // where cell (0, 0) is held
+    int offsetJ_ = 0;
     std::vector<RegionCell> cells_;
     std::vector<std::int32_t> parent_;  // disjoint set: parent index, -1 for a root
     std::vector<std::uint8_t> rank_;
     long long linkGroups_ = 0;
     std::vector<int> layerIds_;
-    std::vector<PlacementJoin>* placementJoins_ = nullptr;
+    const BlockJoins* blockJoins_ = nullptr;
 };
 
 }  // namespace towerloom

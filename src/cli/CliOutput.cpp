@@ -84,11 +84,7 @@ void printWarnings() {
     heldWarnings.clear();
 }
 
-std::string errorText(int error) {
-    std::string cause = std::strerror(error);
-    if (!cause.empty()) cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
-    return cause;
-}
+std::string errorText(int error) { return systemErrorText(error); }
 
 std::string writeFailureText(const std::string& path, int error) {
     std::string cause = errorText(error);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -232,6 +234,12 @@ FileWriteResult replaceFilesContents(const std::vector<FileContents>& files) {
         if (p.state == Placement::State::Swapped) unlink(p.temporary.c_str());
     }
     return {};
+}
+
+std::string systemErrorText(int error) {
+    std::string cause = std::strerror(error);
+    if (!cause.empty()) cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
+    return cause;
 }
 
 bool replaceFileContents(const std::string& path, const std::string& contents) {

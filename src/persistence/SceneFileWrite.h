@@ -36,6 +36,10 @@ struct FileWriteResult {
 // before (targets already renamed over are swapped back).
 FileWriteResult replaceFilesContents(const std::vector<FileContents>& files);
 
+// The system's text for an errno value, lower case as it reads inside a message ("no space
+// left on device", "permission denied").
+std::string systemErrorText(int error);
+
 // One file, as above; false on any failure.
 bool replaceFileContents(const std::string& path, const std::string& contents);
 

@@ -106,17 +106,29 @@ TEST_F(SceneSave, CancelWritesNothingAndSaysNothing) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(SceneSave, AFailedSaveKeepsTheOldFileAndSaysSo) {
-    const ScriptedDialogs::Message failed{"XML Failure", "XML writing failed: could not write the file."};
-    // A folder in place of the file: the rename over it fails after the temporary was written.
+// The box names the file and the system's reason, as the command line does.
+TEST_F(SceneSave, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+    const auto failed = [](const std::string& path, const char* cause) {
+        return ScriptedDialogs::Message{"XML Failure",
+                                        "XML writing failed: cannot write " + path + ": " + cause + "."};
+    };
+    // A folder in place of the file: refused before anything is written.
     fs::create_directory(dir.file("taken.xml"));
     EXPECT_EQ(saveAs(dir.file("taken.xml")), SaveResult::Failed);
     // A folder that does not exist: not even the temporary file can be made.
     EXPECT_EQ(saveAs(dir.file("missing/scene.xml")), SaveResult::Failed);
-    ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[0], failed);
-    EXPECT_EQ(dialogs.messages[1], failed);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    // A full disk while the bytes go out.
+    const std::string kept = dir.write("full.xml", "old");
+    injectWriteFault(WriteFault{WriteStep::Write, ENOSPC});
+    EXPECT_EQ(saveAs(kept), SaveResult::Failed);
+    injectWriteFault(std::nullopt);
+    EXPECT_EQ(readFile(kept), "old");
+    const std::vector<ScriptedDialogs::Message> expected{
+        failed(dir.file("taken.xml"), "is a directory"),
+        failed(dir.file("missing/scene.xml"), "no such file or directory"),
+        failed(kept, "no space left on device")};
+    EXPECT_EQ(dialogs.messages, expected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 }
 
 TEST(SceneFileReplace, ReplacesWholeKeepsModeAndFollowsLinks) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 namespace towerloom {
 namespace {
@@ -37,13 +38,16 @@ std::string duration(double seconds) {
     return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
 }
 
+int standardOutputError = 0;  // the first failure of a write to standard output
+
 int writeStandardOutput(const std::string& bytes) {
-    std::fflush(stdout);
+    if (const int error = flushStandardOutput()) return error;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
         if (wrote < 0) {
             if (errno == EINTR) continue;
+            standardOutputError = errno;
             return errno;
         }
         done += static_cast<size_t>(wrote);
@@ -99,6 +103,24 @@ bool writeOutput(const std::string& path, const std::string& bytes) {
         return error == 0;
     }
     return writeOutputs({{path, bytes}});
+}
+
+int flushStandardOutput() {
+    // iostreams write through stdio's buffer (synced with it), so flushing stdio flushes both.
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    std::cout.flush();
+    if (!flushed) return error != 0 ? error : EIO;
+    // An earlier buffered write that failed leaves only the error flag (and its errno is gone).
+    if (std::ferror(stdout) || std::cout.bad()) return standardOutputError != 0 ? standardOutputError : EIO;
+    return standardOutputError;
+}
+
+int finishStandardOutput(int code) {
+    const int error = flushStandardOutput();
+    if (error == 0 || code != kExitOk) return code;
+    return fail(writeFailureText(kStandardOutput, error));
 }
 
 bool writeOutputs(const std::vector<FileContents>& files) {

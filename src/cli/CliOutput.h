@@ -33,6 +33,13 @@ inline constexpr const char* kStandardOutput = "-";
 // device is written into); "-" writes to standard output. False, with the failure and its
 // cause reported, when it cannot.
 bool writeOutput(const std::string& path, const std::string& bytes);
+// Flushes standard output and says whether everything written to it (printf, iostreams and
+// writeOutput's bytes) arrived: 0, or the errno value of the failure (a full disk, a pipe whose
+// reader has gone, when SIGPIPE is ignored).
+int flushStandardOutput();
+// `code`, or kExitFailure after one line saying why when standard output could not take what a
+// successful command wrote to it. Every command's exit code passes through this.
+int finishStandardOutput(int code);
 // Writes every file whole or none of them (an .obj with its .mtl).
 bool writeOutputs(const std::vector<FileContents>& files);
 // The system's text for an errno value, lower case as it reads inside a message ("no space

@@ -23,6 +23,11 @@ class RegionLayout;
 struct GridMapping;
 
 constexpr int kNavSetMagic = 0x4D534554;  // 'MSET'
+
+// Detour looks for a point among at most this many tiles over one place of the tile grid, the
+// newest first (its query's and its joins' fixed buffers): in a higher stack of storeys the
+// lowest are never found. A mesh that answers queries holds at most this many storeys.
+constexpr int kNavTilesFoundPerPlace = 32;
 constexpr int kNavSetVersion = 1;
 
 // What a tile of the mesh stands for.

@@ -1,5 +1,6 @@
 #include "cli/CliOutput.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,10 +124,33 @@ int finishStandardOutput(int code) {
     return fail(writeFailureText(kStandardOutput, error));
 }
 
-bool writeOutputs(const std::vector<FileContents>& files) {
+bool writeOutputs(std::vector<FileContents> files) {
+    for (FileContents& file : files) {
+        if (file.path != kStandardOutput) continue;
+        if (const int error = flushStandardOutput()) {
+            fail(writeFailureText(kStandardOutput, error));
+            return false;
+        }
+        file.descriptor = STDOUT_FILENO;
+    }
     const FileWriteResult result = replaceFilesContents(files);
     if (!result) fail(writeFailureText(result.path, result.error));
     return static_cast<bool>(result);
+}
+
+bool isStandardOutput(const std::string& path) {
+    if (path == kStandardOutput || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1") return true;
+    struct stat out, named;
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &named) == 0 && out.st_dev == named.st_dev &&
+           out.st_ino == named.st_ino;
+}
+
+bool sameOutput(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (isStandardOutput(a) && isStandardOutput(b)) return true;
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 std::string progressLine(const std::string& label, long done, long total, const std::string& unit,

@@ -40,8 +40,15 @@ int flushStandardOutput();
 // `code`, or kExitFailure after one line saying why when standard output could not take what a
 // successful command wrote to it. Every command's exit code passes through this.
 int finishStandardOutput(int code);
-// Writes every file whole or none of them (an .obj with its .mtl).
-bool writeOutputs(const std::vector<FileContents>& files);
+// Writes every file whole or none of them (an .obj with its .mtl; a command's picture with its
+// mesh): all are staged before any replaces what was there. "-" is standard output, written
+// once every other file is staged (bytes that went out cannot be taken back).
+bool writeOutputs(std::vector<FileContents> files);
+// True when `a` and `b` name the same output: both standard output ("-", /dev/stdout,
+// /dev/fd/1), or the same file.
+bool sameOutput(const std::string& a, const std::string& b);
+// True when `path` is standard output ("-", /dev/stdout, /dev/fd/1, or a path to what it is).
+bool isStandardOutput(const std::string& path);
 // The system's text for an errno value, lower case as it reads inside a message ("no space
 // left on device").
 std::string errorText(int error);

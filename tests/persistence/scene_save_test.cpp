@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -277,6 +278,27 @@ TEST(SceneFileReplace, APipeOrADeviceIsWrittenIntoAndNeverReplaced) {
     EXPECT_EQ(full.error, ENOSPC);
     EXPECT_EQ(full.path, "/dev/full");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A writer killed mid-write leaves "<name>.tmp-<pid>-<n>" beside its target; the next write of
+// that target removes those of writers that are gone, and only those.
+TEST(SceneFileReplace, RemovesTheTemporariesOfKilledWritersOfTheSameTarget) {
+    ScratchDir dir;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);  // a writer that is gone
+    const std::string dead = std::to_string(child), alive = std::to_string(getppid());
+    const std::string target = dir.write("t.glb", "old");
+    const std::vector<std::string> gone{"t.glb.tmp-" + dead + "-0", "t.glb.tmp-" + dead + "-17"};
+    const std::vector<std::string> kept{"t.glb.tmp-" + alive + "-0", "other.glb.tmp-" + dead + "-0",
+                                        "t.glb.tmp-" + dead + "-x", "t.glb.tmp-notapid-0", "t.glb.tmp-" + dead};
+    for (const auto& names : {gone, kept})
+        for (const std::string& name : names) dir.write(name, "partial");
+    ASSERT_TRUE(replaceFileContents(target, "new"));
+    EXPECT_EQ(readFile(target), "new");
+    for (const std::string& name : gone) EXPECT_FALSE(fs::exists(dir.file(name))) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.file(name))) << name;
 }
 
 }  // namespace

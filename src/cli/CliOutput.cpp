@@ -18,6 +18,7 @@ constexpr long kProgressDelayMs = 1000;  // shorter work shows no progress line
 constexpr long kRedrawMs = 200;          // a terminal need not be redrawn more often than this
 
 std::vector<std::string> heldWarnings;
+std::string failureNote;  // appended to failure lines
 Progress* activeProgress = nullptr;  // the line on the terminal a message must first take away
 
 void printLine(const std::string& prefix, const std::string& message) {
@@ -78,9 +79,11 @@ std::string escapeControl(const std::string& text) {
 
 int fail(const std::string& message) {
     heldWarnings.clear();
-    printLine("", message);
+    printLine("", message + failureNote);
     return kExitFailure;
 }
+
+void noteOnFailure(const std::string& note) { failureNote = note; }
 
 void warn(const std::string& message) { heldWarnings.push_back(message); }
 

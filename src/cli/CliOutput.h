@@ -16,6 +16,9 @@ constexpr int kExitFailure = 1;  // bad scene, bad arguments, or an output that 
 // Prints "towerloom-cli: <message>" on stderr as one line; returns kExitFailure. Warnings held
 // back by `warn` are dropped: a run that fails says only why it failed.
 int fail(const std::string& message);
+// Appends `note` ("; 3 of 9 pieces written") to every failure line printed until it is set
+// again ("" for none): work that fails part way says how far it got.
+void noteOnFailure(const std::string& note);
 // Holds back "towerloom-cli: warning: <message>" until `printWarnings`, so that a run that fails
 // later prints one line, not a warning and then its failure.
 void warn(const std::string& message);

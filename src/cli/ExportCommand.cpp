@@ -77,9 +77,16 @@ int runExport(const ExportOptions& options) {
     Progress bar("baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count),
                  share.end - share.begin);
     long done = 0;
+    const long total = static_cast<long>(share.end - share.begin);
+    // A failure keeps the pieces already written (each whole) and says how many they are.
+    const auto noteDone = [&] {
+        noteOnFailure("; " + std::to_string(done) + " of " + std::to_string(total) + " pieces written");
+    };
+    noteDone();
     const auto write = [&](const BakePiece& piece, const ExportScene& out) {
         if (!writeScene(out, format, pieceFileName(stem, piece, format))) return false;
         bar.step(++done);
+        noteDone();
         return true;
     };
     if (windows) {

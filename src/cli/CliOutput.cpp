@@ -18,7 +18,7 @@ constexpr long kProgressDelayMs = 1000;  // shorter work shows no progress line
 constexpr long kRedrawMs = 200;          // a terminal need not be redrawn more often than this
 
 std::vector<std::string> heldWarnings;
-std::string failureNote;  // appended to failure lines
+std::string failureNote;             // appended to failure lines
 Progress* activeProgress = nullptr;  // the line on the terminal a message must first take away
 
 void printLine(const std::string& prefix, const std::string& message) {
@@ -142,7 +142,8 @@ bool writeOutputs(std::vector<FileContents> files) {
 }
 
 bool isStandardOutput(const std::string& path) {
-    if (path == kStandardOutput || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1") return true;
+    if (path == kStandardOutput || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1")
+        return true;
     struct stat out, named;
     return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &named) == 0 && out.st_dev == named.st_dev &&
            out.st_ino == named.st_ino;

@@ -15,8 +15,8 @@ bool CliScene::load(const std::string& path, std::string& error) {
     const int code = workflows.loadScene(path);
     if (code != kLoadOk) {
         // A too old file has its own dialog text; everything else the window's "XML Failure" text.
-        error = code == kLoadTooOld && !messages_.empty() ? messages_.back()
-                                                          : loadFailureText(workflows.lastLoadFailure());
+        error =
+            code == kLoadTooOld && !messages_.empty() ? messages_.back() : loadFailureText(workflows.lastLoadFailure());
         namesPath = loadFailureNamesPath(code);
         return false;
     }

@@ -32,14 +32,14 @@ std::string pointText(const Vector3d& p) {
 
 void printReach(std::FILE* report, const NavReach& reach) {
     std::fprintf(report, "reached: %zu cells, %.2f m^2 of floor on %zu storeys\n", reach.cells.size(), reach.area,
-                reach.storeys.size());
+                 reach.storeys.size());
     for (const NavStoreyFigures& s : reach.storeys)
         std::fprintf(report, "  storey %d: %d cells, %.2f m^2\n", s.storey, s.cells, s.area);
     std::fprintf(report, "islands not reached: %zu\n", reach.islands.size());
     for (size_t k = 0; k < reach.islands.size() && k < kMaxIslandsListed; ++k) {
         const NavIsland& island = reach.islands[k];
-        std::fprintf(report, "  storey %d: %d cells, %.2f m^2, at cell (%d, %d)\n", island.storey, island.cells, island.area,
-                    island.sample.x, island.sample.y);
+        std::fprintf(report, "  storey %d: %d cells, %.2f m^2, at cell (%d, %d)\n", island.storey, island.cells,
+                     island.area, island.sample.x, island.sample.y);
     }
     if (reach.islands.size() > kMaxIslandsListed)
         std::fprintf(report, "  ... and %zu more\n", reach.islands.size() - kMaxIslandsListed);
@@ -50,8 +50,8 @@ void printPath(std::FILE* report, const NavPath& path, const Vector3d& to) {
         std::fprintf(report, "path to %s: unreachable\n", pointText(to).c_str());
         return;
     }
-    std::fprintf(report, "path to %s: %.2f m walked, %d ride%s, %.1f s\n", pointText(to).c_str(), path.length, path.rides,
-                path.rides == 1 ? "" : "s", path.seconds);
+    std::fprintf(report, "path to %s: %.2f m walked, %d ride%s, %.1f s\n", pointText(to).c_str(), path.length,
+                 path.rides, path.rides == 1 ? "" : "s", path.seconds);
     std::fprintf(report, "  corners:");
     for (const Vector3d& c : path.corners) std::fprintf(report, " %s", pointText(c).c_str());
     std::fprintf(report, "\n  cells:");
@@ -125,9 +125,10 @@ int runNav(const NavOptions& options) {
     NavBuildRequest request;
     const StoreyRange storeys = options.storeys.value_or(StoreyRange{characterStorey(scene), characterStorey(scene)});
     if (storeys.count() > kNavTilesFoundPerPlace)
-        return fail("--storeys spans " + std::to_string(storeys.count()) + " storeys; a navigation mesh answers for at most " +
-                    std::to_string(kNavTilesFoundPerPlace) + " (Detour finds a point among " +
-                    std::to_string(kNavTilesFoundPerPlace) + " storeys over one place): give fewer storeys");
+        return fail("--storeys spans " + std::to_string(storeys.count()) +
+                    " storeys; a navigation mesh answers for at most " + std::to_string(kNavTilesFoundPerPlace) +
+                    " (Detour finds a point among " + std::to_string(kNavTilesFoundPerPlace) +
+                    " storeys over one place): give fewer storeys");
     request.firstStorey = storeys.first;
     request.lastStorey = storeys.last;
     const CellPoint focus = options.focus.value_or(characterCell(scene));

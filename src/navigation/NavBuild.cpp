@@ -187,7 +187,8 @@ NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequ
         piece.storey = current.storey;
         piece.cells = result.cells;
         NavTile tile = buildNavTile(piece, grid, static_cast<int>(s - request.firstStorey));
-        if (progress) progress(s - request.firstStorey + 1, static_cast<long>(request.lastStorey) - request.firstStorey + 1);
+        if (progress)
+            progress(s - request.firstStorey + 1, static_cast<long>(request.lastStorey) - request.firstStorey + 1);
         if (!tile.data.empty()) {
             ++result.tiles;
             result.rides += tile.rides;

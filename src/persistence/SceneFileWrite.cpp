@@ -7,15 +7,15 @@
 #include <unistd.h>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
-#include <mutex>
 
 namespace towerloom {
 namespace {

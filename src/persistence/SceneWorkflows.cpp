@@ -54,8 +54,8 @@ std::string loadFailureText(const LoadFailure& failure) {
             return std::string(kReadFailurePrefix) + "Cannot open " + failure.path + ": " +
                    systemErrorText(failure.error) + ".";
         case kLoadNotAFile:
-            return std::string(kReadFailurePrefix) + "Not a regular file (a folder, a named pipe or a device): " +
-                   failure.path;
+            return std::string(kReadFailurePrefix) +
+                   "Not a regular file (a folder, a named pipe or a device): " + failure.path;
         case kLoadMalformed:
             if (failure.empty) return loadFailureText(kLoadMalformed) + " The file is empty.";
             break;

@@ -84,7 +84,11 @@ TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheS
         // Refused before it is opened: a named pipe with no writer would wait forever, a device may never end.
         {"a folder", "", "/tmp", 6, {failure("Not a regular file (a folder, a named pipe or a device): /tmp")}},
         {"a named pipe", "", pipe.c_str(), 6, {failure(pipeText.c_str())}},
-        {"a device", "", "/dev/zero", 6, {failure("Not a regular file (a folder, a named pipe or a device): /dev/zero")}},
+        {"a device",
+         "",
+         "/dev/zero",
+         6,
+         {failure("Not a regular file (a folder, a named pipe or a device): /dev/zero")}},
         {"empty file", "", nullptr, 3, {failure("File is malformed. The file is empty.")}},
         {"only white space", " \n\t\n", nullptr, 3, {failure("File is malformed. The file is empty.")}},
         {"not well-formed", sceneText(kCurrentVersion, "<World>\n"), nullptr, 3, {failure("File is malformed.")}},
@@ -132,7 +136,8 @@ TEST_F(SceneLoad, AFileInAFolderItMayNotEnterSaysPermissionDenied) {
     const int code = loadFromUser(scene);
     chmod(dir.file("locked").c_str(), 0700);
     EXPECT_EQ(code, kLoadCannotOpen);
-    EXPECT_EQ(dialogs.messages, std::vector<Message>{failure(("Cannot open " + scene + ": permission denied.").c_str())});
+    EXPECT_EQ(dialogs.messages,
+              std::vector<Message>{failure(("Cannot open " + scene + ": permission denied.").c_str())});
     EXPECT_TRUE(sceneUntouched(host, firstLayerId));
 }
 

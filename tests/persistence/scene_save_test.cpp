@@ -110,8 +110,7 @@ TEST_F(SceneSave, CancelWritesNothingAndSaysNothing) {
 // The box names the file and the system's reason, as the command line does.
 TEST_F(SceneSave, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     const auto failed = [](const std::string& path, const char* cause) {
-        return ScriptedDialogs::Message{"XML Failure",
-                                        "XML writing failed: cannot write " + path + ": " + cause + "."};
+        return ScriptedDialogs::Message{"XML Failure", "XML writing failed: cannot write " + path + ": " + cause + "."};
     };
     // A folder in place of the file: refused before anything is written.
     fs::create_directory(dir.file("taken.xml"));
@@ -126,8 +125,7 @@ TEST_F(SceneSave, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(readFile(kept), "old");
     const std::vector<ScriptedDialogs::Message> expected{
         failed(dir.file("taken.xml"), "is a directory"),
-        failed(dir.file("missing/scene.xml"), "no such file or directory"),
-        failed(kept, "no space left on device")};
+        failed(dir.file("missing/scene.xml"), "no such file or directory"), failed(kept, "no space left on device")};
     EXPECT_EQ(dialogs.messages, expected);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 }

@@ -112,6 +112,11 @@ bad "--out is empty" "$out/.mtl" export "$fixture" --out '' --format obj
 bad "--out - cannot take obj" "" export "$fixture" --out - --format obj
 bad "--out - cannot take a --region bake" "" export "$fixture" --out - --region 0,0,16,16
 bad "cannot write /dev/full: no space left on device" "" export "$fixture" --out /dev/full
+# A bake's files are named after --out: never beside a stream or a device, in /dev.
+for stem in /dev/full /dev/stdout; do
+    bad "--out $stem is a stream or a device; a --region bake writes one file per piece" "" export "$fixture" --region 0,0,8,8 --out "$stem"
+    if compgen -G "${stem}_cells_*" >/dev/null; then fail "a bake wrote files beside $stem"; rm -f "${stem}"_cells_*; fi
+done
 [ -c /dev/full ] && pass || fail "/dev/full was replaced"
 mkdir "$out/x.obj"; echo "old mtl" > "$out/x.mtl"
 bad "cannot write $out/x.obj: is a directory" "" export "$fixture" --out "$out/x.obj"

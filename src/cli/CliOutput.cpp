@@ -1,5 +1,6 @@
 #include "cli/CliOutput.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 namespace towerloom {
 namespace {
@@ -16,6 +18,7 @@ constexpr long kProgressDelayMs = 1000;  // shorter work shows no progress line
 constexpr long kRedrawMs = 200;          // a terminal need not be redrawn more often than this
 
 std::vector<std::string> heldWarnings;
+std::string failureNote;             // appended to failure lines
 Progress* activeProgress = nullptr;  // the line on the terminal a message must first take away
 
 void printLine(const std::string& prefix, const std::string& message) {
@@ -37,13 +40,16 @@ std::string duration(double seconds) {
     return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
 }
 
+int standardOutputError = 0;  // the first failure of a write to standard output
+
 int writeStandardOutput(const std::string& bytes) {
-    std::fflush(stdout);
+    if (const int error = flushStandardOutput()) return error;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
         if (wrote < 0) {
             if (errno == EINTR) continue;
+            standardOutputError = errno;
             return errno;
         }
         done += static_cast<size_t>(wrote);
@@ -73,9 +79,11 @@ std::string escapeControl(const std::string& text) {
 
 int fail(const std::string& message) {
     heldWarnings.clear();
-    printLine("", message);
+    printLine("", message + failureNote);
     return kExitFailure;
 }
+
+void noteOnFailure(const std::string& note) { failureNote = note; }
 
 void warn(const std::string& message) { heldWarnings.push_back(message); }
 
@@ -84,11 +92,7 @@ void printWarnings() {
     heldWarnings.clear();
 }
 
-std::string errorText(int error) {
-    std::string cause = std::strerror(error);
-    if (!cause.empty()) cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
-    return cause;
-}
+std::string errorText(int error) { return systemErrorText(error); }
 
 std::string writeFailureText(const std::string& path, int error) {
     std::string cause = errorText(error);
@@ -105,10 +109,52 @@ bool writeOutput(const std::string& path, const std::string& bytes) {
     return writeOutputs({{path, bytes}});
 }
 
-bool writeOutputs(const std::vector<FileContents>& files) {
+int flushStandardOutput() {
+    // iostreams write through stdio's buffer (synced with it), so flushing stdio flushes both.
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    std::cout.flush();
+    if (!flushed) return error != 0 ? error : EIO;
+    // An earlier buffered write that failed leaves only the error flag (and its errno is gone).
+    if (std::ferror(stdout) || std::cout.bad()) return standardOutputError != 0 ? standardOutputError : EIO;
+    return standardOutputError;
+}
+
+int finishStandardOutput(int code) {
+    const int error = flushStandardOutput();
+    if (error == 0 || code != kExitOk) return code;
+    return fail(writeFailureText(kStandardOutput, error));
+}
+
+bool writeOutputs(std::vector<FileContents> files) {
+    for (FileContents& file : files) {
+        if (file.path != kStandardOutput) continue;
+        if (const int error = flushStandardOutput()) {
+            fail(writeFailureText(kStandardOutput, error));
+            return false;
+        }
+        file.descriptor = STDOUT_FILENO;
+    }
     const FileWriteResult result = replaceFilesContents(files);
     if (!result) fail(writeFailureText(result.path, result.error));
     return static_cast<bool>(result);
+}
+
+bool isStandardOutput(const std::string& path) {
+    if (path == kStandardOutput || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1")
+        return true;
+    struct stat out, named;
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &named) == 0 && out.st_dev == named.st_dev &&
+           out.st_ino == named.st_ino;
+}
+
+bool sameOutput(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (isStandardOutput(a) && isStandardOutput(b)) return true;
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 std::string progressLine(const std::string& label, long done, long total, const std::string& unit,

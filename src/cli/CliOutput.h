@@ -16,6 +16,9 @@ constexpr int kExitFailure = 1;  // bad scene, bad arguments, or an output that 
 // Prints "towerloom-cli: <message>" on stderr as one line; returns kExitFailure. Warnings held
 // back by `warn` are dropped: a run that fails says only why it failed.
 int fail(const std::string& message);
+// Appends `note` ("; 3 of 9 pieces written") to every failure line printed until it is set
+// again ("" for none): work that fails part way says how far it got.
+void noteOnFailure(const std::string& note);
 // Holds back "towerloom-cli: warning: <message>" until `printWarnings`, so that a run that fails
 // later prints one line, not a warning and then its failure.
 void warn(const std::string& message);
@@ -33,8 +36,22 @@ inline constexpr const char* kStandardOutput = "-";
 // device is written into); "-" writes to standard output. False, with the failure and its
 // cause reported, when it cannot.
 bool writeOutput(const std::string& path, const std::string& bytes);
-// Writes every file whole or none of them (an .obj with its .mtl).
-bool writeOutputs(const std::vector<FileContents>& files);
+// Flushes standard output and says whether everything written to it (printf, iostreams and
+// writeOutput's bytes) arrived: 0, or the errno value of the failure (a full disk, a pipe whose
+// reader has gone, when SIGPIPE is ignored).
+int flushStandardOutput();
+// `code`, or kExitFailure after one line saying why when standard output could not take what a
+// successful command wrote to it. Every command's exit code passes through this.
+int finishStandardOutput(int code);
+// Writes every file whole or none of them (an .obj with its .mtl; a command's picture with its
+// mesh): all are staged before any replaces what was there. "-" is standard output, written
+// once every other file is staged (bytes that went out cannot be taken back).
+bool writeOutputs(std::vector<FileContents> files);
+// True when `a` and `b` name the same output: both standard output ("-", /dev/stdout,
+// /dev/fd/1), or the same file.
+bool sameOutput(const std::string& a, const std::string& b);
+// True when `path` is standard output ("-", /dev/stdout, /dev/fd/1, or a path to what it is).
+bool isStandardOutput(const std::string& path);
 // The system's text for an errno value, lower case as it reads inside a message ("no space
 // left on device").
 std::string errorText(int error);

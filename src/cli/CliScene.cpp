@@ -4,23 +4,20 @@
 
 #include "layers/SubGenerator.h"
 #include "persistence/SceneDocument.h"
-#include "persistence/SceneFileWrite.h"
 #include "persistence/SceneWorkflows.h"
-#include "platform/FileAccess.h"
 
 namespace towerloom {
 
 bool CliScene::load(const std::string& path, std::string& error) {
     messages_.clear();
-    if (!canOpenForReading(path)) {
-        error = loadFailureText(kLoadNoFile);
-        return false;
-    }
+    namesPath = false;
     SceneWorkflows workflows(*this, *this, std::string());
     const int code = workflows.loadScene(path);
     if (code != kLoadOk) {
-        // A too old file has its own dialog text; everything else the "XML Failure" text.
-        error = code == kLoadTooOld && !messages_.empty() ? messages_.back() : loadFailureText(code);
+        // A too old file has its own dialog text; everything else the window's "XML Failure" text.
+        error =
+            code == kLoadTooOld && !messages_.empty() ? messages_.back() : loadFailureText(workflows.lastLoadFailure());
+        namesPath = loadFailureNamesPath(code);
         return false;
     }
     warnings = messages_;

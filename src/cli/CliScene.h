@@ -37,6 +37,7 @@ public:
     std::vector<std::string> warnings;  // version messages of a scene that loaded anyway
     int majorVersion = 0;               // as the file states it (1.81 when it states none)
     int minorVersion = 0;
+    bool namesPath = false;  // the last load's error text names the file already
 
 private:
     std::string chooseOpenFile() override { return std::string(); }

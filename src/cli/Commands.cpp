@@ -52,7 +52,7 @@ void printLayer(const GeneratorBase& layer, int depth) {
 bool loadSceneReporting(const std::string& path, CliScene& scene) {
     std::string error;
     if (!scene.load(path, error)) {
-        fail(path + ": " + error);
+        fail(scene.namesPath ? error : path + ": " + error);
         return false;
     }
     for (const std::string& w : scene.warnings) warn(path + ": " + w);

@@ -11,6 +11,7 @@
 #include "export/StoreyExport.h"
 #include "layers/AnchoredLayout.h"
 #include "layers/StoreyWindow.h"
+#include "platform/FileAccess.h"
 
 namespace towerloom {
 namespace {
@@ -28,6 +29,12 @@ int runExport(const ExportOptions& options) {
         return fail("--out - cannot take obj: an .obj needs its .mtl file beside it; give a file name or --format glb");
     if (options.out == kStandardOutput && options.region)
         return fail("--out - cannot take a --region bake, which writes one file per piece; give a file name stem");
+    // A bake names its files after the stem: a stem that is a stream or a device would put them
+    // beside it (in /dev).
+    if (options.region && (isStandardOutput(options.out) || pathKind(options.out) == PathKind::Special))
+        return fail("--out " + options.out +
+                    " is a stream or a device; a --region bake writes one file per piece named after --out: give a "
+                    "file name stem");
     if (options.tile && !options.region) return fail("--tile needs --region X0,Y0,X1,Y1 to share out");
     if (options.layout != "region" && !options.region)
         return fail("--layout needs --region X0,Y0,X1,Y1 to cut into pieces");
@@ -79,9 +86,16 @@ int runExport(const ExportOptions& options) {
     Progress bar("baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count),
                  share.end - share.begin);
     long done = 0;
+    const long total = static_cast<long>(share.end - share.begin);
+    // A failure keeps the pieces already written (each whole) and says how many they are.
+    const auto noteDone = [&] {
+        noteOnFailure("; " + std::to_string(done) + " of " + std::to_string(total) + " pieces written");
+    };
+    noteDone();
     const auto write = [&](const BakePiece& piece, const ExportScene& out) {
         if (!writeScene(out, format, pieceFileName(stem, piece, format))) return false;
         bar.step(++done);
+        noteDone();
         return true;
     };
     if (windows) {

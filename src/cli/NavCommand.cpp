@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "export/BakePlan.h"
 #include "export/GridMap.h"
+#include "layers/AnchoredLayout.h"
 #include "layers/LevelGrid.h"
 #include "layers/StoreyWindow.h"
 #include "navigation/NavBuild.h"
@@ -19,9 +20,7 @@
 namespace towerloom {
 namespace {
 
-constexpr long kMaxNavStoreys = 1024;     // Detour's 32-bit identities leave room for this many tiles
-constexpr long long kMaxNavTiles = 4096;  // and for this many of a region's tiles of a few hundred polygons
-constexpr int kMapGap = 8;                // pixels between the storeys' maps in the picture
+constexpr int kMapGap = 8;  // pixels between the storeys' maps in the picture
 constexpr size_t kMaxIslandsListed = 20;
 
 std::string pointText(const Vector3d& p) {
@@ -31,33 +30,33 @@ std::string pointText(const Vector3d& p) {
     return text;
 }
 
-void printReach(const NavReach& reach) {
-    std::printf("reached: %zu cells, %.2f m^2 of floor on %zu storeys\n", reach.cells.size(), reach.area,
-                reach.storeys.size());
+void printReach(std::FILE* report, const NavReach& reach) {
+    std::fprintf(report, "reached: %zu cells, %.2f m^2 of floor on %zu storeys\n", reach.cells.size(), reach.area,
+                 reach.storeys.size());
     for (const NavStoreyFigures& s : reach.storeys)
-        std::printf("  storey %d: %d cells, %.2f m^2\n", s.storey, s.cells, s.area);
-    std::printf("islands not reached: %zu\n", reach.islands.size());
+        std::fprintf(report, "  storey %d: %d cells, %.2f m^2\n", s.storey, s.cells, s.area);
+    std::fprintf(report, "islands not reached: %zu\n", reach.islands.size());
     for (size_t k = 0; k < reach.islands.size() && k < kMaxIslandsListed; ++k) {
         const NavIsland& island = reach.islands[k];
-        std::printf("  storey %d: %d cells, %.2f m^2, at cell (%d, %d)\n", island.storey, island.cells, island.area,
-                    island.sample.x, island.sample.y);
+        std::fprintf(report, "  storey %d: %d cells, %.2f m^2, at cell (%d, %d)\n", island.storey, island.cells,
+                     island.area, island.sample.x, island.sample.y);
     }
     if (reach.islands.size() > kMaxIslandsListed)
-        std::printf("  ... and %zu more\n", reach.islands.size() - kMaxIslandsListed);
+        std::fprintf(report, "  ... and %zu more\n", reach.islands.size() - kMaxIslandsListed);
 }
 
-void printPath(const NavPath& path, const Vector3d& to) {
+void printPath(std::FILE* report, const NavPath& path, const Vector3d& to) {
     if (!path.reachable) {
-        std::printf("path to %s: unreachable\n", pointText(to).c_str());
+        std::fprintf(report, "path to %s: unreachable\n", pointText(to).c_str());
         return;
     }
-    std::printf("path to %s: %.2f m walked, %d ride%s, %.1f s\n", pointText(to).c_str(), path.length, path.rides,
-                path.rides == 1 ? "" : "s", path.seconds);
-    std::printf("  corners:");
-    for (const Vector3d& c : path.corners) std::printf(" %s", pointText(c).c_str());
-    std::printf("\n  cells:");
-    for (const NavCell& c : path.cells) std::printf(" %d:(%d,%d)", c.storey, c.x, c.y);
-    std::printf("\n");
+    std::fprintf(report, "path to %s: %.2f m walked, %d ride%s, %.1f s\n", pointText(to).c_str(), path.length,
+                 path.rides, path.rides == 1 ? "" : "s", path.seconds);
+    std::fprintf(report, "  corners:");
+    for (const Vector3d& c : path.corners) std::fprintf(report, " %s", pointText(c).c_str());
+    std::fprintf(report, "\n  cells:");
+    for (const NavCell& c : path.cells) std::fprintf(report, " %d:(%d,%d)", c.storey, c.x, c.y);
+    std::fprintf(report, "\n");
 }
 
 // One storey's map as the picture shows it: its pixels and where its cells lie.
@@ -111,15 +110,25 @@ std::string reachPicture(int firstStorey, int lastStorey, MapOf mapOf, const Nav
 }  // namespace
 
 int runNav(const NavOptions& options) {
+    // What cannot be asked at all is refused before the scene is read.
+    if (!options.png.empty() && !options.out.empty() && sameOutput(options.png, options.out))
+        return fail("--png and --out both name " +
+                    (isStandardOutput(options.out) ? std::string("standard output") : options.out) +
+                    ": one stream or file carries one output");
+    if (options.region && options.focus) return fail("--focus and --region exclude each other: a region has no focus");
+    if (options.storeys && options.storeys->last < options.storeys->first)
+        return fail("--storeys must not end below where it starts");
+
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
 
     NavBuildRequest request;
     const StoreyRange storeys = options.storeys.value_or(StoreyRange{characterStorey(scene), characterStorey(scene)});
-    if (storeys.last < storeys.first) return fail("--storeys must not end below where it starts");
-    if (storeys.count() > kMaxNavStoreys)
-        return fail("--storeys spans " + std::to_string(storeys.count()) + " storeys; at most " +
-                    std::to_string(kMaxNavStoreys) + " fit one navigation mesh");
+    if (storeys.count() > kNavTilesFoundPerPlace)
+        return fail("--storeys spans " + std::to_string(storeys.count()) +
+                    " storeys; a navigation mesh answers for at most " + std::to_string(kNavTilesFoundPerPlace) +
+                    " (Detour finds a point among " + std::to_string(kNavTilesFoundPerPlace) +
+                    " storeys over one place): give fewer storeys");
     request.firstStorey = storeys.first;
     request.lastStorey = storeys.last;
     const CellPoint focus = options.focus.value_or(characterCell(scene));
@@ -127,46 +136,81 @@ int runNav(const NavOptions& options) {
     request.focusY = static_cast<float>(focus.y);
     request.windowSize = options.size.value_or(scene.settings.windowSizeX);
 
-    const Vector3d from = options.from.value_or(scene.settings.character.Position);
-    const Vector3d to = options.to.value_or(Vector3d{});
+    // The report shares no stream with a file: with an output on standard output it goes to stderr.
+    std::FILE* report = (isStandardOutput(options.png) && !options.png.empty()) ||
+                                (isStandardOutput(options.out) && !options.out.empty())
+                            ? stderr
+                            : stdout;
 
     const bool region = options.region.has_value();
-    NavBuildResult built;
     NavRegionRequest regionRequest;
+    long totalTiles = storeys.count();
     if (region) {
-        if (options.focus) return fail("--focus and --region exclude each other: a region has no focus");
+        const CellRegion& asked = *options.region;
         const int pieceSize = normaliseWindowSize(request.windowSize);
-        const BakePlan plan(*options.region, {request.firstStorey, request.lastStorey}, pieceSize);
-        if (plan.tooLarge() || plan.covered().cellCount() > kMaxRegionCells || plan.pieceCount() > kMaxNavTiles)
-            return fail("--region and --storeys make " + std::to_string(plan.pieceCount()) +
-                        " tiles; one navigation mesh holds at most " + std::to_string(kMaxNavTiles) +
-                        ": give a smaller region, fewer storeys or a larger --size");
+        const BakePlan plan(asked, {request.firstStorey, request.lastStorey}, pieceSize);
+        const long long cellsPerTile = static_cast<long long>(pieceSize) * pieceSize;
+        const long long most = maxNavTilesOf(cellsPerTile);
+        const std::string regionText = "--region " + std::to_string(asked.x0) + "," + std::to_string(asked.y0) + "," +
+                                       std::to_string(asked.x1) + "," + std::to_string(asked.y1) + " (" +
+                                       std::to_string(asked.width()) + " x " + std::to_string(asked.height()) +
+                                       " cells)";
+        if (plan.tooLarge() || plan.pieceCount() > most)
+            return fail(regionText + " on " + std::to_string(storeys.count()) + " storey" +
+                        (storeys.count() == 1 ? "" : "s") + " makes " +
+                        (plan.tooLarge() ? std::string("too many") : std::to_string(plan.pieceCount())) + " tiles of " +
+                        std::to_string(pieceSize) + " x " + std::to_string(pieceSize) +
+                        " cells; one navigation mesh holds about " + std::to_string(most) +
+                        " (Detour's 22 bits of tile and polygon identities): give a smaller region or fewer storeys");
+        const CellRegion covered = plan.covered();
+        const long long side = std::max(covered.width(), covered.height());
+        if (!options.png.empty() && side > kMaxMapPictureSide)
+            return fail(regionText + " is " + std::to_string(side) + " cells a side; --png draws at most " +
+                        std::to_string(kMaxMapPictureSide) + " cells a side");
         regionRequest.firstStorey = request.firstStorey;
         regionRequest.lastStorey = request.lastStorey;
-        regionRequest.covered = plan.covered();
+        regionRequest.covered = covered;
         regionRequest.pieceSize = pieceSize;
-        built = buildRegionNavMesh(scene.manager, regionRequest);
-    } else {
-        built = buildWindowNavMesh(scene.manager, request);
+        totalTiles = static_cast<long>(plan.pieceCount());
+    }
+
+    NavBuildResult built;
+    {
+        Progress bar("building the navigation mesh", totalTiles, "tiles", "tiles");
+        const NavBuildProgress step = [&bar](long done, long) { bar.step(done); };
+        built = region ? buildRegionNavMesh(scene.manager, regionRequest, step)
+                       : buildWindowNavMesh(scene.manager, request, step);
     }
     if (!built.mesh) return fail(built.error);
     const NavMesh& mesh = *built.mesh;
-    std::printf("navmesh: storeys %d..%d, cells (%d, %d) to (%d, %d), %d tiles, %d polygons, %d rides\n",
-                request.firstStorey, request.lastStorey, built.cells.x0, built.cells.y0, built.cells.x1 - 1,
-                built.cells.y1 - 1, built.tiles, mesh.polygonCount(), built.rides);
 
+    // A point the user gives must stand on a floor; the character may stand anywhere, and a mesh
+    // does not depend on it.
+    const Vector3d from = options.from.value_or(scene.settings.character.Position);
     const NavSpot start = locate(mesh, from);
-    if (!start.found) return fail("--from " + pointText(from) + ": " + start.error);
+    if (!start.found && options.from) return fail("--from " + pointText(from) + ": " + start.error);
     NavSpot end;
     if (options.to) {
-        end = locate(mesh, to);
-        if (!end.found) return fail("--to " + pointText(to) + ": " + end.error);
+        end = locate(mesh, *options.to);
+        if (!end.found) return fail("--to " + pointText(*options.to) + ": " + end.error);
     }
-    std::printf("from %s\n", pointText(start.eye).c_str());
-    const NavReach reach = reachFrom(mesh, start);
-    printReach(reach);
-    if (options.to) printPath(pathBetween(mesh, start, end), end.eye);
+    std::fprintf(report, "navmesh: storeys %d..%d, cells (%d, %d) to (%d, %d), %d tiles, %d polygons, %d rides\n",
+                 request.firstStorey, request.lastStorey, built.cells.x0, built.cells.y0, built.cells.x1 - 1,
+                 built.cells.y1 - 1, built.tiles, mesh.polygonCount(), built.rides);
+    NavReach reach;
+    if (start.found) {
+        std::fprintf(report, "from %s\n", pointText(start.eye).c_str());
+        reach = reachFrom(mesh, start);
+        printReach(report, reach);
+        if (options.to) printPath(report, pathBetween(mesh, start, end), end.eye);
+    } else {
+        std::fprintf(report, "from the character at %s: %s; nothing reached (give --from)\n", pointText(from).c_str(),
+                     start.error.c_str());
+        if (options.to) std::fprintf(report, "path to %s: no start on a floor\n", pointText(end.eye).c_str());
+    }
 
+    // Every output is made before any is written, and then written all or none.
+    std::vector<FileContents> outputs;
     if (!options.png.empty()) {
         std::string bytes;
         if (region) {
@@ -174,7 +218,7 @@ int runNav(const NavOptions& options) {
             bytes = reachPicture(
                 request.firstStorey, request.lastStorey,
                 [&](int storey) {
-                    layout->generate(&scene.manager, regionRequest.covered, storey);
+                    layOutAnchored(&scene.manager, regionRequest.covered, storey, *layout);
                     return StoreyMap{regionMapPicture(*layout), regionRequest.covered.x0, regionRequest.covered.y0,
                                      regionMapCellPixels(*layout)};
                 },
@@ -194,9 +238,10 @@ int runNav(const NavOptions& options) {
                 mesh, reach);
         }
         if (bytes.empty()) return fail("could not encode the picture");
-        if (!writeOutput(options.png, bytes)) return kExitFailure;
+        outputs.push_back({options.png, std::move(bytes)});
     }
-    if (!options.out.empty() && !writeOutput(options.out, mesh.tileSetBytes())) return kExitFailure;
+    if (!options.out.empty()) outputs.push_back({options.out, mesh.tileSetBytes()});
+    if (!outputs.empty() && !writeOutputs(std::move(outputs))) return kExitFailure;
     return kExitOk;
 }
 

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <iostream>
+#include <sstream>
 
 #include "cli/ArgumentOptions.h"
 #include "cli/CliOutput.h"
@@ -10,6 +12,18 @@
 #include "serial/Version.h"
 
 using namespace towerloom;
+
+namespace {
+
+// --help and --version: the text goes out through the checked write, so a full disk fails the run.
+int answerOnStandardOutput(CLI::App& app, const CLI::Error& answer) {
+    std::ostringstream text;
+    const int code = app.exit(answer, text, std::cerr);
+    if (!writeOutput(kStandardOutput, text.str())) return kExitFailure;
+    return finishStandardOutput(code);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{std::string("towerloom-cli: Towerloom scenes without a window (Towerloom ") + kVersionText + ")",
@@ -133,11 +147,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return answerOnStandardOutput(app, e);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return answerOnStandardOutput(app, e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return answerOnStandardOutput(app, e);
     } catch (const ArgumentError& e) {
         return fail(e.what());  // names the option and what it takes
     } catch (const CLI::ParseError& e) {
@@ -154,7 +168,8 @@ int main(int argc, char** argv) {
         if (*navCommand) return runNav(nav);
         return kExitFailure;
     };
-    const int code = runCommand();
+    // Text on standard output counts only once it has arrived: a full disk fails the run.
+    const int code = finishStandardOutput(runCommand());
     // A version warning is worth a line only when the run did what was asked.
     if (code == kExitOk) printWarnings();
     return code;

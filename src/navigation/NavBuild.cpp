@@ -9,6 +9,7 @@
 #include "building/MeshBuilder.h"
 #include "building/RegionPiece.h"
 #include "entities/GeometrySink.h"
+#include "layers/AnchoredLayout.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
 #include "layers/StoreyWindow.h"
@@ -125,42 +126,49 @@ NavTile buildRegionNavTile(const LayerManager& layers, const RegionLayout& layou
     return buildNavTile(input, tileCells, storey, grid, layer);
 }
 
-NavBuildResult buildRegionNavMesh(const LayerManager& layers, const NavRegionRequest& request) {
+NavBuildResult buildRegionNavMesh(const LayerManager& layers, const NavRegionRequest& request,
+                                  const NavBuildProgress& progress) {
     NavBuildResult result;
     const CellRegion& covered = request.covered;
     result.cells = {covered.x0, covered.y0, covered.x1, covered.y1};
     const NavTileGrid grid = regionTileGrid(covered, request.pieceSize);
+    const long columns = (covered.width() + request.pieceSize - 1) / request.pieceSize;
+    const long rows = (covered.height() + request.pieceSize - 1) / request.pieceSize;
+    const long total = columns * rows * (static_cast<long>(request.lastStorey) - request.firstStorey + 1);
+    long done = 0;
     std::vector<NavTile> tiles;
     std::vector<std::vector<long>> features;
-    auto current = std::make_unique<RegionLayout>();
+    auto layout = std::make_unique<RegionLayout>();
     auto above = std::make_unique<RegionLayout>();
-    current->generate(&layers, covered, request.firstStorey);
     for (long s = request.firstStorey; s <= request.lastStorey; ++s) {
         const int storey = static_cast<int>(s);
         const bool hasAbove = s < request.lastStorey;
-        if (hasAbove) above->generate(&layers, covered, storey + 1);
         // Pieces in the bake's order: columns along x, then rows along y.
         for (int y = covered.y0; y < covered.y1; y += request.pieceSize) {
             for (int x = covered.x0; x < covered.x1; x += request.pieceSize) {
                 const CellRegion piece{x, y, std::min(x + request.pieceSize, covered.x1),
                                        std::min(y + request.pieceSize, covered.y1)};
-                NavTile tile = buildRegionNavTile(layers, *current, hasAbove ? above.get() : nullptr, storey, piece,
+                const CellRegion grown = grownRegion(piece, kPieceMargin);
+                layOutAnchored(&layers, grown, storey, *layout);
+                if (hasAbove) layOutAnchored(&layers, grown, storey + 1, *above);
+                NavTile tile = buildRegionNavTile(layers, *layout, hasAbove ? above.get() : nullptr, storey, piece,
                                                   grid, static_cast<int>(s - request.firstStorey));
+                if (progress) progress(++done, total);
                 if (tile.data.empty()) continue;
                 ++result.tiles;
                 result.rides += tile.rides;
-                features.push_back(featuresOf(*current, tile.cells));
+                features.push_back(featuresOf(*layout, tile.cells));
                 tiles.push_back(std::move(tile));
             }
         }
-        std::swap(current, above);
     }
     result.mesh = std::make_unique<NavMesh>();
     if (!result.mesh->assemble(grid, std::move(tiles), std::move(features), result.error)) result.mesh.reset();
     return result;
 }
 
-NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequest& request) {
+NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequest& request,
+                                  const NavBuildProgress& progress) {
     NavBuildResult result;
     const int size = normaliseWindowSize(request.windowSize);
     const GridMapping window = windowAround(request.focusX, request.focusY, size, size, 0.0f);
@@ -185,6 +193,8 @@ NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequ
         piece.cells = result.cells;
         piece.facts = request.anchored ? current.facts.get() : nullptr;
         NavTile tile = buildNavTile(piece, grid, static_cast<int>(s - request.firstStorey));
+        if (progress)
+            progress(s - request.firstStorey + 1, static_cast<long>(request.lastStorey) - request.firstStorey + 1);
         if (!tile.data.empty()) {
             ++result.tiles;
             result.rides += tile.rides;

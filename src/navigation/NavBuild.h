@@ -3,6 +3,7 @@
 // built without GL (its shapes and cars), and made one tile, rides joining it to the storey above.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,9 +31,13 @@ struct NavBuildResult {
     int rides = 0;   // off-mesh connections
 };
 
+// Told after each tile is built: tiles built so far and in all (storeys, or pieces times storeys).
+using NavBuildProgress = std::function<void(long done, long total)>;
+
 // Builds the mesh. Storeys without walkable floor give no tile; a range with none at all gives an
 // empty mesh (not an error). Deterministic.
-NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequest& request);
+NavBuildResult buildWindowNavMesh(const LayerManager& layers, const NavBuildRequest& request,
+                                  const NavBuildProgress& progress = nullptr);
 
 // ---- Regions: the pieces of a region bake, one tile per piece and storey ----
 //
@@ -59,7 +64,10 @@ struct NavRegionRequest {
 };
 
 // The mesh of every piece of `covered` on every storey of the request. `result.cells` is the
-// covered region. Deterministic.
-NavBuildResult buildRegionNavMesh(const LayerManager& layers, const NavRegionRequest& request);
+// covered region. Each piece (and the same piece one storey up, for its rides) is laid out on
+// its own by the anchored layout, grown by kPieceMargin, so memory follows a piece, not the
+// region. Deterministic.
+NavBuildResult buildRegionNavMesh(const LayerManager& layers, const NavRegionRequest& request,
+                                  const NavBuildProgress& progress = nullptr);
 
 }  // namespace towerloom

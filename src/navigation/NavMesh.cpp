@@ -17,9 +17,7 @@ namespace towerloom {
 
 namespace {
 
-// Detour's 32-bit polygon identities share 22 bits between the tile and the polygon index;
-// at least 10 stay for the salt.
-constexpr int kIdentityBits = 22;
+constexpr int kIdentityBits = kNavIdentityBits;
 
 int bitsFor(int count) {
     int bits = 0;
@@ -70,6 +68,13 @@ long featureKey(float x, float y) {
 }
 
 }  // namespace
+
+long long maxNavTilesOf(long long cellsPerTile) {
+    const long long polygons = std::max(1LL, cellsPerTile * kNavPolygonsPerCellEstimate);
+    int bits = 0;
+    while ((1LL << bits) < polygons) ++bits;
+    return bits >= kIdentityBits ? 0 : 1LL << (kIdentityBits - bits);
+}
 
 std::vector<long> featuresOf(const LevelGrid& layout, const GridMapping& mapping, const NavCells& cells) {
     std::vector<long> out(
@@ -140,8 +145,9 @@ bool NavMesh::assemble(const NavTileGrid& grid, std::vector<NavTile> tiles, std:
     const int tileBits = bitsFor(std::max(used, 1));
     const int polyBits = bitsFor(mostPolys);
     if (tileBits + polyBits > kIdentityBits) {
-        error = "the navigation mesh is too large: " + std::to_string(used) + " tiles of up to " +
-                std::to_string(mostPolys) + " polygons (fewer storeys fit)";
+        error = "the navigation mesh is too large for Detour: " + std::to_string(used) + " tiles and a tile of " +
+                std::to_string(mostPolys) + " polygons need " + std::to_string(tileBits + polyBits) +
+                " bits of identity, Detour has " + std::to_string(kIdentityBits) + ": build fewer tiles";
         return false;
     }
     dtNavMeshParams params{};

@@ -23,7 +23,21 @@ class RegionLayout;
 struct GridMapping;
 
 constexpr int kNavSetMagic = 0x4D534554;  // 'MSET'
+
+// Detour looks for a point among at most this many tiles over one place of the tile grid, the
+// newest first (its query's and its joins' fixed buffers): in a higher stack of storeys the
+// lowest are never found. A mesh that answers queries holds at most this many storeys.
+constexpr int kNavTilesFoundPerPlace = 32;
 constexpr int kNavSetVersion = 1;
+
+// Detour's 32-bit polygon identities share 22 bits between the tile and the polygon index (at
+// least 10 stay for the salt). What a tile holds is known only once it is built, so a request
+// is judged first at this many polygons (and rides) a cell: the example scenes' tiles hold up to
+// about 3.6.
+constexpr int kNavIdentityBits = 22;
+constexpr int kNavPolygonsPerCellEstimate = 4;
+// The most tiles of `cellsPerTile` cells that fit Detour's identities at the estimate above.
+long long maxNavTilesOf(long long cellsPerTile);
 
 // What a tile of the mesh stands for.
 struct NavTileInfo {

@@ -123,13 +123,18 @@ std::set<NavCell> cellsOf(const NavMesh& mesh, Take take) {
     return cells;
 }
 
+// Costs are metres walked: Detour's search estimates what is left as 0.999 of the straight
+// distance and fixes where it enters a polygon when it first reaches it, so a cost of more than
+// a unit a metre (seconds, 1.1 a metre) weakens the estimate, the search enters polygons from
+// the side and the funnel then straightens a longer corridor. A ride costs the metres walked in
+// its time; seconds follow from metres at the end.
 const dtQueryFilter& walkerFilter() {
     static const dtQueryFilter kFilter = [] {
         dtQueryFilter f;
         f.setIncludeFlags(kNavFlagWalk | kNavFlagRide);
         f.setExcludeFlags(0);
-        f.setAreaCost(kNavAreaFloor, kNavWalkSecondsPerUnit);
-        f.setAreaCost(kNavAreaRide, kNavRideSeconds / kStoreyRise);
+        f.setAreaCost(kNavAreaFloor, 1.0f);
+        f.setAreaCost(kNavAreaRide, kNavRideSeconds / kNavWalkSecondsPerUnit / kStoreyRise);
         return f;
     }();
     return kFilter;

@@ -36,7 +36,7 @@ constexpr float kNavFloorTolerance = 0.05f;
 
 constexpr float kStoreyRise = 2.0f;  // world z between two storeys' floors
 
-// Costs are seconds: walking covers 1 / 1.1 world units a second; a car ride takes one cycle
+// Times are seconds: walking covers 1 / 1.1 world units a second; a car ride takes one cycle
 // of 10 s to climb one storey (2 units, the length Detour measures for the connection).
 constexpr float kNavWalkSecondsPerUnit = 1.1f;
 constexpr float kNavRideSeconds = 10.0f;

@@ -1,6 +1,7 @@
 #include "persistence/SceneDocument.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,9 +27,13 @@ std::string printSceneDocument(const tinyxml2::XMLDocument& doc) {
     return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
 }
 
-ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc) {
+ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc, int* openError) {
+    if (openError != nullptr) *openError = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return ParseOutcome::Unreadable;
+    if (!file) {
+        if (openError != nullptr) *openError = errno;
+        return ParseOutcome::CannotOpen;
+    }
     // Read in chunks instead of trusting a size from seeking: directories and devices give none.
     std::string text;
     char chunk[65536];
@@ -39,6 +44,7 @@ ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc)
         if (got < sizeof chunk) break;
     }
     if (std::ferror(file.get())) return ParseOutcome::Unreadable;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return ParseOutcome::Empty;
     switch (doc.Parse(text.data(), text.size())) {
         case tinyxml2::XML_SUCCESS: return ParseOutcome::Parsed;
         case tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED: return ParseOutcome::TooDeep;

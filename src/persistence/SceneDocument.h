@@ -36,12 +36,15 @@ std::string printSceneDocument(const tinyxml2::XMLDocument& doc);
 
 enum class ParseOutcome {
     Parsed,
+    CannotOpen,  // the file cannot be opened (missing, permission denied, ...): the errno value says why
+    Empty,       // nothing in the file but white space
     Unreadable,  // cannot be read, larger than kMaxSceneFileBytes, or not well-formed XML
     TooDeep,     // elements nested deeper than the XML reader accepts
 };
 
-// Reads the file at `path` whole and parses it into `doc`.
-ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc);
+// Reads the file at `path` whole and parses it into `doc`. `openError`, when given, receives the
+// errno value of a failed open (0 otherwise).
+ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc, int* openError = nullptr);
 
 // The longest chain of SubLayer elements nested in one another under `element` (0 for none).
 // Recursion follows the parsed document, whose depth the XML reader has already bounded.

@@ -1,15 +1,21 @@
 #include "persistence/SceneFileWrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace towerloom {
 namespace {
@@ -111,8 +117,41 @@ struct Placement {
     State state = State::Planned;
 };
 
+// True when `text` is a whole decimal number that fits a pid.
+bool parsePid(const std::string& text, pid_t& pid) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    pid = static_cast<pid_t>(std::stol(text));
+    return pid > 0;
+}
+
+// Removes the temporary files a writer of `target` left when it was killed mid-write
+// ("<name>.tmp-<pid>-<n>" beside it, whose process is gone), so kills never pile them up. A
+// writer still running (or a pid now used by another process) keeps its file.
+void removeDeadWritersTemporaries(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const size_t slash = target.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> dead;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        pid_t pid = 0;
+        if (dash == std::string::npos || !parsePid(rest.substr(0, dash), pid)) continue;
+        if (rest.find_first_not_of("0123456789", dash + 1) != std::string::npos || dash + 1 == rest.size()) continue;
+        if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        dead.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+    for (const std::string& path : dead) unlink(path.c_str());
+}
+
 int writeTemporary(Placement& p) {
     static std::atomic<unsigned> serial{0};
+    removeDeadWritersTemporaries(p.target);
     p.temporary = p.target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     const int fd = open(p.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -129,6 +168,7 @@ int writeTemporary(Placement& p) {
 
 // No O_CREAT and no O_TRUNC: the pipe or device itself receives the bytes.
 int writeInPlace(const Placement& p) {
+    if (p.file->descriptor >= 0) return writeAll(p.file->descriptor, p.file->contents);
     const int fd = open(p.file->path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return errno;
     int error = writeAll(fd, p.file->contents);
@@ -181,6 +221,10 @@ FileWriteResult replaceFilesContents(const std::vector<FileContents>& files) {
     for (size_t k = 0; k < files.size(); ++k) {
         Placement& p = placements[k];
         p.file = &files[k];
+        if (p.file->descriptor >= 0) {
+            p.inPlace = true;
+            continue;
+        }
         if (p.file->path.empty()) return {ENOENT, p.file->path};
         // Where the path leads, through every link (/dev/stdout included): a pipe or a device is
         // written into, a folder is refused before anything is written.
@@ -232,6 +276,12 @@ FileWriteResult replaceFilesContents(const std::vector<FileContents>& files) {
         if (p.state == Placement::State::Swapped) unlink(p.temporary.c_str());
     }
     return {};
+}
+
+std::string systemErrorText(int error) {
+    std::string cause = std::strerror(error);
+    if (!cause.empty()) cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
+    return cause;
 }
 
 bool replaceFileContents(const std::string& path, const std::string& contents) {

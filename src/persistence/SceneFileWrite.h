@@ -12,6 +12,7 @@ namespace towerloom {
 struct FileContents {
     std::string path;
     std::string contents;
+    int descriptor = -1;  // >= 0: written into this open descriptor (standard output) instead of `path`, which names it
 };
 
 // How a write ended: `error` is the errno value of the step that failed (0: all written) and
@@ -31,10 +32,15 @@ struct FileWriteResult {
 // - A target that exists and is not a regular file (a named pipe, a device, /dev/stdout) gets
 //   the bytes written into it directly: it is never replaced by a regular file. Bytes that went
 //   into a pipe or a device cannot be taken back when a later file of the same call fails.
+// - A file with a descriptor is written into that descriptor, like a pipe (it stays open).
 // - A folder is refused (EISDIR) before anything is written.
 // On any failure every temporary file is removed and every regular target holds what it held
 // before (targets already renamed over are swapped back).
 FileWriteResult replaceFilesContents(const std::vector<FileContents>& files);
+
+// The system's text for an errno value, lower case as it reads inside a message ("no space
+// left on device", "permission denied").
+std::string systemErrorText(int error);
 
 // One file, as above; false on any failure.
 bool replaceFileContents(const std::string& path, const std::string& contents);

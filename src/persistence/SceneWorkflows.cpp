@@ -48,6 +48,28 @@ std::string loadFailureText(int code) {
     return std::string(kReadFailurePrefix) + reason;
 }
 
+std::string loadFailureText(const LoadFailure& failure) {
+    switch (failure.code) {
+        case kLoadCannotOpen:
+            return std::string(kReadFailurePrefix) + "Cannot open " + failure.path + ": " +
+                   systemErrorText(failure.error) + ".";
+        case kLoadNotAFile:
+            return std::string(kReadFailurePrefix) +
+                   "Not a regular file (a folder, a named pipe or a device): " + failure.path;
+        case kLoadMalformed:
+            if (failure.empty) return loadFailureText(kLoadMalformed) + " The file is empty.";
+            break;
+        default: break;
+    }
+    return loadFailureText(failure.code);
+}
+
+bool loadFailureNamesPath(int code) { return code == kLoadCannotOpen || code == kLoadNotAFile; }
+
+std::string saveFailureText(const std::string& path, int error) {
+    return "XML writing failed: cannot write " + path + ": " + systemErrorText(error) + ".";
+}
+
 std::string withExtension(const std::string& path, const std::string& extension) {
     const bool hasExtension = path.size() >= extension.size() &&
                               path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
@@ -70,8 +92,9 @@ SaveResult SceneWorkflows::saveSceneTo(const std::string& path) {
     tinyxml2::XMLDocument doc;
     buildSceneDocument(doc, host_.world(), host_.layers());
     const std::string target = withXmlExtension(path);
-    if (!replaceFileContents(target, printSceneDocument(doc))) {
-        dialogs_.showMessage(kWriteFailureText, kXmlFailureCaption);
+    const FileWriteResult written = replaceFilesContents({{target, printSceneDocument(doc)}});
+    if (!written) {
+        dialogs_.showMessage(saveFailureText(target, written.error), kXmlFailureCaption);
         return SaveResult::Failed;
     }
     sceneFile_ = target;
@@ -80,20 +103,27 @@ SaveResult SceneWorkflows::saveSceneTo(const std::string& path) {
 
 int SceneWorkflows::loadScene(const std::string& path) {
     const std::string chosen = path.empty() ? dialogs_.chooseOpenFile() : path;
-    if (chosen.empty()) return kLoadNoFile;
+    lastFailure_ = LoadFailure{kLoadOk, chosen};
+    const auto failed = [this](int code) {
+        lastFailure_.code = code;
+        return code;
+    };
+    if (chosen.empty()) return failed(kLoadNoFile);
     // Opening a named pipe waits for a writer and a device may never end: only a file is read.
     const PathKind kind = pathKind(chosen);
-    if (kind == PathKind::Folder || kind == PathKind::Special) return kLoadNotAFile;
+    if (kind == PathKind::Folder || kind == PathKind::Special) return failed(kLoadNotAFile);
 
     tinyxml2::XMLDocument doc;
-    switch (parseSceneFile(chosen, doc)) {
+    switch (parseSceneFile(chosen, doc, &lastFailure_.error)) {
         case ParseOutcome::Parsed: break;
-        case ParseOutcome::TooDeep: return kLoadTooDeep;
-        case ParseOutcome::Unreadable: return kLoadMalformed;
+        case ParseOutcome::CannotOpen: return failed(kLoadCannotOpen);
+        case ParseOutcome::Empty: lastFailure_.empty = true; return failed(kLoadMalformed);
+        case ParseOutcome::TooDeep: return failed(kLoadTooDeep);
+        case ParseOutcome::Unreadable: return failed(kLoadMalformed);
     }
     const int code = loadSceneDocument(doc);
     if (code == kLoadOk) sceneFile_ = chosen;
-    return code;
+    return failed(code);
 }
 
 int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc,
@@ -125,7 +155,7 @@ int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc,
 
 int SceneWorkflows::loadSceneWithReport() {
     const int code = loadScene(std::string());
-    if (code != kLoadOk) dialogs_.showMessage(loadFailureText(code), kXmlFailureCaption);
+    if (code != kLoadOk) dialogs_.showMessage(loadFailureText(lastFailure_), kXmlFailureCaption);
     return code;
 }
 

@@ -28,6 +28,15 @@ enum LoadResult : int {
     kLoadTooOld = 4,          // major version below 1
     kLoadTooDeep = 5,         // input layers nested deeper than kMaxInputDepth (or XML deeper than the reader takes)
     kLoadNotAFile = 6,        // a folder, a named pipe or a device: refused before it is opened
+    kLoadCannotOpen = 7,      // the file cannot be opened (missing, permission denied, ...)
+};
+
+// What went wrong with a load, for the words the user is shown.
+struct LoadFailure {
+    int code = kLoadOk;
+    std::string path;    // the file the load was asked for ("" when the dialog was cancelled)
+    int error = 0;       // kLoadCannotOpen: the errno value of the failed open
+    bool empty = false;  // kLoadMalformed: the file holds nothing but white space
 };
 
 enum class SaveResult {
@@ -42,6 +51,14 @@ inline constexpr const char* kWriteFailureText = "XML writing failed: could not 
 
 // "XML reading failed: " followed by the text for `code` (any unknown code has its own text).
 std::string loadFailureText(int code);
+// The same, with the cause where the code alone cannot say it: the path and the system's reason
+// for a file that cannot be opened ("Cannot open /s/a.xml: permission denied."), the path of
+// something that is not a file, and an empty file. The window and the command line both show it.
+std::string loadFailureText(const LoadFailure& failure);
+// True when the text of `code` names the file itself (a caller need not put the path before it).
+bool loadFailureNamesPath(int code);
+// "XML writing failed: cannot write <path>: <cause>." for a save that failed with `error`.
+std::string saveFailureText(const std::string& path, int error);
 
 // `path` as saved: ".xml" appended unless it already ends in exactly ".xml" (case-sensitive).
 std::string withXmlExtension(const std::string& path);
@@ -54,7 +71,8 @@ public:
     // working directory); normally programDataFolders().data. Host and dialogs must outlive this.
     SceneWorkflows(SceneHost& host, Dialogs& dialogs, std::string defaultDirectory);
 
-    // The "Save to XML" action: asks for a path, writes the whole scene there.
+    // The "Save to XML" action: asks for a path, writes the whole scene there; a failure shows
+    // the "XML Failure" box with saveFailureText.
     SaveResult saveScene();
     // Writes the whole scene to `path` (".xml" appended as above) with the same atomic write and
     // failure message as saveScene; no dialog.
@@ -69,6 +87,9 @@ public:
     // of the new scene.
     int loadSceneDocument(const tinyxml2::XMLDocument& doc,
                           const std::function<void(LayerManager&)>& beforeShown = nullptr);
+
+    // Why the last loadScene failed (code kLoadOk after a load that worked).
+    const LoadFailure& lastLoadFailure() const { return lastFailure_; }
 
     // loadScene with a dialog, then the "XML Failure" message when it did not load.
     int loadSceneWithReport();
@@ -97,6 +118,7 @@ private:
     Dialogs& dialogs_;
     std::string defaultScenePath_;
     std::string sceneFile_;
+    LoadFailure lastFailure_;
 };
 
 }  // namespace towerloom

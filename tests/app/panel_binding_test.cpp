@@ -3,6 +3,8 @@
 // on the message line what it wrote.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,7 +105,8 @@ TEST_F(PanelBindingTest, ACancelledOrFailedSaveShowsNoMessageLine) {
     host.saveScene();
     dialogs.answer((dir / "no-such-folder" / "x.xml").string());
     EXPECT_EQ(app.overlays.message, "");
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{kWriteFailureText});  // the box, as ever
+    const std::string missing = (dir / "no-such-folder" / "x.xml").string();
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{saveFailureText(missing, ENOENT)});  // the box says why
 }
 
 TEST_F(PanelBindingTest, ExportSaysHowManyTrianglesOfWhichStoreysWentWhere) {

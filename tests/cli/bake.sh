@@ -90,5 +90,13 @@ msg=$("$CLI" map "$root/scenes/junction_maze.xml" --region 0,0,20000,20000 --png
 msg=$("$CLI" map "$root/scenes/junction_maze.xml" --region 0,0,300,10 2>&1); code=$?
 [ "$code" -eq 1 ] && grep -q -- "--png" <<<"$msg" && pass || fail "a wide text map: exit $code, [$msg]"
 
+# ---- a bake that fails part way keeps the pieces it wrote and says how many in its one line ----
+mkdir -p "$out/part/t_cells_8_-8_16_0_storey_0.glb"  # the third piece's name is taken by a folder
+msg=$("$CLI" export "$root/scenes/junction_maze.xml" --region -8,-8,24,0 --size 8 --out "$out/part/t.glb" 2>&1); code=$?
+[ "$code" -eq 1 ] &&
+    [ "$msg" = "towerloom-cli: cannot write $out/part/t_cells_8_-8_16_0_storey_0.glb: is a directory; 2 of 4 pieces written" ] &&
+    [ -s "$out/part/t_cells_-8_-8_0_0_storey_0.glb" ] && [ -s "$out/part/t_cells_0_-8_8_0_storey_0.glb" ] &&
+    [ ! -e "$out/part/t_cells_16_-8_24_0_storey_0.glb" ] && pass || fail "a bake failing part way: exit $code [$msg]"
+
 echo "bake: $passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -66,7 +66,16 @@ bad() { # EXPECTED_TEXT OUTPUT_FILE ARGS...
     if [ -n "$target" ] && compgen -G "$target*" >/dev/null; then fail "left an output file for: $*"; return; fi
     pass
 }
-bad "Could not find specified XML file." "" info "$out/missing.xml"
+bad "towerloom-cli: XML reading failed: Cannot open $out/missing.xml: no such file or directory." "" info "$out/missing.xml"
+# The window's texts, with the cause: a scene in a folder one may not enter, an empty scene.
+chmod 755 "$out"; mkdir -p "$out/shut"; cp "$fixture" "$out/shut/s.xml"; chmod 000 "$out/shut"
+as_user=(); [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+err=$("${as_user[@]}" "$CLI" info "$out/shut/s.xml" 2>&1 >/dev/null); code=$?
+[ "$code" -eq 1 ] && [ "$err" = "towerloom-cli: XML reading failed: Cannot open $out/shut/s.xml: permission denied." ] &&
+    pass || fail "scene in a shut folder: exit $code [$err]"
+chmod 700 "$out/shut"
+: > "$out/empty.xml"
+bad "$out/empty.xml: XML reading failed: File is malformed. The file is empty." "" info "$out/empty.xml"
 bad "File is malformed." "" info "$truncated"
 bad "File is malformed." "$out/bin.glb" export "$binary" --out "$out/bin.glb"
 bad "very old version of Towerloom" "$out/old.png" map "$too_old" --png "$out/old.png"
@@ -89,20 +98,25 @@ bad "--view must be top or first" "$out/v.png" render "$fixture" --view side --o
 bad "--size must be WxH" "$out/rs.png" render "$fixture" --size 0x0 --out "$out/rs.png"
 bad "--size must be WxH" "$out/rh.png" render "$fixture" --size 20000x20000 --out "$out/rh.png"
 bad "--time must be" "$out/rt.png" render "$fixture" --time -5 --out "$out/rt.png"
-bad "Could not find specified XML file." "$out/rm.png" render "$out/missing.xml" --out "$out/rm.png"
+bad "Cannot open $out/missing.xml: no such file or directory." "$out/rm.png" render "$out/missing.xml" --out "$out/rm.png"
 bad "SCENE is required" "" map
 bad "(see --help)" "" export "$fixture" --no-such-option
 # Scenes that are not files: a named pipe would wait for a writer forever, a device never ends.
 mkfifo "$out/pipe.xml"
-bad "Not a regular file (a folder, a named pipe or a device)." "" info "$out/pipe.xml"
-bad "Not a regular file (a folder, a named pipe or a device)." "" export /dev/zero --out "$out/zero.glb"
-bad "Not a regular file (a folder, a named pipe or a device)." "" map "$out"
+bad "Not a regular file (a folder, a named pipe or a device): $out/pipe.xml" "" info "$out/pipe.xml"
+bad "Not a regular file (a folder, a named pipe or a device): /dev/zero" "" export /dev/zero --out "$out/zero.glb"
+bad "Not a regular file (a folder, a named pipe or a device): $out" "" map "$out"
 # Outputs that cannot be: one line each, and nothing written.
 bad "--out is empty" "" export "$fixture" --out ''
 bad "--out is empty" "$out/.mtl" export "$fixture" --out '' --format obj
 bad "--out - cannot take obj" "" export "$fixture" --out - --format obj
 bad "--out - cannot take a --region bake" "" export "$fixture" --out - --region 0,0,16,16
 bad "cannot write /dev/full: no space left on device" "" export "$fixture" --out /dev/full
+# A bake's files are named after --out: never beside a stream or a device, in /dev.
+for stem in /dev/full /dev/stdout; do
+    bad "--out $stem is a stream or a device; a --region bake writes one file per piece" "" export "$fixture" --region 0,0,8,8 --out "$stem"
+    if compgen -G "${stem}_cells_*" >/dev/null; then fail "a bake wrote files beside $stem"; rm -f "${stem}"_cells_*; fi
+done
 [ -c /dev/full ] && pass || fail "/dev/full was replaced"
 mkdir "$out/x.obj"; echo "old mtl" > "$out/x.mtl"
 bad "cannot write $out/x.obj: is a directory" "" export "$fixture" --out "$out/x.obj"

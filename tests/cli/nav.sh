@@ -76,6 +76,53 @@ region=$("$CLI" nav "$maze" --size 8 --region -12,-12,12,12 --from -8,4,0.1 --ou
 msg=$("$CLI" nav "$maze" --size 4 --region -200,-200,200,200 --storeys 0..3 2>&1); code=$?
 [ "$code" -eq 1 ] && [ "$(wc -l <<<"$msg")" -eq 1 ] && pass || fail "too many tiles: exit $code [$msg]"
 
+# ---- bounds checked before the work, naming what is too large ----
+# Detour finds a point among 32 storeys over one place: 32 are all found, 33 refused at once.
+"$CLI" nav "$root/scenes/shaft_tower.xml" --storeys 0..31 --from 1.2,0,0.1 | grep -q '^reached: .* on 32 storeys$' &&
+    pass || fail "32 storeys from storey 0"
+began=$SECONDS
+msg=$("$CLI" nav "$root/scenes/shaft_tower.xml" --storeys 0..32 --from 1.2,0,0.1 --out "$out/tall.bin" 2>&1); code=$?
+[ "$code" -eq 1 ] && [ "$msg" = "towerloom-cli: --storeys spans 33 storeys; a navigation mesh answers for at most 32 (Detour finds a point among 32 storeys over one place): give fewer storeys" ] &&
+    [ ! -e "$out/tall.bin" ] && pass || fail "33 storeys: exit $code [$msg]"
+msg=$("$CLI" nav "$root/scenes/shaft_tower.xml" --region 0,0,1792,1792 2>&1); code=$?
+[ "$code" -eq 1 ] && grep -q '^towerloom-cli: --region 0,0,1792,1792 (1792 x 1792 cells) on 1 storey makes 12544 tiles of 16 x 16 cells; one navigation mesh holds about [0-9]* .*: give a smaller region or fewer storeys$' <<<"$msg" &&
+    pass || fail "a region too large: exit $code [$msg]"
+[ $((SECONDS - began)) -le 3 ] && pass || fail "the bounds took $((SECONDS - began)) s to refuse"
+# A run longer than a second shows its progress on a terminal.
+if command -v script >/dev/null; then
+    script -qfc "$(printf '%q ' "$CLI" nav "$root/scenes/shaft_tower.xml" --region -32,-32,32,32 --storeys 0..3 --size 16 --from 1.2,0,0.1)" /dev/null > "$out/tty.txt"
+    grep -qE $'\rbuilding the navigation mesh: [0-9]+/64 tiles' "$out/tty.txt" && pass || fail "nav progress: $(cat -v "$out/tty.txt" | head -c 300)"
+fi
+
+# ---- a character on no floor: the mesh is written, the report says there is no start ----
+blocks="$root/scenes/blocks_between_rooms.xml"
+text=$("$CLI" nav "$blocks" --out "$out/blocks.bin" --to 0,-4,0.1 2>&1); code=$?
+[ "$code" -eq 0 ] && [ "$(u32 "$out/blocks.bin" 0)" = 1297302868 ] &&
+    grep -q '^from the character at (2.000, -2.000, 0.100): the point is not on any walkable floor; nothing reached (give --from)$' <<<"$text" &&
+    grep -q '^path to .*: no start on a floor$' <<<"$text" && pass || fail "character on no floor: exit $code [$text]"
+"$CLI" nav "$blocks" --from 2,-2,0.1 --out "$out/blocks2.bin" 2>/dev/null && fail "a --from on no floor accepted" ||
+    { [ ! -e "$out/blocks2.bin" ] && pass || fail "a refused --from wrote its mesh"; }
+
+# ---- standard output carries one file, and then the report goes to stderr ----
+"$CLI" "${tower[@]}" --from 1.2,0,0.1 --out - > "$out/stdout.bin" 2> "$out/report.txt" &&
+    cmp -s "$out/stdout.bin" "$out/tower.bin" && grep -q '^navmesh: storeys 0..1' "$out/report.txt" && pass ||
+    fail "--out -: stdout is not the file alone [$(head -c 200 "$out/report.txt")]"
+"$CLI" "${tower[@]}" --from 1.2,0,0.1 --png - 2>/dev/null | head -c 8 | od -An -c | grep -q 'P   N   G' && pass || fail "--png -"
+for args in "--png - --out -" "--png - --out /dev/stdout" "--png $out/same --out $out/same"; do
+    # shellcheck disable=SC2086
+    msg=$("$CLI" "${tower[@]}" $args 2>&1 >/dev/null); code=$?
+    [ "$code" -eq 1 ] && grep -q '^towerloom-cli: --png and --out both name .*: one stream or file carries one output$' <<<"$msg" &&
+        [ ! -e "$out/same" ] && pass || fail "$args: exit $code [$msg]"
+done
+
+# ---- a command's outputs are written all or none ----
+echo "old picture" > "$out/old.png"
+msg=$("$CLI" "${tower[@]}" --from 1.2,0,0.1 --png "$out/old.png" --out /dev/full 2>&1 >/dev/null); code=$?
+[ "$code" -eq 1 ] && [ "$(cat "$out/old.png")" = "old picture" ] && grep -q 'cannot write /dev/full: no space left on device' <<<"$msg" &&
+    [ -z "$(ls "$out" | grep tmp-)" ] && pass || fail "a failed mesh left a new picture: exit $code [$msg]"
+msg=$("$CLI" "${tower[@]}" --from 1.2,0,0.1 --png "$out/new.png" --out "$out/no/such/folder/m.bin" 2>&1 >/dev/null); code=$?
+[ "$code" -eq 1 ] && [ ! -e "$out/new.png" ] && pass || fail "a mesh into a missing folder left a picture: exit $code [$msg]"
+
 # ---- export --navmesh: a "navmesh" node the validator passes, for a window and each bake piece ----
 "$CLI" export "$root/scenes/shaft_tower.xml" --storeys 0..1 --size 16 --cars --navmesh --out "$out/tower.glb" || fail "export --navmesh"
 mkdir -p "$out/bake"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "building/RegionPiece.h"
+#include "export/AnchoredPiece.h"
 #include "export/NavmeshExport.h"
 #include "export/StoreyExport.h"
 #include "layers/RegionLayout.h"
@@ -143,15 +144,15 @@ TEST(NavmeshExport, RegionPiecesEachCarryTheirTileAndTogetherTheRegionsMesh) {
     ExampleScene scene("junction_maze.xml");
     const CellRegion region{-12, -12, 12, 12};
     constexpr int kPiece = 8;
-    RegionLayout layout;
-    layout.generate(&scene.host.manager, region, 0);
     double piecesArea = 0.0;
     for (int i0 = 0; i0 < 24; i0 += kPiece) {
         for (int j0 = 0; j0 < 24; j0 += kPiece) {
-            const PieceCells piece{i0, j0, kPiece, kPiece};
-            ExportScene out = exportRegionPiece(scene.host.manager, layout, piece, 0, {});
+            // As a bake makes it: the piece laid out on its own.
+            const CellRegion cellsOfPiece{region.x0 + i0, region.y0 + j0, region.x0 + i0 + kPiece,
+                                          region.y0 + j0 + kPiece};
+            ExportScene out = exportAnchoredPiece(scene.host.manager, cellsOfPiece, 0, {});
             std::string error;
-            ASSERT_TRUE(addRegionPieceNavmesh(out, scene.host.manager, layout, nullptr, piece, 0, error)) << error;
+            ASSERT_TRUE(addAnchoredPieceNavmesh(out, scene.host.manager, cellsOfPiece, 0, false, error)) << error;
             expectOnExportedFloors(out, 0, 0);
             // Within the piece's own cells: neighbouring pieces' tiles meet at the border.
             const float x0 = static_cast<float>(region.x0 + i0) - 0.5f, y0 = static_cast<float>(region.y0 + j0) - 0.5f;

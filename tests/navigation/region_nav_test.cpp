@@ -1,11 +1,13 @@
-// Navigation meshes of region bakes: one tile per piece cut from the storey's region layout.
-// Tiles of neighbouring pieces meet at their borders, so a walk follows a link across a border
-// and what is reachable over the whole region is the layout's flood fill, however it is cut.
+// Navigation meshes of region bakes: one tile per piece, each piece laid out on its own by the
+// anchored layout. Tiles of neighbouring pieces meet at their borders, so a walk follows a link
+// across a border and what is reachable is what one layout of the whole region gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "layers/AnchoredLayout.h"
 #include "navigation/NavBuild.h"
 #include "navigation/NavQuery.h"
 #include "navigation/nav_fixtures.h"
@@ -19,19 +21,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The region is a 24 x 24 window's cells: its region layout is that window's layout cell for
-// cell, so the window's flood fill is the region's oracle. Pieces of 8 cut it 3 x 3.
+// The region is a 24 x 24 window's cells, cut 3 x 3 by pieces of 8. Each piece is laid out on
+// its own, grown by the margin, so the region's outer cells see the world beyond it; away from
+// that edge the window's layout is the region's, and its flood fill the oracle of the crossings.
 constexpr int kWindow = 24;
 constexpr int kPiece = 8;
+constexpr int kEdge = 2;  // cells next to the region's outer edge see the world beyond it
 
 struct RegionCase {
     std::string file;
     int lastStorey;
 };
 
+// The same tiles cut from one anchored layout of the whole region grown by the margin: what
+// pieces laid out on their own must add up to.
+std::unique_ptr<NavMesh> wholeLayoutMesh(const LayerManager& layers, const NavRegionRequest& request) {
+    const NavTileGrid grid = regionTileGrid(request.covered, request.pieceSize);
+    const CellRegion grown = grownRegion(request.covered, kPieceMargin);
+    std::vector<NavTile> tiles;
+    std::vector<std::vector<long>> features;
+    for (int s = request.firstStorey; s <= request.lastStorey; ++s) {
+        auto layout = std::make_unique<RegionLayout>();
+        auto above = std::make_unique<RegionLayout>();
+        layOutAnchored(&layers, grown, s, *layout);
+        if (s < request.lastStorey) layOutAnchored(&layers, grown, s + 1, *above);
+        for (int y = request.covered.y0; y < request.covered.y1; y += request.pieceSize) {
+            for (int x = request.covered.x0; x < request.covered.x1; x += request.pieceSize) {
+                const CellRegion piece{x, y, x + request.pieceSize, y + request.pieceSize};
+                NavTile tile = buildRegionNavTile(layers, *layout, s < request.lastStorey ? above.get() : nullptr, s,
+                                                  piece, grid, s - request.firstStorey);
+                if (tile.data.empty()) continue;
+                features.push_back(featuresOf(*layout, tile.cells));
+                tiles.push_back(std::move(tile));
+            }
+        }
+    }
+    auto mesh = std::make_unique<NavMesh>();
+    std::string error;
+    EXPECT_TRUE(mesh->assemble(grid, std::move(tiles), std::move(features), error)) << error;
+    return mesh;
+}
+
 class RegionNav : public ::testing::TestWithParam<RegionCase> {};
 
-TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFill) {
+TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheWholeLayouts) {
     const RegionCase& c = GetParam();
     const auto scene = std::make_unique<ExampleScene>(c.file);
     const NavStoreys storeys = NavStoreys::generated(scene->host.manager, 0, c.lastStorey, 0.0f, 0.0f, kWindow);
@@ -45,28 +78,26 @@ TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFil
     ASSERT_TRUE(built.mesh) << built.error;
     const NavMesh& mesh = *built.mesh;
     EXPECT_GT(built.tiles, 9 * c.lastStorey);
+    const auto whole = wholeLayoutMesh(scene->host.manager, request);
 
-    for (int s = 0; s <= c.lastStorey; ++s) {
-        std::set<NavCell> expected;
-        for (const NavCell& cell : storeys.walkableCells())
-            if (cell.storey == s) expected.insert(cell);
-        EXPECT_EQ(describe(floorCells(mesh, s)), describe(expected)) << "floor of storey " << s;
-    }
+    for (int s = 0; s <= c.lastStorey; ++s)
+        EXPECT_EQ(describe(floorCells(mesh, s)), describe(floorCells(*whole, s))) << "floor of storey " << s;
 
-    // One start per group the oracle joins.
+    // One start per group the whole layout's mesh joins.
     std::set<NavCell> covered;
-    for (const NavCell& cell : storeys.walkableCells()) {
-        if (covered.count(cell) != 0) continue;
-        const std::set<NavCell> expected = storeys.floodFill(cell.storey, cell.x, cell.y);
-        covered.insert(expected.begin(), expected.end());
-        const GridIndex at = storeys.mapping().cellAt(static_cast<float>(cell.x), static_cast<float>(cell.y));
-        const GridCell& centre = centreOf(storeys.layout(cell.storey), at.i, at.j);
-        // A shaft's centre is its opening: start on its floor ring instead.
-        const float dx = centre.kind == kShaft ? 1.2f : 0.0f;
-        const NavSpot spot = locate(mesh, eyeAt(cell.storey, centre.centerX + dx, centre.centerY));
-        ASSERT_TRUE(spot.found) << spot.error << " at " << cell.x << "," << cell.y;
-        EXPECT_EQ(describe(reachFrom(mesh, spot).cells), describe(expected))
-            << "from " << cell.x << "," << cell.y << " storey " << cell.storey;
+    for (int s = 0; s <= c.lastStorey; ++s) {
+        for (const NavCell& cell : floorCells(*whole, s)) {
+            if (covered.count(cell) != 0) continue;
+            const Vector3d eye = eyeAt(cell.storey, static_cast<float>(cell.x), static_cast<float>(cell.y));
+            const NavSpot oracleSpot = locate(*whole, eye);
+            if (!oracleSpot.found) continue;  // the cell's centre is off its floor (a shaft's opening)
+            const std::set<NavCell> expected = reachFrom(*whole, oracleSpot).cells;
+            covered.insert(expected.begin(), expected.end());
+            const NavSpot spot = locate(mesh, eye);
+            ASSERT_TRUE(spot.found) << spot.error << " at " << cell.x << "," << cell.y;
+            EXPECT_EQ(describe(reachFrom(mesh, spot).cells), describe(expected))
+                << "from " << cell.x << "," << cell.y << " storey " << cell.storey;
+        }
     }
 
     // Junctions linked to each other across a piece border: the path between their centres
@@ -80,6 +111,7 @@ TEST_P(RegionNav, PathsCrossPieceBordersWhereTheLayoutLinksAndReachIsTheFloodFil
                     const int ni = i + kDirections[d].di, nj = j + kDirections[d].dj;
                     if (ni >= kWindow || nj >= kWindow || (i / kPiece == ni / kPiece && j / kPiece == nj / kPiece))
                         continue;
+                    if (std::min(i, j) < kEdge || std::max(ni, nj) >= kWindow - kEdge) continue;
                     const GridCell& a = grid.cell(i, j);
                     const GridCell& b = grid.cell(ni, nj);
                     if (a.kind != kNode || b.kind != kNode || (a.links == 0 && b.links == 0)) continue;

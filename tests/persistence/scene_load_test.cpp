@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -56,6 +57,9 @@ TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheS
     const std::string good = std::string(kWorldElement) + kOneBoxesLayer;
     const std::string pipe = dir.file("pipe.xml");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string pipeText = "Not a regular file (a folder, a named pipe or a device): " + pipe;
+    const std::string notFolder = dir.write("plain.txt", "x") + "/scene.xml";
+    const std::string notFolderText = "Cannot open " + notFolder + ": not a directory.";
     const LoadCase cases[] = {
         {"current", sceneText(kCurrentVersion, good), nullptr, 0, {}},
         {"1.87", sceneText("MajorVersion=\"1\" MinorVersion=\"87\"", good), nullptr, 0, {kOlder}},
@@ -70,12 +74,23 @@ TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheS
          4,
          {kTooOld, failure("The XML file was created by too old a version of Towerloom.")}},
         {"cancelled", "", "", 2, {failure("Could not find specified XML file.")}},
-        {"no such file", "", "/nonexistent/towerloom/scene.xml", 3, {failure("File is malformed.")}},
+        // A file that cannot be opened names itself and the system's reason.
+        {"no such file",
+         "",
+         "/nonexistent/towerloom/scene.xml",
+         kLoadCannotOpen,
+         {failure("Cannot open /nonexistent/towerloom/scene.xml: no such file or directory.")}},
+        {"under a file", "", notFolder.c_str(), kLoadCannotOpen, {failure(notFolderText.c_str())}},
         // Refused before it is opened: a named pipe with no writer would wait forever, a device may never end.
-        {"a folder", "", "/tmp", 6, {failure("Not a regular file (a folder, a named pipe or a device).")}},
-        {"a named pipe", "", pipe.c_str(), 6, {failure("Not a regular file (a folder, a named pipe or a device).")}},
-        {"a device", "", "/dev/zero", 6, {failure("Not a regular file (a folder, a named pipe or a device).")}},
-        {"empty file", "", nullptr, 3, {failure("File is malformed.")}},
+        {"a folder", "", "/tmp", 6, {failure("Not a regular file (a folder, a named pipe or a device): /tmp")}},
+        {"a named pipe", "", pipe.c_str(), 6, {failure(pipeText.c_str())}},
+        {"a device",
+         "",
+         "/dev/zero",
+         6,
+         {failure("Not a regular file (a folder, a named pipe or a device): /dev/zero")}},
+        {"empty file", "", nullptr, 3, {failure("File is malformed. The file is empty.")}},
+        {"only white space", " \n\t\n", nullptr, 3, {failure("File is malformed. The file is empty.")}},
         {"not well-formed", sceneText(kCurrentVersion, "<World>\n"), nullptr, 3, {failure("File is malformed.")}},
         {"no root", "<?xml version=\"1.0\"?>\n<Scene>" + good + "</Scene>", nullptr, 1, {kMissing}},
         {"no World", sceneText(kCurrentVersion, kOneBoxesLayer), nullptr, 1, {kMissing}},
@@ -110,6 +125,20 @@ TEST_F(SceneLoad, VersionsAndRefusalsShowTheirMessagesAndOnlyGoodFilesChangeTheS
             EXPECT_TRUE(sceneUntouched(fresh, freshLayerId));
         }
     }
+}
+
+// A scene in a folder the user may not enter: the box says so with the path, not "malformed".
+TEST_F(SceneLoad, AFileInAFolderItMayNotEnterSaysPermissionDenied) {
+    if (geteuid() == 0) GTEST_SKIP() << "root enters every folder";
+    std::filesystem::create_directory(dir.file("locked"));
+    const std::string scene = dir.write("locked/scene.xml", sceneText(kCurrentVersion, kWorldElement));
+    ASSERT_EQ(chmod(dir.file("locked").c_str(), 0), 0);
+    const int code = loadFromUser(scene);
+    chmod(dir.file("locked").c_str(), 0700);
+    EXPECT_EQ(code, kLoadCannotOpen);
+    EXPECT_EQ(dialogs.messages,
+              std::vector<Message>{failure(("Cannot open " + scene + ": permission denied.").c_str())});
+    EXPECT_TRUE(sceneUntouched(host, firstLayerId));
 }
 
 TEST_F(SceneLoad, AGoodLoadReplacesTheLayersAndKeepsWorldPartsTheFileLacks) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,17 +107,27 @@ TEST_F(SceneSave, CancelWritesNothingAndSaysNothing) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(SceneSave, AFailedSaveKeepsTheOldFileAndSaysSo) {
-    const ScriptedDialogs::Message failed{"XML Failure", "XML writing failed: could not write the file."};
-    // A folder in place of the file: the rename over it fails after the temporary was written.
+// The box names the file and the system's reason, as the command line does.
+TEST_F(SceneSave, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+    const auto failed = [](const std::string& path, const char* cause) {
+        return ScriptedDialogs::Message{"XML Failure", "XML writing failed: cannot write " + path + ": " + cause + "."};
+    };
+    // A folder in place of the file: refused before anything is written.
     fs::create_directory(dir.file("taken.xml"));
     EXPECT_EQ(saveAs(dir.file("taken.xml")), SaveResult::Failed);
     // A folder that does not exist: not even the temporary file can be made.
     EXPECT_EQ(saveAs(dir.file("missing/scene.xml")), SaveResult::Failed);
-    ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[0], failed);
-    EXPECT_EQ(dialogs.messages[1], failed);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    // A full disk while the bytes go out.
+    const std::string kept = dir.write("full.xml", "old");
+    injectWriteFault(WriteFault{WriteStep::Write, ENOSPC});
+    EXPECT_EQ(saveAs(kept), SaveResult::Failed);
+    injectWriteFault(std::nullopt);
+    EXPECT_EQ(readFile(kept), "old");
+    const std::vector<ScriptedDialogs::Message> expected{
+        failed(dir.file("taken.xml"), "is a directory"),
+        failed(dir.file("missing/scene.xml"), "no such file or directory"), failed(kept, "no space left on device")};
+    EXPECT_EQ(dialogs.messages, expected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 }
 
 TEST(SceneFileReplace, ReplacesWholeKeepsModeAndFollowsLinks) {
@@ -265,6 +276,27 @@ TEST(SceneFileReplace, APipeOrADeviceIsWrittenIntoAndNeverReplaced) {
     EXPECT_EQ(full.error, ENOSPC);
     EXPECT_EQ(full.path, "/dev/full");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A writer killed mid-write leaves "<name>.tmp-<pid>-<n>" beside its target; the next write of
+// that target removes those of writers that are gone, and only those.
+TEST(SceneFileReplace, RemovesTheTemporariesOfKilledWritersOfTheSameTarget) {
+    ScratchDir dir;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);  // a writer that is gone
+    const std::string dead = std::to_string(child), alive = std::to_string(getppid());
+    const std::string target = dir.write("t.glb", "old");
+    const std::vector<std::string> gone{"t.glb.tmp-" + dead + "-0", "t.glb.tmp-" + dead + "-17"};
+    const std::vector<std::string> kept{"t.glb.tmp-" + alive + "-0", "other.glb.tmp-" + dead + "-0",
+                                        "t.glb.tmp-" + dead + "-x", "t.glb.tmp-notapid-0", "t.glb.tmp-" + dead};
+    for (const auto& names : {gone, kept})
+        for (const std::string& name : names) dir.write(name, "partial");
+    ASSERT_TRUE(replaceFileContents(target, "new"));
+    EXPECT_EQ(readFile(target), "new");
+    for (const std::string& name : gone) EXPECT_FALSE(fs::exists(dir.file(name))) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.file(name))) << name;
 }
 
 }  // namespace

@@ -12,10 +12,6 @@
 #include "entities/GeometrySink.h"
 #include "navigation/NavQuery.h"
 #include "navigation/NavTile.h"
-#include "persistence/SceneHost.h"
-#include "persistence/SceneWorkflows.h"
-#include "persistence/WorldSettings.h"
-#include "platform/DialogsScripted.h"
 
 namespace towerloom {
 namespace {
@@ -48,27 +44,6 @@ struct Storey28 {
         piece.built = built.get();
         piece.cells = {-14, -14, 14, 14};
     }
-};
-
-// An example scene of scenes/ as the program loads it, without a window.
-class SceneLoad : public SceneHost {
-public:
-    explicit SceneLoad(const std::string& name) {
-        ScriptedDialogs dialogs;
-        SceneWorkflows workflows(*this, dialogs, std::string());
-        const std::string folder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/'));
-        loaded = workflows.loadScene(folder + "/../scenes/" + name) == kLoadOk;
-    }
-    Serializable& world() override { return settings_; }
-    LayerManager& layers() override { return manager; }
-    void setDefaultWorldSettings() override { settings_.applyDefaultScene(); }
-    void sceneChanged() override { manager.rebuildParts(); }
-
-    LayerManager manager;
-    bool loaded = false;
-
-private:
-    WorldSettings settings_;
 };
 
 // Storey 0 of an example scene over the 28 x 28 window around the origin.

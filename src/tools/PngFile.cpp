@@ -190,13 +190,26 @@ struct FilterCosts {
     unsigned long none = 0, sub = 0, up = 0;
 };
 
+// Sums in blocks short enough for 32-bit sums, so that the loop vectorises.
 FilterCosts filterCosts(const unsigned char* row, const unsigned char* above, std::size_t bytes, std::size_t pixel) {
+    constexpr std::size_t kBlock = 1 << 20;  // 128 * 2^20 fits 32 bits
     FilterCosts costs;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        const unsigned char left = i >= pixel ? row[i - pixel] : 0;
+    for (std::size_t i = 0; i < std::min(pixel, bytes); ++i) {
         costs.none += magnitude(row[i]);
-        costs.sub += magnitude(static_cast<unsigned char>(row[i] - left));
+        costs.sub += magnitude(row[i]);
         costs.up += magnitude(static_cast<unsigned char>(row[i] - above[i]));
+    }
+    for (std::size_t start = pixel; start < bytes; start += kBlock) {
+        const std::size_t end = std::min(bytes, start + kBlock);
+        std::uint32_t none = 0, sub = 0, up = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            none += magnitude(row[i]);
+            sub += magnitude(static_cast<unsigned char>(row[i] - row[i - pixel]));
+            up += magnitude(static_cast<unsigned char>(row[i] - above[i]));
+        }
+        costs.none += none;
+        costs.sub += sub;
+        costs.up += up;
     }
     return costs;
 }
@@ -224,8 +237,7 @@ bool PngRowWriter::writeRow(const std::uint8_t* row) {
                     out[i] = static_cast<unsigned char>(row[i] - (i >= pixel ? row[i - pixel] : 0));
             } else {
                 line_[0] = kFilterUp;
-                for (std::size_t i = 0; i < rowBytes; ++i)
-                    out[i] = static_cast<unsigned char>(row[i] - previous_[i]);
+                for (std::size_t i = 0; i < rowBytes; ++i) out[i] = static_cast<unsigned char>(row[i] - previous_[i]);
             }
         } else {
             line_[0] = kFilterNone;

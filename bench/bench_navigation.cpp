@@ -46,6 +46,59 @@ struct Storey28 {
     }
 };
 
+// Storey 0 of an example scene over the 28 x 28 window around the origin.
+struct SceneStorey28 {
+    SceneLoad scene;
+    GridMapping mapping = window28();
+    std::unique_ptr<LevelGrid> grid = std::make_unique<LevelGrid>();
+    std::unique_ptr<BuiltStorey> built = std::make_unique<BuiltStorey>();
+    NavPiece piece;
+
+    explicit SceneStorey28(const std::string& name) : scene(name) {
+        scene.manager.generateAll(*grid, mapping, 0.0f);
+        grid->connectNeighbours();
+        NoParts parts;
+        buildStorey(*grid, *built, scene.manager, parts, 0, 0.0f, nullptr, true);
+        piece.layout = grid.get();
+        piece.mapping = &mapping;
+        piece.built = built.get();
+        piece.cells = {-14, -14, 14, 14};
+    }
+};
+
+// The tile of a shaft tower's storey against a junction maze's: the tower's wide open floors
+// are what the region partition and the polygon merge find hardest.
+void BM_NavTileScene28(benchmark::State& state) {
+    const char* const kScenes[] = {"shaft_tower.xml", "junction_maze.xml"};
+    const std::string name = kScenes[state.range(0)];
+    const SceneStorey28 storey(name);
+    if (!storey.scene.loaded) {
+        state.SkipWithError(("cannot load " + name).c_str());
+        return;
+    }
+    const NavTileGrid grid = tileGridFor(storey.piece.cells);
+    const NavInput input = gatherNavInput(storey.piece);
+    int polygons = 0;
+    NavTileTimings total;
+    long runs = 0;
+    for (auto _ : state) {
+        NavTile tile = buildNavTile(input, storey.piece.cells, 0, grid, 0, &total);
+        polygons = tile.polygons;
+        ++runs;
+        benchmark::DoNotOptimize(tile.data.data());
+    }
+    state.SetLabel(name);
+    state.counters["polygons"] = polygons;
+    const auto each = [&](double ms) { return ms / static_cast<double>(std::max(1L, runs)); };
+    state.counters["rasterize"] = each(total.rasterize + total.filter);
+    state.counters["compact"] = each(total.compact + total.erode);
+    state.counters["regions"] = each(total.regions);
+    state.counters["contours"] = each(total.contours);
+    state.counters["polymesh"] = each(total.polymesh);
+    state.counters["detour"] = each(total.detour);
+}
+BENCHMARK(BM_NavTileScene28)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_NavTile28(benchmark::State& state) {
     const Storey28 storey;
     const NavTileGrid grid = tileGridFor(storey.piece.cells);
@@ -76,9 +129,12 @@ void BM_NavTileStages28(benchmark::State& state) {
     state.counters["filter"] = each(total.filter);
     state.counters["compact"] = each(total.compact);
     state.counters["erode"] = each(total.erode);
+    state.counters["rasterize"] = each(total.rasterize + total.filter);
+    state.counters["compact"] = each(total.compact + total.erode);
     state.counters["regions"] = each(total.regions);
     state.counters["contours"] = each(total.contours);
     state.counters["polymesh"] = each(total.polymesh);
+    state.counters["detour"] = each(total.detour);
     state.counters["detour"] = each(total.detour);
 }
 BENCHMARK(BM_NavTileStages28)->Unit(benchmark::kMillisecond);

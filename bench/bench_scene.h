@@ -3,10 +3,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "layers/LayerFactory.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
+#include "persistence/SceneHost.h"
+#include "persistence/SceneWorkflows.h"
+#include "persistence/WorldSettings.h"
+#include "platform/DialogsScripted.h"
 
 namespace towerloom {
 
@@ -41,5 +46,26 @@ inline GridMapping window28() {
     mapping.maxX = mapping.maxY = 14.0f;
     return mapping;
 }
+
+// An example scene of scenes/ as the program loads it, without a window.
+class SceneLoad : public SceneHost {
+public:
+    explicit SceneLoad(const std::string& name) {
+        ScriptedDialogs dialogs;
+        SceneWorkflows workflows(*this, dialogs, std::string());
+        const std::string folder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/'));  // bench/
+        loaded = workflows.loadScene(folder + "/../scenes/" + name) == kLoadOk;
+    }
+    Serializable& world() override { return settings_; }
+    LayerManager& layers() override { return manager; }
+    void setDefaultWorldSettings() override { settings_.applyDefaultScene(); }
+    void sceneChanged() override { manager.rebuildParts(); }
+
+    LayerManager manager;
+    bool loaded = false;
+
+private:
+    WorldSettings settings_;
+};
 
 }  // namespace towerloom

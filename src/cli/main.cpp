@@ -3,12 +3,15 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "cli/ArgumentOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/Commands.h"
+#include "platform/ThreadPool.h"
 #include "serial/Version.h"
 
 using namespace towerloom;
@@ -144,6 +147,17 @@ int main(int argc, char** argv) {
     navCommand->add_option("--png", nav.png, "Draw the storeys' maps with the reachable cells as a PNG");
     navCommand->add_option("--out", nav.out, "Write the navigation mesh as a Detour tile-set file (MSET)");
 
+    // The threads of the work split in bands (the preview fills), for every command that makes
+    // something: option over variable over the processors this process may run on.
+    std::optional<int> threads;
+    const std::string threadCounts = "a whole number of threads from 1 to " + std::to_string(kMaxThreads);
+    for (CLI::App* command : {mapCommand, previewCommand, exportCommand, renderCommand, navCommand})
+        addTypedOption(*command, "--threads", threads,
+                       std::string("Use at most N threads (default: $") + kThreadsVariable +
+                           ", else every processor this process may run on)",
+                       {threadCounts, fromTo(1, kMaxThreads)})
+            ->type_name("N");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -157,6 +171,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         // One line, then the usual pointer to --help.
         return fail(e.what() + std::string(" (see --help)"));
+    }
+
+    if (threads) {
+        ThreadPool::setSharedThreadCount(*threads);
+    } else if (const char* text = std::getenv(kThreadsVariable); text != nullptr && *text != '\0' && !*infoCommand) {
+        if (!parseThreadCount(text))
+            return fail(std::string(kThreadsVariable) + " must be " + threadCounts + ", not \"" + text + "\"");
     }
 
     const auto runCommand = [&]() {

@@ -41,7 +41,15 @@ constexpr double kCeilingLiftLayers = 2.5;
 // Voxel coordinates this close to a voxel edge lie on it.
 constexpr double kSnapVoxels = 1e-2;
 constexpr float kMaxContourError = 0.9f;  // voxels: edges stay well within the walker's radius
-constexpr int kMergeRegionArea = 400;     // voxels; no minimum: a car's small floor stays
+// Regions are neither merged nor dropped (a car's small floor stays): a merge joins thin monotone
+// regions into large ones full of holes, whose long contours make the polygon merge, quadratic
+// in a contour's vertices, the slowest stage by far on wide floors.
+constexpr int kMergeRegionArea = 0;
+// Regions are cut at the edges of blocks of this many cells a side, measured from the tile's
+// corner, so that no contour grows with the floor's extent: a shaft tower's open storey then
+// builds in about the time per column of a maze of corridors (measured: 4 to 8 cells cost the
+// same time, 8 gives the fewest polygons).
+constexpr int kRegionBlockCells = 8;
 
 // Adds the thread's processor time since the last lap to a stage's figure (processor time, so
 // that other programs sharing the machine do not count).
@@ -321,6 +329,45 @@ void erodeColumns(const ColumnMask& open, int radius, rcCompactHeightfield& chf)
     });
 }
 
+// Splits every region of `chf` where it crosses the edge of a block of kRegionBlockCells cells,
+// numbering the pieces in column order (so the same tile gives the same regions). A polygon edge
+// between two regions is a straight shared edge, so the pieces stay joined in the mesh exactly as
+// the parts of one region are. False (regions left as they were) when the pieces would not fit
+// Recast's region ids.
+bool cutRegionsIntoBlocks(rcCompactHeightfield& chf, int borderSize) {
+    const int block = kRegionBlockCells * static_cast<int>(kColumnsPerMetre);
+    const int blocksX = (chf.width + block - 1) / block, blocksZ = (chf.height + block - 1) / block;
+    const size_t blocks = static_cast<size_t>(blocksX) * static_cast<size_t>(blocksZ);
+    const size_t spans = static_cast<size_t>(std::max(chf.spanCount, 0));
+    int regions = 0;
+    for (size_t i = 0; i < spans; ++i)
+        if ((chf.spans[i].reg & RC_BORDER_REG) == 0) regions = std::max<int>(regions, chf.spans[i].reg);
+    std::vector<unsigned short> pieces((static_cast<size_t>(regions) + 1) * blocks, 0);
+    std::vector<unsigned short> cut(spans);
+    int next = 1;
+    for (int z = 0; z < chf.height; ++z) {
+        const int blockZ = std::max(0, z - borderSize) / block;
+        for (int x = 0; x < chf.width; ++x) {
+            const rcCompactCell& cell = chf.cells[x + z * chf.width];
+            const size_t blockIndex = static_cast<size_t>(blockZ * blocksX + std::max(0, x - borderSize) / block);
+            for (int i = static_cast<int>(cell.index), end = i + static_cast<int>(cell.count); i < end; ++i) {
+                const unsigned short region = chf.spans[i].reg;
+                cut[i] = region;
+                if (region == 0 || (region & RC_BORDER_REG) != 0) continue;
+                unsigned short& piece = pieces[static_cast<size_t>(region) * blocks + blockIndex];
+                if (piece == 0) {
+                    if (next >= RC_BORDER_REG) return false;
+                    piece = static_cast<unsigned short>(next++);
+                }
+                cut[i] = piece;
+            }
+        }
+    }
+    for (size_t i = 0; i < cut.size(); ++i) chf.spans[i].reg = cut[i];
+    chf.maxRegions = static_cast<unsigned short>(next - 1);
+    return true;
+}
+
 }  // namespace
 
 NavTileGrid tileGridFor(const NavCells& cells) {
@@ -389,6 +436,7 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     erodeColumns(open, cfg.walkableRadius, *compact);
     clock.lap(&NavTileTimings::erode);
     if (!rcBuildRegionsMonotone(&ctx, *compact, cfg.borderSize, 0, kMergeRegionArea)) return tile;
+    cutRegionsIntoBlocks(*compact, cfg.borderSize);
     clock.lap(&NavTileTimings::regions);
 
     std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());

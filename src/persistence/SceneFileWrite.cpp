@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace towerloom {
@@ -34,7 +35,7 @@ int injectedError(WriteStep step) {
 }
 
 // 0, or the errno value of the step that failed.
-int writeAll(int fd, const std::string& contents) {
+int writeAll(int fd, std::string_view contents) {
     size_t done = 0;
     while (done < contents.size()) {
         if (const int error = injectedError(WriteStep::Write)) return error;
@@ -149,10 +150,16 @@ void removeDeadWritersTemporaries(const std::string& target) {
     for (const std::string& path : dead) unlink(path.c_str());
 }
 
-int writeTemporary(Placement& p) {
+// "<target>.tmp-<pid>-<n>", n counting every temporary this process makes, after the
+// temporaries of dead writers of the same target are gone.
+std::string freshTemporaryName(const std::string& target) {
     static std::atomic<unsigned> serial{0};
-    removeDeadWritersTemporaries(p.target);
-    p.temporary = p.target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    removeDeadWritersTemporaries(target);
+    return target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+}
+
+int writeTemporary(Placement& p) {
+    p.temporary = freshTemporaryName(p.target);
     const int fd = open(p.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         p.temporary.clear();
@@ -282,6 +289,100 @@ std::string systemErrorText(int error) {
     std::string cause = std::strerror(error);
     if (!cause.empty()) cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
     return cause;
+}
+
+FileReplacement::~FileReplacement() { abandon(); }
+
+int FileReplacement::fail(int error) {
+    abandon();
+    error_ = error;
+    return error;
+}
+
+int FileReplacement::open(const std::string& path) {
+    abandon();
+    error_ = 0;
+    if (path.empty()) return fail(ENOENT);
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return fail(EISDIR);
+        if (!S_ISREG(info.st_mode)) {
+            // No O_CREAT and no O_TRUNC: the pipe or device itself receives the bytes.
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd_ < 0) return fail(errno);
+            target_ = path;
+            blockDevice_ = S_ISBLK(info.st_mode);
+            open_ = true;
+            return 0;
+        }
+    }
+    target_ = resolveTarget(path);
+    if (target_.empty()) return fail(ELOOP);
+    if (stat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        existed_ = true;
+        mode_ = info.st_mode;
+    }
+    const std::string temporary = freshTemporaryName(target_);
+    fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) return fail(errno);
+    temporary_ = temporary;
+    open_ = true;
+    if (existed_ && fchmod(fd_, mode_ & 07777) != 0) return fail(errno);
+    return 0;
+}
+
+int FileReplacement::append(const void* data, size_t size) {
+    if (!open_) return error_ != 0 ? error_ : EBADF;
+    if (const int error = writeAll(fd_, std::string_view(static_cast<const char*>(data), size))) return fail(error);
+    return 0;
+}
+
+int FileReplacement::commit() {
+    if (!open_) return error_ != 0 ? error_ : EBADF;
+    if (temporary_.empty()) {  // a pipe or a device
+        int error = blockDevice_ ? syncFile(fd_) : 0;
+        if (close(fd_) != 0 && error == 0) error = errno;
+        fd_ = -1;
+        open_ = false;
+        if (error != 0) error_ = error;
+        return error;
+    }
+    int error = syncFile(fd_);
+    if (close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    if (error != 0) return fail(error);
+    bool swapped = false;
+    if (existed_) {
+        error = renameStep(temporary_, target_, RENAME_EXCHANGE);
+        swapped = error == 0;
+        if (error != 0 && error != EINVAL && error != ENOSYS && error != ENOTSUP) return fail(error);
+    }
+    if (!swapped) {
+        error = renameStep(temporary_, target_, 0);
+        if (error != 0) return fail(error);
+        temporary_.clear();  // the name is the target's now
+    }
+    error = syncFolder(folderOf(target_));
+    if (error != 0) {
+        if (swapped) {
+            renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE);
+        } else if (!existed_) {
+            unlink(target_.c_str());
+        }
+        return fail(error);
+    }
+    if (swapped) unlink(temporary_.c_str());  // the old contents
+    temporary_.clear();
+    open_ = false;
+    return 0;
+}
+
+void FileReplacement::abandon() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+    open_ = false;
 }
 
 bool replaceFileContents(const std::string& path, const std::string& contents) {

@@ -2,6 +2,7 @@
 // destroys what was there before.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,38 @@ std::string systemErrorText(int error);
 
 // One file, as above; false on any failure.
 bool replaceFileContents(const std::string& path, const std::string& contents);
+
+// One file replaced as above, its bytes handed over piece by piece instead of all at once, so a
+// file of any size is written in bounded memory. Nothing is at the target until commit: a
+// regular file (or a new one) is written to a temporary file in its folder and renamed over the
+// target by commit, which flushes the file and the folder first; a pipe or a device is written
+// into as the bytes come. A replacement dropped (or failed) before commit removes its temporary
+// file and leaves the target as it was. Every call returns 0 or the errno value of the step that
+// failed; after a failure the others fail with the same value.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement();  // abandons an uncommitted replacement
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    int open(const std::string& path);  // EISDIR for a folder, ELOOP for a loop of links
+    int append(const void* data, size_t size);
+    int commit();
+    void abandon();
+
+private:
+    int fail(int error);
+
+    std::string target_;     // after links; the path itself for a pipe or a device
+    std::string temporary_;  // empty when written in place
+    int fd_ = -1;
+    bool existed_ = false;  // a regular file is there already
+    unsigned mode_ = 0;
+    bool blockDevice_ = false;
+    int error_ = 0;
+    bool open_ = false;
+};
 
 // For tests: the steps of a write a fault can be injected into. The fault fires once, on the
 // (skip + 1)-th time the step runs, and makes it fail with `error` as the system call would.

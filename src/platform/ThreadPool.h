@@ -6,10 +6,22 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace towerloom {
+
+// The environment variable that sets how many threads the shared pool runs (caller included).
+inline constexpr const char* kThreadsVariable = "TOWERLOOM_THREADS";
+constexpr int kMaxThreads = 1024;  // the most threads a pool is asked for
+
+// How many processors this process may run on (its affinity mask, as `taskset` or a container's
+// CPU set leave it), at least 1; the machine's count when the mask cannot be read.
+int processorsAvailable();
+// A thread count as text: a whole number from 1 to kMaxThreads, nothing else (no sign, no spaces).
+std::optional<int> parseThreadCount(std::string_view text);
 
 class ThreadPool {
 public:
@@ -26,8 +38,15 @@ public:
 
     int threadCount() const { return static_cast<int>(workers_.size()) + 1; }  // including the caller
 
-    // The process-wide pool for the preview fills: one worker per further hardware thread.
+    // The process-wide pool for the preview fills, started on first use with sharedThreadCount()
+    // threads (caller included).
     static ThreadPool& shared();
+    // The threads of the shared pool: those set by setSharedThreadCount, else kThreadsVariable's
+    // value when it holds a valid count, else processorsAvailable().
+    static int sharedThreadCount();
+    // Sets the shared pool's threads (1 to kMaxThreads; 1 runs everything on the caller). Only
+    // before its first use: later calls change nothing, and false says so.
+    static bool setSharedThreadCount(int threads);
 
 private:
     void workerLoop();

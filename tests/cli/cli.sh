@@ -47,6 +47,21 @@ got=$("$CLI" info "$fixture") && [ "$got" = "$expected_info" ] && pass || fail "
     "$CLI" preview "$fixture" --layer 3 --size 120x80 --out "$out/p2.png" && cmp -s "$out/p1.png" "$out/p2.png" &&
     [ "$(identify -format %wx%h "$out/p1.png")" = "120x80" ] && pass || fail "preview"
 
+# ---- threads: the same bytes for any count, under a narrow affinity mask too ----
+tower="$root/scenes/shaft_tower.xml"
+"$CLI" preview "$tower" --layer 2 --size 300x200 --threads 1 --out "$out/t1.png" && threads_same=1 || threads_same=0
+for run in "--threads 3" "--threads 16" ""; do
+    # shellcheck disable=SC2086
+    taskset -c 0,1 "$CLI" preview "$tower" --layer 2 --size 300x200 $run --out "$out/tn.png" &&
+        cmp -s "$out/t1.png" "$out/tn.png" || threads_same=0
+done
+TOWERLOOM_THREADS=5 "$CLI" preview "$tower" --layer 2 --size 300x200 --out "$out/tn.png" &&
+    cmp -s "$out/t1.png" "$out/tn.png" || threads_same=0
+# The option wins over a variable the command would refuse.
+TOWERLOOM_THREADS=many "$CLI" preview "$tower" --layer 2 --size 300x200 --threads 2 --out "$out/tn.png" &&
+    cmp -s "$out/t1.png" "$out/tn.png" || threads_same=0
+[ "$threads_same" = 1 ] && pass || fail "preview bytes with --threads and TOWERLOOM_THREADS"
+
 # ---- render: offscreen, no display needed ----
 env -u DISPLAY "$CLI" render "$fixture" --size 96x64 --view first --time 2500 --out "$out/r.png" &&
     [ "$(identify -format %wx%h "$out/r.png")" = "96x64" ] && pass || fail "render"
@@ -83,6 +98,11 @@ bad "no input layer has id 42" "$out/p42.png" preview "$fixture" --layer 42 --ou
 bad "is a base layer" "$out/p1b.png" preview "$fixture" --layer 1 --out "$out/p1b.png"
 bad "--size must be WxH" "$out/z.png" preview "$fixture" --layer 3 --size 0x10 --out "$out/z.png"
 bad "--size must be WxH" "$out/h.png" preview "$fixture" --layer 3 --size 99999x99999 --out "$out/h.png"
+bad "--threads must be a whole number of threads from 1 to 1024, not \"0\"" "$out/t0.png" \
+    preview "$fixture" --layer 3 --threads 0 --out "$out/t0.png"
+bad "--threads must be a whole number" "$out/tx.glb" export "$fixture" --threads 2x --out "$out/tx.glb"
+TOWERLOOM_THREADS=-1 bad "TOWERLOOM_THREADS must be a whole number of threads from 1 to 1024, not \"-1\"" \
+    "$out/tv.png" map "$fixture" --png "$out/tv.png"
 bad "--size must be a 3D window size" "$out/s0.glb" export "$fixture" --size 0 --out "$out/s0.glb"
 bad "--size must be a 3D window size" "$out/s9.glb" export "$fixture" --size 9999 --out "$out/s9.glb"
 bad "runs downwards" "$out/down.glb" export "$fixture" --storeys 5..2 --out "$out/down.glb"

@@ -90,8 +90,8 @@ msg=$("$CLI" nav "$root/scenes/shaft_tower.xml" --region 0,0,1792,1792 2>&1); co
 [ $((SECONDS - began)) -le 3 ] && pass || fail "the bounds took $((SECONDS - began)) s to refuse"
 # A run longer than a second shows its progress on a terminal.
 if command -v script >/dev/null; then
-    script -qfc "$(printf '%q ' "$CLI" nav "$root/scenes/shaft_tower.xml" --region -32,-32,32,32 --storeys 0..3 --size 16 --from 1.2,0,0.1)" /dev/null > "$out/tty.txt"
-    grep -qE $'\rbuilding the navigation mesh: [0-9]+/64 tiles' "$out/tty.txt" && pass || fail "nav progress: $(cat -v "$out/tty.txt" | head -c 300)"
+    script -qfc "$(printf '%q ' "$CLI" nav "$root/scenes/shaft_tower.xml" --region -48,-48,48,48 --storeys 0..3 --size 16 --from 1.2,0,0.1)" /dev/null > "$out/tty.txt"
+    grep -qE $'\rbuilding the navigation mesh: [0-9]+/144 tiles' "$out/tty.txt" && pass || fail "nav progress: $(cat -v "$out/tty.txt" | head -c 300)"
 fi
 
 # ---- a character on no floor: the mesh is written, the report says there is no start ----

@@ -164,11 +164,20 @@ NavOverlayRender::Seen NavOverlayRender::checkTints(const NavOverlayResult& resu
     Seen seen;
     for (const NavFloorPolygon& polygon : result.polygons) {
         if (!navStoreyShown(polygon.storey, world.levelCache.mapping().storey)) continue;
-        // The middle and points halfway from it to each corner: all inside the convex polygon.
+        // The middle and points a quarter and halfway from it to each corner and to the middle of
+        // each edge: all inside the convex polygon, and some far enough from thin polygons' edges.
         const Vector3d c = centreOf(polygon);
         std::vector<Vector3d> points{c};
-        for (const Vector3d& corner : polygon.corners)
-            points.push_back({0.5f * (c.x + corner.x), 0.5f * (c.y + corner.y), 0.5f * (c.z + corner.z)});
+        const std::size_t n = polygon.corners.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const Vector3d& corner = polygon.corners[k];
+            const Vector3d& next = polygon.corners[(k + 1) % n];
+            const Vector3d edge{0.5f * (corner.x + next.x), 0.5f * (corner.y + next.y), 0.5f * (corner.z + next.z)};
+            for (const Vector3d& towards : {corner, edge})
+                for (float t : {0.25f, 0.5f})
+                    points.push_back(
+                        {c.x + t * (towards.x - c.x), c.y + t * (towards.y - c.y), c.z + t * (towards.z - c.z)});
+        }
         std::vector<std::array<double, 2>> outline;  // the polygon on the screen
         bool inFront = true;
         for (const Vector3d& corner : polygon.corners) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <stdlib.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,6 +69,69 @@ TEST(ThreadPool, CallersOnSeveralThreadsTakeTurns) {
         });
     for (std::thread& t : callers) t.join();
     EXPECT_EQ(total.load(), 4L * 50 * (99 * 100 / 2));
+}
+
+TEST(ThreadCount, TextIsAWholeNumberOfThreadsOrNothing) {
+    const struct {
+        const char* text;
+        std::optional<int> count;
+    } cases[] = {{"1", 1},
+                 {"16", 16},
+                 {"1024", 1024},
+                 {"0", std::nullopt},
+                 {"-2", std::nullopt},
+                 {"+2", std::nullopt},
+                 {"1025", std::nullopt},
+                 {"2 ", std::nullopt},
+                 {" 2", std::nullopt},
+                 {"2.0", std::nullopt},
+                 {"", std::nullopt},
+                 {"two", std::nullopt},
+                 {"99999999999", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(parseThreadCount(c.text), c.count) << '"' << c.text << '"';
+}
+
+// The first `count` processors this process may run on, or fewer when it has fewer.
+cpu_set_t firstProcessors(int count) {
+    cpu_set_t mine, first;
+    CPU_ZERO(&mine);
+    CPU_ZERO(&first);
+    sched_getaffinity(0, sizeof mine, &mine);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&first) < count; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &first);
+    return first;
+}
+
+// The shared pool's size in a fresh process (started once per process, so each case gets its
+// own): the processors of the affinity mask (what `taskset -c 0,1` leaves: 2, not the
+// machine's count), then the variable over them, then a chosen count over both. A bad variable
+// falls back to the mask.
+TEST(ThreadPoolShared, SizedByAffinityThenVariableThenChoice) {
+    const cpu_set_t available = firstProcessors(2);
+    if (CPU_COUNT(&available) < 2) GTEST_SKIP() << "needs two processors";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, whose pool has not started
+    const struct {
+        const char* variable;  // null: unset
+        int chosen;            // 0: none
+        int threads;
+    } cases[] = {{nullptr, 0, 2}, {"5", 0, 5}, {"1", 0, 1}, {"zero", 0, 2}, {"", 0, 2}, {"5", 3, 3}, {nullptr, 7, 7}};
+    for (const auto& c : cases) {
+        const auto sharedSize = [&c] {
+            const cpu_set_t two = firstProcessors(2);
+            sched_setaffinity(0, sizeof two, &two);
+            if (c.variable != nullptr)
+                setenv(kThreadsVariable, c.variable, 1);
+            else
+                unsetenv(kThreadsVariable);
+            if (c.chosen > 0 && !ThreadPool::setSharedThreadCount(c.chosen)) std::_Exit(100);
+            if (processorsAvailable() != 2) std::_Exit(101);
+            const int threads = ThreadPool::shared().threadCount();
+            // Once started, the pool keeps its size.
+            std::_Exit(ThreadPool::setSharedThreadCount(threads + 1) ? 102 : threads);
+        };
+        EXPECT_EXIT(sharedSize(), ::testing::ExitedWithCode(c.threads), "")
+            << "variable " << (c.variable != nullptr ? c.variable : "unset") << ", chosen " << c.chosen;
+    }
 }
 
 }  // namespace

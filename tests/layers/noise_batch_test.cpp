@@ -137,26 +137,29 @@ const std::vector<float>& expected() {
     return values;
 }
 
-// Runs `check` once with each SIMD target this processor supports forced, then restores the default.
+// Runs `check` once with each SIMD target this processor runs forced, then restores the default.
 template <typename Check>
 void forEachTarget(Check check) {
-    const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    const std::vector<std::int64_t> targets = noiseBatchTargets();
     ASSERT_FALSE(targets.empty());
     for (std::int64_t target : targets) {
-        hwy::SetSupportedTargetsForTest(target);
+        ASSERT_TRUE(forceNoiseBatchTarget(target));
         SCOPED_TRACE(hwy::TargetName(target));
         // The dispatcher really runs the forced target, not the best one.
         ASSERT_EQ(std::string(noiseBatchTarget()), hwy::TargetName(target));
         check();
     }
-    hwy::SetSupportedTargetsForTest(0);
+    forceNoiseBatchTarget(0);
 }
 
-TEST(NoiseBatch, CompilesSeveralTargetsAndDispatchesTheBest) {
-    // Every x86-64 processor runs the portable target and at least SSSE3 or SSE4.
-    EXPECT_GE(hwy::SupportedAndGeneratedTargets().size(), 2u);
-    const std::int64_t best = hwy::SupportedAndGeneratedTargets().front();  // lowest bit: best target
-    EXPECT_EQ(std::string(noiseBatchTarget()), hwy::TargetName(best));
+TEST(NoiseBatch, RunsTheTargetsHighwayWouldAndTheBestFirst) {
+    // The targets compiled and run here are those Highway's own dispatch finds, in its order
+    // (lowest bit: best target); every x86-64 processor runs at least SSSE3 and the portable one.
+    EXPECT_EQ(noiseBatchTargets(), hwy::SupportedAndGeneratedTargets());
+    EXPECT_GE(noiseBatchTargets().size(), 2u);
+    EXPECT_EQ(std::string(noiseBatchTarget()), hwy::TargetName(noiseBatchTargets().front()));
+    EXPECT_FALSE(forceNoiseBatchTarget(std::int64_t{1} << 40));  // no such target
+    EXPECT_EQ(std::string(noiseBatchTarget()), hwy::TargetName(noiseBatchTargets().front()));
 }
 
 TEST(NoiseBatch, EqualsScalarNoiseBitForBitOnEveryTarget) {

@@ -281,20 +281,40 @@ HWY_INLINE CornerCodes gatherCodes(VI i, VI j, VI k, VI l, const VI index[3]) {
     return {codeOf(hn::Zero(di)), codeOf(index[0]), codeOf(index[1]), codeOf(index[2]), codeOf(hn::Set(di, 15))};
 }
 
+// The cache, and the cell of the vector before in registers: most vectors lie in that cell.
+struct Cells {
+    explicit Cells(CellCache& c) : cache(c) { take(0); }
+    void take(std::uint32_t cell) {
+        const DI di;
+        const std::uint8_t* codes = cache.find(cell);
+        key = hn::Set(di, static_cast<std::int32_t>(cell));
+        table = tableOf(codes);
+        c0 = hn::Set(di, codes[0]);
+        c4 = hn::Set(di, codes[15]);
+    }
+    CellCache& cache;
+    VI key, table, c0, c4;
+};
+
 // The codes from the cells' tables where the lanes lie in at most kMaxCells cells (as
 // neighbouring samples mostly do); false when they span more.
-HWY_INLINE bool tableCodes(VI key, const VI index[3], CellCache& cache, CornerCodes& out) {
+HWY_INLINE bool tableCodes(VI key, const VI index[3], Cells& cells, CornerCodes& out) {
     constexpr int kMaxCells = 4;
     const DI di;
-    const std::uint32_t first = static_cast<std::uint32_t>(hn::GetLane(key));
-    const MI same = key == hn::Set(di, static_cast<std::int32_t>(first));
-    if (HWY_LIKELY(hn::AllTrue(di, same))) {
-        const std::uint8_t* codes = cache.find(first);
-        const VI table = tableOf(codes);
-        out = {hn::Set(di, codes[0]), lookUp(table, index[0]), lookUp(table, index[1]), lookUp(table, index[2]),
-               hn::Set(di, codes[15])};
+    if (HWY_LIKELY(hn::AllTrue(di, key == cells.key))) {
+        out = {cells.c0, lookUp(cells.table, index[0]), lookUp(cells.table, index[1]), lookUp(cells.table, index[2]),
+               cells.c4};
         return true;
     }
+    const std::uint32_t first = static_cast<std::uint32_t>(hn::GetLane(key));
+    const MI same = key == hn::Set(di, static_cast<std::int32_t>(first));
+    if (hn::AllTrue(di, same)) {
+        cells.take(first);
+        out = {cells.c0, lookUp(cells.table, index[0]), lookUp(cells.table, index[1]), lookUp(cells.table, index[2]),
+               cells.c4};
+        return true;
+    }
+    CellCache& cache = cells.cache;
     HWY_ALIGN std::int32_t keys[kMaxLanes];
     hn::Store(key, di, keys);
     const VI corner0 = hn::Zero(di), corner4 = hn::Set(di, 15);
@@ -346,7 +366,7 @@ HWY_INLINE Corner corner(VI rx, VI ry, VI rz, VI rw, const Offsets& at, const Of
 }
 
 // One vector of noise4, for lanes whose skewed coordinates all lie within kVectorLimit.
-HWY_INLINE VF noiseLanes(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws, CellCache& cache) {
+HWY_INLINE VF noiseLanes(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws, Cells& cells) {
     using namespace noise_tables;
     const DF df;
     const DI di;
@@ -383,7 +403,7 @@ HWY_INLINE VF noiseLanes(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws, Cel
     const VI key = hn::Or(hn::Or(hn::And(i, low), hn::ShiftLeft<8>(hn::And(j, low))),
                           hn::Or(hn::ShiftLeft<16>(hn::And(k, low)), hn::ShiftLeft<24>(l)));
     CornerCodes codes;
-    if (!tableCodes(key, index, cache, codes)) codes = gatherCodes(i, j, k, l, index);
+    if (!tableCodes(key, index, cells, codes)) codes = gatherCodes(i, j, k, l, index);
 
     const VF n0 = contribution(codes.c0, x0, y0, z0, w0);
     const VF n1 = contribution(codes.c1, c1.x, c1.y, c1.z, c1.w);
@@ -407,11 +427,11 @@ HWY_INLINE bool inVectorRange(VF xs, VF ys, VF zs, VF ws) {
 
 // One vector of noise4. A vector with any lane beyond kVectorLimit (or not finite) goes through
 // noise4 lane by lane.
-HWY_INLINE VF noiseVector(VF x, VF y, VF z, VF w, CellCache& cache) {
+HWY_INLINE VF noiseVector(VF x, VF y, VF z, VF w, Cells& cells) {
     const DF df;
     const VF s = hn::Mul(hn::Add(hn::Add(hn::Add(x, y), z), w), hn::Set(df, noise_tables::kF4));
     const VF xs = hn::Add(x, s), ys = hn::Add(y, s), zs = hn::Add(z, s), ws = hn::Add(w, s);
-    if (HWY_LIKELY(inVectorRange(xs, ys, zs, ws))) return noiseLanes(x, y, z, w, xs, ys, zs, ws, cache);
+    if (HWY_LIKELY(inVectorRange(xs, ys, zs, ws))) return noiseLanes(x, y, z, w, xs, ys, zs, ws, cells);
     HWY_ALIGN float xa[kMaxLanes], ya[kMaxLanes], za[kMaxLanes], wa[kMaxLanes];
     hn::Store(x, df, xa);
     hn::Store(y, df, ya);
@@ -439,16 +459,16 @@ void noise4BatchImpl(const float* HWY_RESTRICT x, const float* HWY_RESTRICT y, c
                      const float* HWY_RESTRICT w, float* HWY_RESTRICT out, std::size_t count) {
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
-    CellCache& cache = noise_batch_detail::cellCache();
+    Cells cells(noise_batch_detail::cellCache());
     std::size_t k = 0;
     for (; k + lanes <= count; k += lanes)
         hn::StoreU(noiseVector(hn::LoadU(df, x + k), hn::LoadU(df, y + k), hn::LoadU(df, z + k), hn::LoadU(df, w + k),
-                               cache),
+                               cells),
                    df, out + k);
     if (k < count) {
         const std::size_t rest = count - k;
         storePartial(noiseVector(loadPartial(x + k, rest), loadPartial(y + k, rest), loadPartial(z + k, rest),
-                                 loadPartial(w + k, rest), cache),
+                                 loadPartial(w + k, rest), cells),
                      out + k, rest);
     }
 }
@@ -457,21 +477,21 @@ void noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
     const VF vy = hn::Set(df, y), vz = hn::Set(df, z), vw = hn::Set(df, w);
-    CellCache& cache = noise_batch_detail::cellCache();
+    Cells cells(noise_batch_detail::cellCache());
     std::size_t k = 0;
-    for (; k + lanes <= count; k += lanes) hn::StoreU(noiseVector(hn::LoadU(df, x + k), vy, vz, vw, cache), df, out + k);
-    if (k < count) storePartial(noiseVector(loadPartial(x + k, count - k), vy, vz, vw, cache), out + k, count - k);
+    for (; k + lanes <= count; k += lanes) hn::StoreU(noiseVector(hn::LoadU(df, x + k), vy, vz, vw, cells), df, out + k);
+    if (k < count) storePartial(noiseVector(loadPartial(x + k, count - k), vy, vz, vw, cells), out + k, count - k);
 }
 
 // shadeByte for one vector of points.
-HWY_INLINE void shadeLanes(VF px, const Shade& p, CellCache& cache, unsigned char* HWY_RESTRICT out,
+HWY_INLINE void shadeLanes(VF px, const Shade& p, Cells& cells, unsigned char* HWY_RESTRICT out,
                            std::size_t lanes) {
     const DF df;
     const DI di;
     const VF x = hn::Add(hn::Div(px, hn::Set(df, p.scaleX)), hn::Set(df, p.translateX));
     VF v = hn::Zero(df);
     if (p.rowFinite) {
-        const VF noise = noiseVector(x, hn::Set(df, p.y), hn::Set(df, p.z), hn::Zero(df), cache);
+        const VF noise = noiseVector(x, hn::Set(df, p.y), hn::Set(df, p.z), hn::Zero(df), cells);
         // aboveCutoff: every step worked out, then chosen.
         const VF cutoff = hn::Set(df, p.cutoff);
         const VF m = hn::Mul(hn::Add(noise, hn::Set(df, 1.0f)), hn::Set(df, 0.5f));
@@ -500,10 +520,10 @@ void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& p, unsigned char* HW
                   std::size_t count) {
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
-    CellCache& cache = noise_batch_detail::cellCache();
+    Cells cells(noise_batch_detail::cellCache());
     std::size_t k = 0;
-    for (; k + lanes <= count; k += lanes) shadeLanes(hn::LoadU(df, x + k), p, cache, out + k, lanes);
-    if (k < count) shadeLanes(loadPartial(x + k, count - k), p, cache, out + k, count - k);
+    for (; k + lanes <= count; k += lanes) shadeLanes(hn::LoadU(df, x + k), p, cells, out + k, lanes);
+    if (k < count) shadeLanes(loadPartial(x + k, count - k), p, cells, out + k, count - k);
 }
 
 #endif  // HWY_TARGET == HWY_SCALAR

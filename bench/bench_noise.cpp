@@ -30,9 +30,9 @@ public:
 void perSample(benchmark::State& state, std::int64_t samplesPerIteration) {
     state.SetItemsProcessed(state.iterations() * samplesPerIteration);
     // Seconds per sample, printed with an SI prefix (2.5n: 2.5 ns).
-    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(samplesPerIteration),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter(static_cast<double>(samplesPerIteration),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Rows of 1024 samples of the plane the preview samples, 0.0071 apart, the row moving along y.

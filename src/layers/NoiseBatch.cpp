@@ -27,6 +27,10 @@
 #include <limits>
 #include <vector>
 
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
+
 #include "layers/NoiseBatch.h"
 #include "layers/NoiseTables.h"
 #include "layers/SimplexNoise.h"
@@ -117,7 +121,7 @@ inline CellCache& cellCache() {
 // A NoiseShade with what every lane shares worked out once.
 struct Shade {
     float scaleX, translateX, y, z, cutoff;
-    float stretch;   // 1 / (1 - cutoff), as the layer computes it
+    float stretch;  // 1 / (1 - cutoff), as the layer computes it
     bool inverse;
     bool rowFinite;  // y and z finite: else every sample is 0 before inversion
 };
@@ -155,8 +159,8 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 using noise_batch_detail::CellCache;
-using noise_batch_detail::Shade;
 using noise_batch_detail::kMaxLanes;
+using noise_batch_detail::Shade;
 
 #if HWY_TARGET == HWY_SCALAR
 
@@ -170,8 +174,7 @@ void noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float
     for (std::size_t k = 0; k < count; ++k) out[k] = noise4(x[k], y, z, w);
 }
 
-void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& p, unsigned char* HWY_RESTRICT out,
-                  std::size_t count) {
+void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& p, unsigned char* HWY_RESTRICT out, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) out[k] = noise_batch_detail::shadeByte(x[k], p);
 }
 
@@ -196,16 +199,16 @@ HWY_INLINE VF ifNegative(VF v, VF yes, VF no) {
 #endif
 }
 
-// `yes` where bit kBit of each lane of `code` is set, else `no`.
-template <int kBit>
+// `yes` where bit Bit of each lane of `code` is set, else `no`.
+template <int Bit>
 HWY_INLINE VF pickIfBit(VI code, VF yes, VF no) {
 #if HWY_TARGET <= HWY_AVX3
     const DF df;
     const DI di;
-    return hn::IfThenElse(hn::RebindMask(df, hn::TestBit(code, hn::Set(di, 1 << kBit))), yes, no);
+    return hn::IfThenElse(hn::RebindMask(df, hn::TestBit(code, hn::Set(di, 1 << Bit))), yes, no);
 #else
     const DF df;
-    return ifNegative(hn::BitCast(df, hn::ShiftLeft<31 - kBit>(code)), yes, no);
+    return ifNegative(hn::BitCast(df, hn::ShiftLeft<31 - Bit>(code)), yes, no);
 #endif
 }
 
@@ -349,13 +352,13 @@ struct Corner {
     VI index;
 };
 
-// The corner that steps along every axis of rank kLeast or more. x - 0 is x exactly, so a step
+// The corner that steps along every axis of rank Least or more. x - 0 is x exactly, so a step
 // is a choice between the offset and the offset minus one.
-template <int kLeast>
+template <int Least>
 HWY_INLINE Corner corner(VI rx, VI ry, VI rz, VI rw, const Offsets& at, const Offsets& less, VF g) {
     const DF df;
     const DI di;
-    const VI least = hn::Set(di, kLeast - 1);
+    const VI least = hn::Set(di, Least - 1);
     const MI sx = rx > least, sy = ry > least, sz = rz > least, sw = rw > least;
     const auto pick = [&](MI step, VF stepped, VF stays) {
         return hn::Add(hn::IfThenElse(hn::RebindMask(df, step), stepped, stays), g);
@@ -462,9 +465,9 @@ void noise4BatchImpl(const float* HWY_RESTRICT x, const float* HWY_RESTRICT y, c
     Cells cells(noise_batch_detail::cellCache());
     std::size_t k = 0;
     for (; k + lanes <= count; k += lanes)
-        hn::StoreU(noiseVector(hn::LoadU(df, x + k), hn::LoadU(df, y + k), hn::LoadU(df, z + k), hn::LoadU(df, w + k),
-                               cells),
-                   df, out + k);
+        hn::StoreU(
+            noiseVector(hn::LoadU(df, x + k), hn::LoadU(df, y + k), hn::LoadU(df, z + k), hn::LoadU(df, w + k), cells),
+            df, out + k);
     if (k < count) {
         const std::size_t rest = count - k;
         storePartial(noiseVector(loadPartial(x + k, rest), loadPartial(y + k, rest), loadPartial(z + k, rest),
@@ -479,13 +482,13 @@ void noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float
     const VF vy = hn::Set(df, y), vz = hn::Set(df, z), vw = hn::Set(df, w);
     Cells cells(noise_batch_detail::cellCache());
     std::size_t k = 0;
-    for (; k + lanes <= count; k += lanes) hn::StoreU(noiseVector(hn::LoadU(df, x + k), vy, vz, vw, cells), df, out + k);
+    for (; k + lanes <= count; k += lanes)
+        hn::StoreU(noiseVector(hn::LoadU(df, x + k), vy, vz, vw, cells), df, out + k);
     if (k < count) storePartial(noiseVector(loadPartial(x + k, count - k), vy, vz, vw, cells), out + k, count - k);
 }
 
 // shadeByte for one vector of points.
-HWY_INLINE void shadeLanes(VF px, const Shade& p, Cells& cells, unsigned char* HWY_RESTRICT out,
-                           std::size_t lanes) {
+HWY_INLINE void shadeLanes(VF px, const Shade& p, Cells& cells, unsigned char* HWY_RESTRICT out, std::size_t lanes) {
     const DF df;
     const DI di;
     const VF x = hn::Add(hn::Div(px, hn::Set(df, p.scaleX)), hn::Set(df, p.translateX));
@@ -516,8 +519,7 @@ HWY_INLINE void shadeLanes(VF px, const Shade& p, Cells& cells, unsigned char* H
     }
 }
 
-void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& p, unsigned char* HWY_RESTRICT out,
-                  std::size_t count) {
+void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& p, unsigned char* HWY_RESTRICT out, std::size_t count) {
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
     Cells cells(noise_batch_detail::cellCache());
@@ -567,6 +569,15 @@ const Kernels* const kCompiled[] = {
 #endif
 };
 
+#if HWY_ARCH_X86
+// Not every compiler's __builtin_cpu_supports knows F16C; the AVX test above it covers the
+// registers' support by the system.
+bool hasF16c() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0;
+}
+#endif
+
 bool processorRuns(std::int64_t target) {
 #if HWY_ARCH_X86
     __builtin_cpu_init();
@@ -575,7 +586,7 @@ bool processorRuns(std::int64_t target) {
                       __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
     const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
                       __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                      __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+                      __builtin_cpu_supports("fma") && hasF16c();
     const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
     switch (target) {
@@ -599,9 +610,9 @@ const Kernels* bestKernels() {
 std::atomic<const Kernels*> gForced{nullptr};
 
 const Kernels& kernels() {
-    static const Kernels* const best = bestKernels();
+    static const Kernels* const kBest = bestKernels();
     const Kernels* forced = gForced.load(std::memory_order_relaxed);
-    return forced != nullptr ? *forced : *best;
+    return forced != nullptr ? *forced : *kBest;
 }
 
 }  // namespace
@@ -615,14 +626,10 @@ void noise4Row(const float* x, float y, float z, float w, float* out, std::size_
 }
 
 void shadeNoiseRow(const float* x, const NoiseShade& shade, unsigned char* out, std::size_t count) {
-    const noise_batch_detail::Shade lanes = {shade.scaleX,
-                                             shade.translateX,
-                                             shade.y,
-                                             shade.z,
-                                             shade.cutoff,
-                                             1.0f / (1.0f - shade.cutoff),
-                                             shade.inverse,
-                                             std::isfinite(shade.y) && std::isfinite(shade.z)};
+    const noise_batch_detail::Shade lanes = {shade.scaleX,  shade.translateX,
+                                             shade.y,       shade.z,
+                                             shade.cutoff,  1.0f / (1.0f - shade.cutoff),
+                                             shade.inverse, std::isfinite(shade.y) && std::isfinite(shade.z)};
     kernels().shadeRow(x, lanes, out, count);
 }
 

@@ -218,9 +218,9 @@ TEST(NoiseBatch, ShadedRowsEqualTheNoiseLayerPointByPoint) {
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {1.0f, 0.0f, 0.3f, 0.5f},      {0.37f, 2.5f, -1.7f, 0.1f},   {2.0f, -3.0f, 11.0f, -1.0f},
-        {1.0f, 0.0f, 0.3f, 1.0f},      {1.0f, 3e8f, 0.5f, 0.0f},     {1e-9f, 0.0f, 2e9f, -0.2f},
-        {0.0f, 0.0f, 0.25f, 0.3f},     {1e30f, 0.5f, 0.25f, 0.7f},   {1.0f, 0.0f, inf, 0.5f},
+        {1.0f, 0.0f, 0.3f, 0.5f},          {0.37f, 2.5f, -1.7f, 0.1f},   {2.0f, -3.0f, 11.0f, -1.0f},
+        {1.0f, 0.0f, 0.3f, 1.0f},          {1.0f, 3e8f, 0.5f, 0.0f},     {1e-9f, 0.0f, 2e9f, -0.2f},
+        {0.0f, 0.0f, 0.25f, 0.3f},         {1e30f, 0.5f, 0.25f, 0.7f},   {1.0f, 0.0f, inf, 0.5f},
         {1.0f, 0.0f, std::nanf(""), 0.5f}, {-0.5f, 1.0f, -2.0f, -0.99f},
     };
     PointSource source(4242u);
@@ -247,8 +247,8 @@ TEST(NoiseBatch, ShadedRowsEqualTheNoiseLayerPointByPoint) {
                 for (std::size_t k = 0; k < x.size(); ++k) {
                     // The layer's sample at plane point (x / scale + translate, y): its y is mapped already.
                     const float v = layer.sampleInput(x[k], c.y, 0.0f);
-                    ASSERT_EQ(got[k], previewByteOf(v)) << "x " << x[k] << " y " << c.y << " cutoff " << c.cutoff
-                                                        << (inverse ? " inverse" : "");
+                    ASSERT_EQ(got[k], previewByteOf(v))
+                        << "x " << x[k] << " y " << c.y << " cutoff " << c.cutoff << (inverse ? " inverse" : "");
                 }
                 EXPECT_EQ(got.back(), 77);  // nothing written past the row
             }

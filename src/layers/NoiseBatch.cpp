@@ -299,10 +299,9 @@ struct Cells {
     VI key, table, c0, c4;
 };
 
-// The codes from the cells' tables where the lanes lie in at most kMaxCells cells (as
+// The codes from the cells' tables where the lanes lie in at most two cells (as
 // neighbouring samples mostly do); false when they span more.
 HWY_INLINE bool tableCodes(VI key, const VI index[3], Cells& cells, CornerCodes& out) {
-    constexpr int kMaxCells = 4;
     const DI di;
     if (HWY_LIKELY(hn::AllTrue(di, key == cells.key))) {
         out = {cells.c0, lookUp(cells.table, index[0]), lookUp(cells.table, index[1]), lookUp(cells.table, index[2]),
@@ -317,29 +316,18 @@ HWY_INLINE bool tableCodes(VI key, const VI index[3], Cells& cells, CornerCodes&
                cells.c4};
         return true;
     }
-    CellCache& cache = cells.cache;
+    // Two cells (a vector crossing a cell boundary), seen before any table is looked up: lanes
+    // scattered over more cells gather, which costs less than a table for each.
     HWY_ALIGN std::int32_t keys[kMaxLanes];
     hn::Store(key, di, keys);
+    const std::int32_t second = keys[hn::FindFirstTrue(di, hn::Not(same))];
+    if (!hn::AllTrue(di, hn::Or(same, key == hn::Set(di, second)))) return false;
     const VI corner0 = hn::Zero(di), corner4 = hn::Set(di, 15);
-    MI remaining = hn::Not(same);
-    {
-        const VI table = tableOf(cache.find(first));
-        out = {lookUp(table, corner0), lookUp(table, index[0]), lookUp(table, index[1]), lookUp(table, index[2]),
-               lookUp(table, corner4)};
-    }
-    for (int cells = 1; cells < kMaxCells; ++cells) {
-        const intptr_t lane = hn::FindFirstTrue(di, remaining);
-        if (lane < 0) return true;
-        const MI here = hn::And(remaining, key == hn::Set(di, keys[lane]));
-        const VI table = tableOf(cache.find(static_cast<std::uint32_t>(keys[lane])));
-        out.c0 = hn::IfThenElse(here, lookUp(table, corner0), out.c0);
-        out.c1 = hn::IfThenElse(here, lookUp(table, index[0]), out.c1);
-        out.c2 = hn::IfThenElse(here, lookUp(table, index[1]), out.c2);
-        out.c3 = hn::IfThenElse(here, lookUp(table, index[2]), out.c3);
-        out.c4 = hn::IfThenElse(here, lookUp(table, corner4), out.c4);
-        remaining = hn::AndNot(here, remaining);
-    }
-    return hn::FindFirstTrue(di, remaining) < 0;
+    const VI a = tableOf(cells.cache.find(first));
+    const VI b = tableOf(cells.cache.find(static_cast<std::uint32_t>(second)));
+    const auto pick = [&](VI index) { return hn::IfThenElse(same, lookUp(a, index), lookUp(b, index)); };
+    out = {pick(corner0), pick(index[0]), pick(index[1]), pick(index[2]), pick(corner4)};
+    return true;
 }
 
 struct Offsets {

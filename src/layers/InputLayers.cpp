@@ -51,6 +51,21 @@ void NoiseSlice::sampleRow(const float* x, float y, float z, float* out, int cou
     }
 }
 
+void NoiseSlice::previewRow(const float* x, float y, unsigned char* out, int count) const {
+    if (variables[0].input) {
+        SubGenerator::previewRow(x, y, out, count);
+        return;
+    }
+    NoiseShade shade;
+    shade.scaleX = transform.scale_x;
+    shade.translateX = transform.translate_x;
+    shade.y = transform.mapY(y);
+    shade.z = 0.0f;
+    shade.cutoff = variables[0].value;
+    shade.inverse = inverse;
+    shadeNoiseRow(x, shade, out, static_cast<std::size_t>(count));
+}
+
 namespace {
 
 // Where a point lies in its unit cell of the layer plane, and the shape size of that cell.

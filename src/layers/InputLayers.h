@@ -18,6 +18,8 @@ public:
     VariableTable variableTable() const override { return kNoiseVariables; }
     float sample(float x, float y, float z) const override;  // in [0, 1]; 0 for non-finite points
     void sampleRow(const float* x, float y, float z, float* out, int count) const override;  // batch noise
+    // With a constant cutoff the whole row, transform to byte, in the noise's own vectors.
+    void previewRow(const float* x, float y, unsigned char* out, int count) const override;
 };
 
 inline constexpr VariableSpec kSquaresVariables[] = {

@@ -47,6 +47,15 @@ void SubGenerator::sampleInputRow(const float* x, float y, float z, float* out, 
     }
 }
 
+void SubGenerator::previewRow(const float* x, float y, unsigned char* out, int count) const {
+    float values[kRowChunk];
+    for (int start = 0; start < count; start += kRowChunk) {
+        const int n = std::min(kRowChunk, count - start);
+        sampleInputRow(x + start, y, 0.0f, values, n);
+        for (int k = 0; k < n; ++k) out[start + k] = previewByte(values[k]);
+    }
+}
+
 void SubGenerator::fillPreview(const ViewRect& view) { fillPreview(view, &ThreadPool::shared()); }
 
 void SubGenerator::fillPreview(const ViewRect& view, ThreadPool* pool) {
@@ -67,15 +76,9 @@ void SubGenerator::fillPreview(const ViewRect& view, ThreadPool* pool) {
     // Each band writes its own rows only, so the bytes are the same however the rows are shared out.
     unsigned char* bytes = preview.data();
     const auto fillRows = [&](int firstRow, int endRow) {
-        float values[kRowChunk];
         for (int j = firstRow; j < endRow; ++j) {
             const float py = static_cast<float>(j) / samplesY * view.extentY + view.originY;
-            unsigned char* row = bytes + static_cast<std::size_t>(j) * static_cast<std::size_t>(w);
-            for (int start = 0; start < w; start += kRowChunk) {
-                const int n = std::min(kRowChunk, w - start);
-                sampleInputRow(columnX.data() + start, py, 0.0f, values, n);
-                for (int k = 0; k < n; ++k) row[start + k] = previewByte(values[k]);
-            }
+            previewRow(columnX.data(), py, bytes + static_cast<std::size_t>(j) * static_cast<std::size_t>(w), w);
         }
     };
     if (pool != nullptr) {

@@ -42,6 +42,11 @@ public:
     // Row form of sampleInput: out[k] = sampleInput(x[k], y, z) bit for bit, for any count.
     void sampleInputRow(const float* x, float y, float z, float* out, int count) const;
 
+    // One row of the preview: out[k] = the byte of sampleInput(x[k], y, 0) as fillPreview states
+    // it, for any count. The default works through sampleInputRow; a layer may shade a row at once.
+    // Like sample, it must be safe to call from several threads at once.
+    virtual void previewRow(const float* x, float y, unsigned char* out, int count) const;
+
     // Fills `preview` with view.width x view.height bytes, byte j * width + i holding
     // (int)(255 * sampleInput(originX + i / samplesX * extentX, originY + j / samplesY * extentY, 0)).
     // A view of zero or negative size leaves no buffer (the uploader then shows kEmptyPreviewGrey).

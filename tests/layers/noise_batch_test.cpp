@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "layers/InputLayers.h"
 #include "layers/NoiseBatch.h"
 #include "layers/NoiseFarPoints.h"
 #include "layers/SimplexNoise.h"
@@ -137,26 +138,29 @@ const std::vector<float>& expected() {
     return values;
 }
 
-// Runs `check` once with each SIMD target this processor supports forced, then restores the default.
+// Runs `check` once with each SIMD target this processor runs forced, then restores the default.
 template <typename Check>
 void forEachTarget(Check check) {
-    const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    const std::vector<std::int64_t> targets = noiseBatchTargets();
     ASSERT_FALSE(targets.empty());
     for (std::int64_t target : targets) {
-        hwy::SetSupportedTargetsForTest(target);
+        ASSERT_TRUE(forceNoiseBatchTarget(target));
         SCOPED_TRACE(hwy::TargetName(target));
         // The dispatcher really runs the forced target, not the best one.
         ASSERT_EQ(std::string(noiseBatchTarget()), hwy::TargetName(target));
         check();
     }
-    hwy::SetSupportedTargetsForTest(0);
+    forceNoiseBatchTarget(0);
 }
 
-TEST(NoiseBatch, CompilesSeveralTargetsAndDispatchesTheBest) {
-    // Every x86-64 processor runs the portable target and at least SSSE3 or SSE4.
-    EXPECT_GE(hwy::SupportedAndGeneratedTargets().size(), 2u);
-    const std::int64_t best = hwy::SupportedAndGeneratedTargets().front();  // lowest bit: best target
-    EXPECT_EQ(std::string(noiseBatchTarget()), hwy::TargetName(best));
+TEST(NoiseBatch, RunsTheTargetsHighwayWouldAndTheBestFirst) {
+    // The targets compiled and run here are those Highway's own dispatch finds, in its order
+    // (lowest bit: best target); every x86-64 processor runs at least SSSE3 and the portable one.
+    EXPECT_EQ(noiseBatchTargets(), hwy::SupportedAndGeneratedTargets());
+    EXPECT_GE(noiseBatchTargets().size(), 2u);
+    EXPECT_EQ(std::string(noiseBatchTarget()), hwy::TargetName(noiseBatchTargets().front()));
+    EXPECT_FALSE(forceNoiseBatchTarget(std::int64_t{1} << 40));  // no such target
+    EXPECT_EQ(std::string(noiseBatchTarget()), hwy::TargetName(noiseBatchTargets().front()));
 }
 
 TEST(NoiseBatch, EqualsScalarNoiseBitForBitOnEveryTarget) {
@@ -193,6 +197,60 @@ TEST(NoiseBatch, RowsOfAnyLengthAndAlignmentEqualScalarNoise) {
                         << "count " << count << " offset " << offset << " at " << k;
                 // Nothing written past the row.
                 EXPECT_EQ(got[offset + count], -7.0f);
+            }
+        }
+    });
+}
+
+// The preview byte of a sample as the fill states it.
+unsigned char previewByteOf(float v) {
+    const float scaled = v * 255.0f;
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 1.0e6f) return 0;
+    return static_cast<unsigned char>(static_cast<int>(scaled) & 0xFF);
+}
+
+// A shaded row equals the noise layer's own samples point by point, on every target: cutoffs
+// from one end of their range to the other, inverse or not, ordinary, far, zero and huge scales,
+// rows off the lattice and non-finite rows.
+TEST(NoiseBatch, ShadedRowsEqualTheNoiseLayerPointByPoint) {
+    struct Case {
+        float scaleX, translateX, y, cutoff;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {1.0f, 0.0f, 0.3f, 0.5f},          {0.37f, 2.5f, -1.7f, 0.1f},   {2.0f, -3.0f, 11.0f, -1.0f},
+        {1.0f, 0.0f, 0.3f, 1.0f},          {1.0f, 3e8f, 0.5f, 0.0f},     {1e-9f, 0.0f, 2e9f, -0.2f},
+        {0.0f, 0.0f, 0.25f, 0.3f},         {1e30f, 0.5f, 0.25f, 0.7f},   {1.0f, 0.0f, inf, 0.5f},
+        {1.0f, 0.0f, std::nanf(""), 0.5f}, {-0.5f, 1.0f, -2.0f, -0.99f},
+    };
+    PointSource source(4242u);
+    std::vector<float> x(203);
+    std::vector<unsigned char> got(204);
+    forEachTarget([&] {
+        for (const Case& c : cases) {
+            for (bool inverse : {false, true}) {
+                NoiseSlice layer;
+                layer.transform.scale_x = c.scaleX;
+                layer.transform.translate_x = c.translateX;
+                layer.variables[0].value = c.cutoff;
+                layer.inverse = inverse;
+                for (std::size_t k = 0; k < x.size(); ++k)
+                    x[k] = source.pick(16) == 0 ? source.coordinate() : k * 0.0071f - 0.7f;
+                NoiseShade shade;
+                shade.scaleX = c.scaleX;
+                shade.translateX = c.translateX;
+                shade.y = c.y;
+                shade.cutoff = c.cutoff;
+                shade.inverse = inverse;
+                got.assign(got.size(), 77);
+                shadeNoiseRow(x.data(), shade, got.data(), x.size());
+                for (std::size_t k = 0; k < x.size(); ++k) {
+                    // The layer's sample at plane point (x / scale + translate, y): its y is mapped already.
+                    const float v = layer.sampleInput(x[k], c.y, 0.0f);
+                    ASSERT_EQ(got[k], previewByteOf(v))
+                        << "x " << x[k] << " y " << c.y << " cutoff " << c.cutoff << (inverse ? " inverse" : "");
+                }
+                EXPECT_EQ(got.back(), 77);  // nothing written past the row
             }
         }
     });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,56 @@ TEST(PreviewFill, TheSharedPoolGivesTheSameBytes) {
     layer->fillPreview(view);
     EXPECT_EQ(layer->preview, alone);
     EXPECT_EQ(layer->preview, pointByPoint(*layer, view));
+}
+
+// FNV-1a of a picture's bytes.
+std::uint64_t checksum(const std::vector<unsigned char>& bytes) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The pictures a user has seen stay the same bytes, whatever the processor or the fill's inner
+// workings: the 700 x 600 fill at the start-up view of a new noise layer, an inverse and
+// transformed one, one whose cutoff is fed, and one far out on the lattice.
+TEST(PreviewFill, PicturesMatchTheirChecksums) {
+    struct Golden {
+        const char* name;
+        std::uint64_t checksum;
+        std::unique_ptr<SubGenerator> layer;
+    };
+    std::vector<Golden> cases;
+    cases.push_back({"new noise layer", 0xbfb4d1a0d1238acaull, createInputLayer(kTypeNoise)});
+    auto inverse = createInputLayer(kTypeNoise);
+    inverse->inverse = true;
+    inverse->transform.scale_x = 0.37f;
+    inverse->transform.scale_y = 2.5f;
+    inverse->transform.translate_x = -41.3f;
+    inverse->transform.translate_y = 7.25f;
+    inverse->variables[0].value = -0.35f;
+    cases.push_back({"inverse, transformed", 0xb6a3ae08931ecc58ull, std::move(inverse)});
+    auto fed = createInputLayer(kTypeNoise);
+    auto circles = createInputLayer(kTypeCircles);
+    circles->transform.scale_x = 0.8f;
+    fed->variables[0].attachInput(std::move(circles));
+    cases.push_back({"cutoff fed by circles", 0xc2506271d4a23d1cull, std::move(fed)});
+    auto far = createInputLayer(kTypeNoise);
+    far->transform.scale_x = 1e-9f;
+    far->transform.scale_y = 1e-9f;
+    cases.push_back({"far out", 0xa248eefcbb1b7af1ull, std::move(far)});
+    ViewRect view;
+    view.setSize(700, 600);
+    ThreadPool pool(3);
+    for (Golden& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.layer->fillPreview(view, nullptr);
+        EXPECT_EQ(checksum(c.layer->preview), c.checksum);
+        c.layer->fillPreview(view, &pool);
+        EXPECT_EQ(checksum(c.layer->preview), c.checksum);
+    }
 }
 
 }  // namespace

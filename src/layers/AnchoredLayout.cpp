@@ -122,16 +122,19 @@ private:
             for (int bx = bx0_ - 1; bx <= bx1_ + 1; ++bx) linkInsideBlock(bx, by);
     }
 
-    // One block's forest, in a disjoint set of the block's own cells. Placement has united what it
-    // joined inside the block (so every group's root lies in it); the cells of a feature whose
-    // centre lies in another block are united here, where they meet. The block's groups are
-    // written back to the area's disjoint set, each cell under its group's root.
+    // One block's forest, in a disjoint set of the block's own cells, read into arrays of the
+    // block's own first. Placement has united what it joined inside the block (so every group's
+    // root lies in it); the cells of a feature whose centre lies in another block are united
+    // here, where they meet. The links made and the block's groups, each cell under its group's
+    // root, are written back to the area.
     void linkInsideBlock(int bx, int by) {
         constexpr int kSide = kAnchorBlockCells;
+        constexpr int kCells = kSide * kSide;
         const CellRegion& region = area_.region();
         const int i0 = static_cast<int>(static_cast<long long>(bx) * kSide - region.x0);
         const int j0 = static_cast<int>(static_cast<long long>(by) * kSide - region.y0);
-        std::array<std::uint8_t, kSide * kSide> parent{};
+        std::array<std::uint8_t, kCells> parent{}, kind{}, links{}, made{};
+        std::array<bool, kCells> joinedBefore{};
         const auto find = [&parent](int at) {
             while (parent[static_cast<std::size_t>(at)] != at) {
                 parent[static_cast<std::size_t>(at)] = parent[parent[static_cast<std::size_t>(at)]];
@@ -142,22 +145,30 @@ private:
         const auto unite = [&](int a, int b) {
             parent[static_cast<std::size_t>(find(a))] = static_cast<std::uint8_t>(find(b));
         };
+        bool straddles = false;
         for (int u = 0; u < kSide; ++u) {
+            const std::size_t column = area_.index(i0 + u, j0);
             for (int v = 0; v < kSide; ++v) {
-                const std::size_t at = area_.index(i0 + u, j0 + v);
-                auto& local = parent[static_cast<std::size_t>(u * kSide + v)];
-                if (area_.parent_[at] < 0) {  // most cells: no join of placement
-                    local = static_cast<std::uint8_t>(u * kSide + v);
+                const auto at = static_cast<std::size_t>(u * kSide + v);
+                const RegionCell& cell = area_.cells_[column + static_cast<std::size_t>(v)];
+                kind[at] = cell.kind;
+                links[at] = cell.links;
+                straddles = straddles || (cell.kind == kCovered && (u + cell.ownerDx < 0 || u + cell.ownerDx >= kSide ||
+                                                                    v + cell.ownerDy < 0 || v + cell.ownerDy >= kSide));
+                joinedBefore[at] = area_.parent_[column + static_cast<std::size_t>(v)] >= 0;
+                if (!joinedBefore[at]) {  // most cells: no join of placement
+                    parent[at] = static_cast<std::uint8_t>(at);
                     continue;
                 }
-                const GridIndex root = cellAt(static_cast<std::size_t>(area_.findRoot(at)));
-                local = static_cast<std::uint8_t>((root.i - i0) * kSide + (root.j - j0));
+                const GridIndex root =
+                    cellAt(static_cast<std::size_t>(area_.findRoot(column + static_cast<std::size_t>(v))));
+                parent[at] = static_cast<std::uint8_t>((root.i - i0) * kSide + (root.j - j0));
             }
         }
-        for (int u = 0; u < kSide; ++u) {
+        for (int u = 0; straddles && u < kSide; ++u) {
             for (int v = 0; v < kSide; ++v) {
                 const int i = i0 + u, j = j0 + v;
-                if (area_.cell(i, j).kind != kCovered) continue;
+                if (kind[static_cast<std::size_t>(u * kSide + v)] != kCovered) continue;
                 const GridIndex owner = area_.centreOf(i, j);
                 if (sameBlock(i, j, owner.i, owner.j)) continue;
                 if (u > 0 && occupied(i - 1, j) && sameOwner(i, j, i - 1, j)) unite(u * kSide + v, (u - 1) * kSide + v);
@@ -168,22 +179,27 @@ private:
         constexpr int kOrder[4] = {3, 1, 2, 0};
         for (int u = 0; u < kSide; ++u) {
             for (int v = 0; v < kSide; ++v) {
-                const int i = i0 + u, j = j0 + v;
-                if (!occupied(i, j) || area_.cell(i, j).links == 0) continue;
+                const int at = u * kSide + v;
+                if (kind[static_cast<std::size_t>(at)] == kEmpty || links[static_cast<std::size_t>(at)] == 0) continue;
                 for (int d : kOrder) {
                     const int nu = u + kDirections[d].di, nv = v + kDirections[d].dj;
-                    if (nu < 0 || nv < 0 || nu >= kSide || nv >= kSide || !occupied(i0 + nu, j0 + nv)) continue;
-                    if (find(nu * kSide + nv) == find(u * kSide + v)) continue;
-                    if (area_.cell(i0 + nu, j0 + nv).links != 0)
-                        addLinks(i0 + nu, j0 + nv, linkBit(oppositeDirection(d)));
-                    addLinks(i, j, linkBit(d));
-                    unite(nu * kSide + nv, u * kSide + v);
+                    if (nu < 0 || nv < 0 || nu >= kSide || nv >= kSide) continue;
+                    const int next = nu * kSide + nv;
+                    if (kind[static_cast<std::size_t>(next)] == kEmpty || find(next) == find(at)) continue;
+                    if (links[static_cast<std::size_t>(next)] != 0)
+                        made[static_cast<std::size_t>(next)] |=
+                            static_cast<std::uint8_t>(linkBit(oppositeDirection(d)));
+                    made[static_cast<std::size_t>(at)] |= static_cast<std::uint8_t>(linkBit(d));
+                    unite(next, at);
                 }
             }
         }
-        for (int at = 0; at < kSide * kSide; ++at) {
+        for (int at = 0; at < kCells; ++at) {
+            const int u = at / kSide, v = at % kSide;
+            if (made[static_cast<std::size_t>(at)] != 0) addLinks(i0 + u, j0 + v, made[static_cast<std::size_t>(at)]);
             const int root = find(at);
-            area_.parent_[area_.index(i0 + at / kSide, j0 + at % kSide)] =
+            if (root == at && !joinedBefore[static_cast<std::size_t>(at)]) continue;
+            area_.parent_[area_.index(i0 + u, j0 + v)] =
                 root == at ? -1 : static_cast<std::int32_t>(area_.index(i0 + root / kSide, j0 + root % kSide));
         }
     }

@@ -26,7 +26,7 @@ const std::vector<KeyHelp> kFirstPerson = {
     {"space / c", "fly up / down"},
     {"p (held)", "stay on the floor"},
     {"board a car", "walk into the car's column while it stands at the floor"},
-    {"leave a car", "walk out when it stops at a floor"},
+    {"leave a car", "walk out of its open side within a second of F3 reading \"car stopped\""},
     {"left drag", "look around"},
     {"Shift + left drag (up / down)", "change the selected variable by 0.01 a pixel"},
     {"-", "pause / resume time (the cars stop)"},

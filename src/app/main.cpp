@@ -9,6 +9,7 @@
 #include "app/Registry.h"
 #include "app/SceneBinding.h"
 #include "app/Shell.h"
+#include "app/WindowCloser.h"
 #include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
 #include "platform/Clock.h"
@@ -70,6 +71,10 @@ int main() {
         }
     };
     app.hooks.sceneEdited = [&editor] { editor.commit(); };
+    // Closing the window with changes not saved asks first: save, discard or cancel.
+    WindowCloser closer(editor, dialogs, leaveShell,
+                        [&app](const std::string& path) { app.showMessage(savedMessage(path)); });
+    app.hooks.closeRequested = [&closer] { closer.requested(); };
     app.hooks.dialogOpen = [&dialogs] { return dialogs.open(); };
     app.hooks.pollDialogs = [&dialogs] { return dialogs.poll(); };
 

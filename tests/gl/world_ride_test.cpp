@@ -7,12 +7,12 @@
 
 #include "building/BuiltStorey.h"
 #include "entities/Vehicle.h"
+#include "gl/world_offscreen.h"
 #include "layers/LayerFactory.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
 #include "world/GlFrame.h"
 #include "world/World.h"
-#include "gl/world_offscreen.h"
 
 namespace towerloom {
 namespace {

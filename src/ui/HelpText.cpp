@@ -5,6 +5,7 @@
 
 #include "layers/GeneratorBase.h"
 #include "layers/LayerTypes.h"
+#include "layers/LayerVariable.h"
 #include "layers/SubGenerator.h"
 
 namespace towerloom {
@@ -62,7 +63,9 @@ const ControlTip kControlTips[] = {
     {"Remove layer", "Deletes the selected base layer with all its input layers."},
     {"Inverse", "Flips the input layer's pattern: black becomes white."},
     {"Select variable: ", "The variable of the current layer that the value field and Shift + drag change."},
-    {"Value: ", "The selected variable's value: type a number and press Enter (kept within its range)."},
+    {"Value: ",
+     "The selected variable's value: type a number and press Enter. One beyond the range is clamped, "
+     "text that is no number keeps the value, and the message line says what was kept."},
     {"Layer Types: ", "The kind of input layer \"Assign input layer\" creates."},
     {"Assign input layer",
      "Feeds the selected variable from a new input layer of the chosen type, and edits that layer."},
@@ -179,6 +182,28 @@ std::string reachStatus(bool haveResult, bool startFound, int cells, int sealed,
                                   : std::string("reach: no floor here");
     if (building) text += " ...";
     return text;
+}
+
+namespace {
+
+std::string rangeText(const LayerVariable& variable) {
+    return variable.name + " takes " + number(variable.min) + " to " + number(variable.max);
+}
+
+// What was typed, as a short quote: a long paste would push the rest off the message line.
+std::string quoted(const std::string& typed) {
+    constexpr std::size_t kLongest = 16;
+    return "\"" + (typed.size() > kLongest ? typed.substr(0, kLongest) + "..." : typed) + "\"";
+}
+
+}  // namespace
+
+std::string valueClampedMessage(const LayerVariable& variable) {
+    return rangeText(variable) + ": kept " + number(variable.value);
+}
+
+std::string valueNotANumberMessage(const LayerVariable& variable, const std::string& typed) {
+    return quoted(typed) + " is not a number: " + rangeText(variable) + ", kept " + number(variable.value);
 }
 
 std::string layerName(const GeneratorBase& layer) {

@@ -46,6 +46,12 @@ std::string fedByText(const GeneratorBase& input);
 // input layer feeds it.
 std::string variableListText(const LayerVariable& variable);
 
+// What a value typed into "Value: " came to, for the message line: one beyond the variable's
+// range is clamped ("Box width takes 0.2 to 2: kept 2"), text that is no number keeps the value
+// ("\"abc\" is not a number: Box width takes 0.2 to 2, kept 2"). `variable` holds what was kept.
+std::string valueClampedMessage(const LayerVariable& variable);
+std::string valueNotANumberMessage(const LayerVariable& variable, const std::string& typed);
+
 // Why a disabled control is disabled, by the cause the panel found.
 inline constexpr const char* kNoInputAssigned = "No input layer is assigned to this variable.";
 inline constexpr const char* kNoVariables = "An input layer can't be added to a layer with no variables.";

@@ -155,6 +155,27 @@ less_white() { above "$white_dragged" "$(view_fraction "$1" "255 255 255" 1)" &&
 png=$(hold_key_until Return 20 typed less_white) || tl_fail "typing 0.1 and Enter in the value field changed nothing (see $png)"
 tl_pass "a value typed into the field is applied"
 
+# Text that is no number, and a number beyond the range, are not dropped silently: the message
+# line over the view says what the variable takes and what it kept.
+message_line() { # PNG: the message line's text by OCR (light on dark)
+    convert "$1" -crop "450x20+$TL_WIN_X+$TL_WIN_Y" +repage -colorspace Gray -negate -resize 300% "$TL_OUT/message.png"
+    tesseract "$TL_OUT/message.png" - --psm 7 2>/dev/null | tr -d '\n'
+}
+says() { MESSAGE=$(message_line "$2"); grep -q "$1" <<<"$MESSAGE"; }
+says_clamped() { MESSAGE=$(message_line "$1"); grep -q "kept" <<<"$MESSAGE" && ! grep -q "number" <<<"$MESSAGE"; }
+for typed in abc -5; do
+    value_field "$(tl_screenshot before-$typed)" "$TL_OUT/value-before.png"
+    click_and_see "$VALUE_X" "$Y_VALUE" $((PANEL_X + 75)) $((Y_VALUE - 6)) 60 12 || tl_fail "the value field did not take the click"
+    xdotool type --delay 150 -- "$typed"
+    check=(says_clamped)
+    [ "$typed" = abc ] && check=(says "not a number")
+    png=$(hold_key_until Return 20 "typed$typed" "${check[@]}") ||
+        tl_fail "typing \"$typed\" and Enter said nothing on the message line (see $png)"
+    MESSAGE=$(message_line "$png")
+    grep -q "takes.*to.*kept" <<<"$MESSAGE" || tl_fail "the message for \"$typed\" does not say the range and the value kept: \"$MESSAGE\""
+    tl_pass "\"$typed\" in the value field: \"$MESSAGE\""
+done
+
 # "Go to parent": the ElevatorShaft layer is current again and the 3D view comes back.
 tl_click "$win" "$MID_X" "$Y_GO_TO_PARENT"
 png=$(tl_wait_picture 30 parent world_shown) || tl_fail "the 3D view did not come back after \"Go to parent\" (see $png)"

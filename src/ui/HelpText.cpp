@@ -27,7 +27,7 @@ const std::vector<KeyHelp> kFirstPerson = {
     {"space / c", "fly up / down"},
     {"p (held)", "stay on the floor"},
     {"board a car", "walk into the car's column while it stands at the floor"},
-    {"leave a car", "walk out of its open side within a second of F3 reading \"car stopped\""},
+    {"leave a car", "walk out of its open side when it stops (F3: \"car stopped\"), within a second"},
     {"left drag", "look around"},
     {"Shift + left drag (up / down)", "change the selected variable by 0.01 a pixel"},
     {"-", "pause / resume time (the cars stop)"},
@@ -204,10 +204,6 @@ std::string valueClampedMessage(const LayerVariable& variable) {
 
 std::string valueNotANumberMessage(const LayerVariable& variable, const std::string& typed) {
     return quoted(typed) + " is not a number: " + rangeText(variable) + ", kept " + number(variable.value);
-}
-
-std::string layerName(const GeneratorBase& layer) {
-    return std::string(layer.typeInfo().name) + " " + std::to_string(layer.id);
 }
 
 std::string fedByText(const GeneratorBase& input) { return "fed by " + layerName(input); }

@@ -38,8 +38,6 @@ const char* layerTypeSentence(int type);
 // The tooltip of variable `index` of `layer`: its meaning (from the type's variable table), its
 // range, its current value, and whether an input layer feeds it (and which).
 std::string variableTooltip(const GeneratorBase& layer, int index);
-// A layer as the panel names it: its type and its id, "Noise 2".
-std::string layerName(const GeneratorBase& layer);
 // What "Value: " shows for a variable fed by `input`: "fed by Noise 2".
 std::string fedByText(const GeneratorBase& input);
 // A variable's entry in "Select variable: ": its name, followed by " <- Noise 2" while that

@@ -337,6 +337,11 @@ bool PanelModel::canRedo() const { return host_.canRedo(); }
 
 std::string PanelModel::sceneTitle() const { return host_.sceneTitle(); }
 
+std::string PanelModel::currentLayerName() const {
+    const GeneratorBase* layer = host_.layers().current;
+    return layer != nullptr ? layerName(*layer) : std::string();
+}
+
 bool PanelModel::onValueEntered(const std::string& text) {
     GeneratorBase* layer = current();
     if (layer == nullptr) return false;

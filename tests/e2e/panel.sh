@@ -136,6 +136,11 @@ png=$(tl_wait_picture 30 circles circles_shown) || tl_fail "the 2D viewer does n
 white_before=$(view_fraction "$png" "255 255 255" 1)
 value_field "$png" "$TL_OUT/value-before.png"
 tl_pass "Circles assigned: black and white circles in the 2D viewer"
+# The variables' box names the layer being edited, as towerloom-cli info names layers.
+convert "$png" -crop "220x16+$((TL_WIN_X + PANEL_X + 15))+$((TL_WIN_Y + 162))" +repage -colorspace Gray -resize 300% "$TL_OUT/title.png"
+title=$(tesseract "$TL_OUT/title.png" - --psm 7 2>/dev/null | tr -d '\n')
+grep -q "Variables of Circles [0-9]" <<<"$title" || tl_fail "the variables' box does not name the Circles layer edited: \"$title\""
+tl_pass "the panel names the layer edited: \"$title\""
 
 # Shift+drag upwards over the view raises the selected variable (the circles' radius).
 tl_drag "$win" 1 200 400 200 370 shift

@@ -1,8 +1,11 @@
 // Process entry: one Shell for the whole run, published for the GLUT callbacks, with the control
 // panel and the scene workflows plugged into its hooks.
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/GlutShell.h"
 #include "app/Overlays.h"
 #include "app/PanelBinding.h"
@@ -18,8 +21,10 @@
 #include "ui/ControlPanel.h"
 #include "ui/PanelSelection.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace towerloom;
+    // --help and --version answer in the terminal; no window opens for them.
+    if (const std::optional<int> answered = answerCommandLine(argc, argv, stdout, stderr)) return *answered;
     // On the heap: the World's cached storeys are too large for the main thread's stack.
     auto shell = std::make_unique<Shell>(systemClock());
     RegistryScope registry(*shell);

@@ -12,6 +12,7 @@ namespace towerloom {
 namespace {
 
 const std::vector<KeyHelp> kOverview = {
+    {"Boxes layer", "floor tiles of one cell, no walls: Box width / height only place them"},
     {"g", "walk in first person"},
     {"left drag", "move the camera"},
     {"right drag, Ctrl + left drag", "move the camera closer / further"},
@@ -89,7 +90,9 @@ const char* kTypeSentences[] = {
     "Noise: smooth random blobs of grey.",
     "Squares: a regular grid of white squares.",
     "Circles: a regular grid of white discs.",
-    "Boxes: a plain room wherever its width and height are positive.",
+    "Boxes: one-cell floor tiles with no walls wherever Box width and Box height are positive (the values only "
+    "place them). Like every base layer it is coloured by its place in the part table: its parts take the "
+    "colours of the entries they fill, so a layer after two others is drawn dark.",
     "JunctionBoxes: rooms joined by corridors to their neighbours.",
     "JunctionTester: two linked test rooms at the origin.",
     "ElevatorShaft: 3 x 3 shafts whose cars ride one storey every ten seconds.",

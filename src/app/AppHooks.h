@@ -32,6 +32,9 @@ struct AppHooks {
     std::function<void()> save;
     // A change to the scene is complete (a drag ended): the undo history decides if it was a step.
     std::function<void()> sceneEdited;
+    // The window manager asked to close the main window (its close button); empty -> the
+    // program ends at once.
+    std::function<void()> closeRequested;
     // True while a dialog is open (input is then ignored); empty -> false.
     std::function<bool()> dialogOpen;
     // Once per idle tick: collects a dialog's answer without waiting and handles it; true when

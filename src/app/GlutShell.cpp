@@ -17,6 +17,7 @@
 #include "app/Registry.h"
 #include "app/ScreenshotCapture.h"
 #include "app/Shell.h"
+#include "app/WindowCloseWatch.h"
 #include "platform/Sleep.h"
 #include "world/GlFrame.h"
 
@@ -55,6 +56,13 @@ void onIdle() {
     // Views may build vertex buffers and textures while updating, and a dialog's answer may load
     // a scene: do it in the main window.
     glutSetWindow(app.window);
+    if (takeWindowCloseRequest()) {
+        if (app.hooks.closeRequested) {
+            app.hooks.closeRequested();
+        } else {
+            leaveShell();
+        }
+    }
     if (app.hooks.pollDialogs && app.hooks.pollDialogs()) {
         app.flushRefresh();  // a dialog's answer is an event of its own
         app.requestRedraw();
@@ -113,6 +121,8 @@ void onMouseMotion(int x, int y) {
 
 }  // namespace
 
+void leaveShell() { glutLeaveMainLoop(); }
+
 int runShell(Shell& s) {
     Application& app = s.app;
     int argc = 0;
@@ -122,6 +132,8 @@ int runShell(Shell& s) {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(kInitialWindowWidth, kInitialWindowHeight);
     const int mainWindow = glutCreateWindow(kWindowTitle.c_str());
+    // Closing the window may have to ask first; without the watch it ends the program at once.
+    watchWindowClose();
 
     applyStartGlState();
     glutIgnoreKeyRepeat(1);

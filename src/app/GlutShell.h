@@ -13,8 +13,11 @@ struct Shell;
 
 inline const std::string kWindowTitle = std::string("Towerloom v") + kVersionText;
 
-// Runs the program on `shell` (published in the registry by the caller). Closing the main window
-// ends the process inside the main loop; returns 0 only if the loop ever returns.
+// Runs the program on `shell` (published in the registry by the caller). A close request of the
+// window manager goes to the shell's closeRequested hook; leaveShell ends the process inside the
+// main loop (as freeglut's own close does); returns 0 only if the loop ever returns.
 int runShell(Shell& shell);
+// Ends the main loop, and with it the process, once the event being handled returns.
+void leaveShell();
 
 }  // namespace towerloom

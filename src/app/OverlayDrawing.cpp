@@ -19,10 +19,12 @@ namespace {
 
 void* const kHelpFont = GLUT_BITMAP_HELVETICA_12;
 void* const kStatusFont = GLUT_BITMAP_HELVETICA_10;
-constexpr int kLineHeight = 15;  // pixels per help row (the 12-pixel font and some leading)
-constexpr int kPad = 8;          // space between a box's edge and its text, pixels
-constexpr int kGap = 12;         // space between the keys column and the descriptions, pixels
-constexpr int kMargin = 10;      // space kept free around the help box, pixels
+constexpr int kLineHeight = 15;       // pixels per help row (the 12-pixel font and some leading)
+constexpr int kPad = 8;               // space between a box's edge and its text, pixels
+constexpr int kGap = 12;              // space between the keys column and the descriptions, pixels
+constexpr int kMargin = 10;           // space kept free around the help box, pixels
+constexpr int kStatusRows = 2;        // rows the status strip always has
+constexpr int kStatusRowHeight = 13;  // pixels per status row (the 10-pixel font and some leading)
 
 int textWidth(void* font, const std::string& text) {
     return glutBitmapLength(font, reinterpret_cast<const unsigned char*>(text.c_str()));
@@ -46,6 +48,45 @@ std::vector<std::string> wrap(void* font, const std::string& text, int width) {
         start = end + 1;
     }
     if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// Cuts `piece` wider than `width` pixels into pieces that fit, each after its last '/' where it
+// has one (a path breaks between its folders), else where the width runs out.
+void breakWide(void* font, const std::string& piece, int width, std::vector<std::string>& lines) {
+    std::string rest = piece;
+    while (textWidth(font, rest) > width && rest.size() > 1) {
+        std::size_t fits = 1;
+        while (fits < rest.size() && textWidth(font, rest.substr(0, fits + 1)) <= width) ++fits;
+        const std::size_t slash = rest.rfind('/', fits - 1);
+        const std::size_t cut = slash != std::string::npos && slash > 0 ? slash + 1 : fits;
+        lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(cut);
+    }
+    if (!rest.empty()) lines.push_back(rest);
+}
+
+// `text` cut at `separator` into lines at most `width` pixels wide (the separator is dropped
+// where a line breaks); a piece wider than a line on its own is broken too (breakWide).
+std::vector<std::string> fitLines(void* font, const std::string& text, int width, const std::string& separator) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t found = text.find(separator, start);
+        const std::size_t end = found == std::string::npos ? text.size() : found;
+        const std::string piece = text.substr(start, end - start);
+        const std::string longer = line.empty() ? piece : line + separator + piece;
+        if (!line.empty() && textWidth(font, longer) > width) {
+            breakWide(font, line, width, lines);
+            line = piece;
+        } else {
+            line = longer;
+        }
+        if (found == std::string::npos) break;
+        start = found + separator.size();
+    }
+    if (!line.empty()) breakWide(font, line, width, lines);
     return lines;
 }
 
@@ -116,17 +157,32 @@ void drawHelp(Application& app) {
     }
 }
 
-// One line in a dark strip along the bottom of the view.
+// The status line in a dark strip along the bottom of the view, wrapped between its fields to
+// the view's width: the strip is always kStatusRows rows high (more only for a very narrow
+// view), so it does not jump as its fields change.
 void drawStatus(Application& app) {
-    const std::string line = statusLine(statusOf(app));
-    box(0, 0, app.width, kLineHeight + 3, 0.7f);
-    text(kStatusFont, 4, 5, line, 1.0f, 1.0f, 1.0f);
+    const std::vector<std::string> lines =
+        fitLines(kStatusFont, statusLine(statusOf(app)), std::max(1, app.width - 8), " | ");
+    const int rows = std::max(kStatusRows, static_cast<int>(lines.size()));
+    box(0, 0, app.width, rows * kStatusRowHeight + 5, 0.7f);
+    int y = 5 + (rows - 1) * kStatusRowHeight;
+    for (const std::string& line : lines) {
+        text(kStatusFont, 4, y, line, 1.0f, 1.0f, 1.0f);
+        y -= kStatusRowHeight;
+    }
 }
 
-// One line in a dark strip along the top of the view.
+// The message in a dark strip along the top of the view, wrapped at spaces (a long path between
+// its folders) to the view's width.
 void drawMessage(Application& app) {
-    box(0, app.height - kLineHeight - 5, app.width, app.height, 0.7f);
-    text(kHelpFont, 6, app.height - kLineHeight + 1, app.overlays.message, 1.0f, 1.0f, 0.6f);
+    const std::vector<std::string> lines = fitLines(kHelpFont, app.overlays.message, std::max(1, app.width - 12), " ");
+    const int rows = std::max(1, static_cast<int>(lines.size()));
+    box(0, app.height - rows * kLineHeight - 5, app.width, app.height, 0.7f);
+    int y = app.height - kLineHeight + 1;
+    for (const std::string& line : lines) {
+        text(kHelpFont, 6, y, line, 1.0f, 1.0f, 0.6f);
+        y -= kLineHeight;
+    }
 }
 
 // Where the character stands, in view pixels from the bottom left, as the frame just drawn

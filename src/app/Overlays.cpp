@@ -28,6 +28,22 @@ const Vehicle* riddenCar(const World& world) {
     return nullptr;
 }
 
+// A car standing at its floor with the character inside it, among the storeys the cache holds.
+// A car that comes to rest sets its rider down and takes it on again when it departs, so for
+// that moment the character rides nothing, yet it stands in the car and can walk out.
+const Vehicle* standingCarAround(const World& world) {
+    const Character& character = world.character;
+    for (const BuiltStorey* built : {&world.levelCache.lowerBuilt(), &world.levelCache.upperBuilt()}) {
+        if (!built->ready) continue;
+        for (int k = 0; k < built->entityCount; ++k) {
+            const auto* car = dynamic_cast<const Vehicle*>(&built->entity(k));
+            if (car != nullptr && car->atRest && car->containsPoint(character.lastReported, character.boardingRadius))
+                return car;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string groupedNumber(std::size_t value) {
@@ -79,7 +95,12 @@ StatusInfo statusOf(Application& app) {
         const Character& character = app.world.character;
         info.riding = character.riding();
         info.storey = characterStorey(character.Position.z, info.riding);
-        if (const Vehicle* car = riddenCar(app.world)) info.carStopped = car->atRest;
+        if (const Vehicle* car = riddenCar(app.world)) {
+            info.carStopped = car->atRest;
+        } else if (standingCarAround(app.world) != nullptr) {
+            info.riding = true;
+            info.carStopped = true;
+        }
     }
     if (app.navOverlay.shown()) {
         const NavOverlayResult* reach = app.navOverlay.result();

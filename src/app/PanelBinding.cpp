@@ -109,4 +109,6 @@ void ApplicationPanelHost::toggleHelp() {
     if (app_.hooks.postRedisplay) app_.hooks.postRedisplay();
 }
 
+void ApplicationPanelHost::showMessage(const std::string& text) { app_.showMessage(text); }
+
 }  // namespace towerloom

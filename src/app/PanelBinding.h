@@ -39,7 +39,8 @@ public:
     void undo() override;
     void redo() override;
     std::string sceneTitle() const override;
-    void toggleHelp() override;  // the help overlay over the view, as F1
+    void toggleHelp() override;                          // the help overlay over the view, as F1
+    void showMessage(const std::string& text) override;  // the message line over the view
 
     void setScenes(SceneWorkflows* scenes) { scenes_ = scenes; }
     // The dialogs the panel's load, save and export ask first, without waiting, and that "Export to

@@ -1,14 +1,18 @@
 // Process entry: one Shell for the whole run, published for the GLUT callbacks, with the control
 // panel and the scene workflows plugged into its hooks.
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/GlutShell.h"
 #include "app/Overlays.h"
 #include "app/PanelBinding.h"
 #include "app/Registry.h"
 #include "app/SceneBinding.h"
 #include "app/Shell.h"
+#include "app/WindowCloser.h"
 #include "persistence/SceneEditor.h"
 #include "persistence/SceneWorkflows.h"
 #include "platform/Clock.h"
@@ -17,8 +21,10 @@
 #include "ui/ControlPanel.h"
 #include "ui/PanelSelection.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace towerloom;
+    // --help and --version answer in the terminal; no window opens for them.
+    if (const std::optional<int> answered = answerCommandLine(argc, argv, stdout, stderr)) return *answered;
     // On the heap: the World's cached storeys are too large for the main thread's stack.
     auto shell = std::make_unique<Shell>(systemClock());
     RegistryScope registry(*shell);
@@ -70,6 +76,10 @@ int main() {
         }
     };
     app.hooks.sceneEdited = [&editor] { editor.commit(); };
+    // Closing the window with changes not saved asks first: save, discard or cancel.
+    WindowCloser closer(editor, dialogs, leaveShell,
+                        [&app](const std::string& path) { app.showMessage(savedMessage(path)); });
+    app.hooks.closeRequested = [&closer] { closer.requested(); };
     app.hooks.dialogOpen = [&dialogs] { return dialogs.open(); };
     app.hooks.pollDialogs = [&dialogs] { return dialogs.poll(); };
 

@@ -27,7 +27,7 @@ std::string number(float v) {
 
 void printLayer(const GeneratorBase& layer, int depth) {
     const std::string indent(static_cast<size_t>(2 * depth + 2), ' ');
-    std::printf("%s%s (id %d)", indent.c_str(), layer.typeInfo().name, layer.id);
+    std::printf("%s%s", indent.c_str(), layerName(layer).c_str());
     if (const auto* input = dynamic_cast<const SubGenerator*>(&layer)) {
         const Transform& t = input->transform;
         std::printf(", inverse %s, scale %s x %s, translate %s, %s", input->inverse ? "on" : "off",
@@ -38,8 +38,8 @@ void printLayer(const GeneratorBase& layer, int depth) {
     for (int v = 0; v < layer.variableCount; ++v) {
         const LayerVariable& variable = layer.variables[v];
         if (variable.input) {
-            std::printf("%s  %s: fed by %s (id %d), %s when unfed\n", indent.c_str(), variable.name.c_str(),
-                        variable.input->typeInfo().name, variable.input->id, number(variable.value).c_str());
+            std::printf("%s  %s: fed by %s, %s when unfed\n", indent.c_str(), variable.name.c_str(),
+                        layerName(*variable.input).c_str(), number(variable.value).c_str());
             printLayer(*variable.input, depth + 2);
         } else {
             std::printf("%s  %s = %s\n", indent.c_str(), variable.name.c_str(), number(variable.value).c_str());

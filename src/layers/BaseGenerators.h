@@ -10,8 +10,12 @@ namespace towerloom {
 
 // name, min, max, default, threshold, meaning
 inline constexpr VariableSpec kBoxesVariables[] = {
-    {"Box width", 0.1f, 0.9f, 0.2f, 0.3f, "How wide each box room is; a box stands wherever it is positive."},
-    {"Box height", 0.2f, 2.0f, 0.2f, 0.0f, "How tall each box room is."},
+    {"Box width", 0.1f, 0.9f, 0.2f, 0.3f,
+     "Where a box stands: a box is a floor tile of one cell with no walls, placed wherever Box width and Box "
+     "height are positive; the value does not size it."},
+    {"Box height", 0.2f, 2.0f, 0.2f, 0.0f,
+     "Where a box stands, with Box width: the tile is placed wherever both are positive; the value does not "
+     "raise it (a box has no walls or ceiling)."},
 };
 
 // A 1x1 Node wherever "Box width" and "Box height" are positive; scan j outer, i inner.

@@ -68,4 +68,8 @@ void GeneratorBase::writeVariables(XmlElement& element) const {
     for (int k = 0; k < variableCount; ++k) writeChildElement(*list, "Variable", variables[k]);
 }
 
+std::string layerName(const GeneratorBase& layer) {
+    return std::string(layer.typeInfo().name) + " " + std::to_string(layer.id);
+}
+
 }  // namespace towerloom

@@ -2,6 +2,8 @@
 // and, for an input layer, the layer whose variable owns it.
 #pragma once
 
+#include <string>
+
 #include <array>
 
 #include "layers/LayerTypes.h"
@@ -70,5 +72,10 @@ private:
     int last_ = 0;
     ThreadLayerIds* outer_;
 };
+
+// A layer as both programs name it: its type and its id, "Noise 2" (the panel, the status line
+// and towerloom-cli info). A loaded scene numbers its layers from 1 in layer order, so the same
+// file gives the same names in the window and on the command line.
+std::string layerName(const GeneratorBase& layer);
 
 }  // namespace towerloom

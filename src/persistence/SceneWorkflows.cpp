@@ -1,5 +1,7 @@
 #include "persistence/SceneWorkflows.h"
 
+#include "persistence/SceneSnapshot.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -147,6 +149,11 @@ int SceneWorkflows::loadSceneDocument(const tinyxml2::XMLDocument& doc,
     layers.removeAllBaseLayers();
     host_.world().readXml(*parts.world);
     layers.readXml(*parts.layers);
+    // The layers of a loaded scene are numbered from 1 in layer order, as a fresh program numbers
+    // them: the window names them as towerloom-cli info does. (An undo gives back its own ids.)
+    std::vector<int> ids(layerIdsOf(layers).size());
+    for (std::size_t k = 0; k < ids.size(); ++k) ids[k] = static_cast<int>(k) + 1;
+    assignLayerIds(layers, ids);
     if (beforeShown) beforeShown(layers);
     layers.rebuildParts();
     host_.sceneChanged();

@@ -13,6 +13,10 @@ namespace towerloom {
 
 enum class DialogKind { Open, Save, Export };
 
+// The answer to "save the changes before closing?".
+enum class CloseChoice { Save, Discard, Cancel };
+inline constexpr const char* kCloseQuestionTitle = "Unsaved changes";
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -24,6 +28,17 @@ public:
     virtual std::string chooseExportFile() { return chooseSaveFile(); }
     virtual void showMessage(const std::string& text,
                              const std::string& caption) = 0;  // information box with an OK button
+    // A question with the buttons Save, Discard and Cancel, titled kCloseQuestionTitle; closing it
+    // any other way is Cancel. By default nothing can be asked, and Cancel loses nothing.
+    virtual CloseChoice chooseBeforeClosing(const std::string& question) {
+        (void)question;
+        return CloseChoice::Cancel;
+    }
+    // Shows that question and runs `then` with the answer once it is given; by default at once.
+    virtual void askBeforeClosing(const std::string& question, std::function<void(CloseChoice)> then) {
+        const CloseChoice choice = chooseBeforeClosing(question);
+        if (then) then(choice);
+    }
 
     // Shows the chooser of `kind`; once it is answered runs `then`, in which the choose call of that
     // kind returns the answer. By default `then` runs now and the choose call asks.

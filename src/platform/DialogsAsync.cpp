@@ -140,6 +140,15 @@ void AsyncZenityDialogs::showMessage(const std::string& text, const std::string&
     startNext();
 }
 
+void AsyncZenityDialogs::askBeforeClosing(const std::string& question, std::function<void(CloseChoice)> then) {
+    Request request{true, DialogKind::Open, ZenityDialogs::closeQuestionArguments(question),
+                    ZenityDialogs::closeQuestionNotice(), nullptr};
+    // Never empty, so that the answer is told even when nobody waits for it.
+    request.answered = then ? std::move(then) : [](CloseChoice) {};
+    queue_.push_back(std::move(request));
+    startNext();
+}
+
 void AsyncZenityDialogs::startNext() {
     if (current_.has_value() || queue_.empty()) return;
     current_ = std::move(queue_.front());
@@ -164,6 +173,10 @@ void AsyncZenityDialogs::finishCurrent() {
     current_.reset();
     const ProgramRun& run = process_.result();
     if (!run.started && fallback_) fallback_(request.notice);
+    if (request.answered) {
+        request.answered(ZenityDialogs::closeChoiceOf(run));
+        return;
+    }
     if (request.message) return;
     answer_ = Answer{request.kind, chosenPath(run)};
     if (request.then) request.then();

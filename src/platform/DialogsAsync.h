@@ -60,14 +60,18 @@ public:
     std::string chooseExportFile() override;
     // Shown once no other dialog is open; never waits.
     void showMessage(const std::string& text, const std::string& caption) override;
+    // Shown once no other dialog is open; `then` runs with the answer from a later poll() (Cancel
+    // when zenity cannot run, the fallback told).
+    void askBeforeClosing(const std::string& question, std::function<void(CloseChoice)> then) override;
 
 private:
     struct Request {
         bool message = false;  // a message box, else a chooser of `kind`
         DialogKind kind = DialogKind::Open;
         std::vector<std::string> arguments;
-        std::string notice;          // for the fallback when zenity cannot run
-        std::function<void()> then;  // a chooser's continuation
+        std::string notice;                         // for the fallback when zenity cannot run
+        std::function<void()> then;                 // a chooser's continuation
+        std::function<void(CloseChoice)> answered;  // set for the close question: its continuation
     };
     struct Answer {
         DialogKind kind;

@@ -26,4 +26,12 @@ void ScriptedDialogs::showMessage(const std::string& text, const std::string& ca
     messages.push_back({caption, text});
 }
 
+CloseChoice ScriptedDialogs::chooseBeforeClosing(const std::string& question) {
+    questions.push_back(question);
+    if (closeAnswers.empty()) return CloseChoice::Cancel;
+    const CloseChoice answer = closeAnswers.front();
+    closeAnswers.pop_front();
+    return answer;
+}
+
 }  // namespace towerloom

@@ -21,12 +21,16 @@ public:
     std::string chooseOpenFile() override;  // next of openAnswers, or "" (cancel) when none is left
     std::string chooseSaveFile() override;  // next of saveAnswers, or "" (cancel) when none is left
     void showMessage(const std::string& text, const std::string& caption) override;  // appended to messages
+    // Next of closeAnswers, or Cancel when none is left; the question is appended to questions.
+    CloseChoice chooseBeforeClosing(const std::string& question) override;
 
-    std::deque<std::string> openAnswers;  // consumed front first
-    std::deque<std::string> saveAnswers;  // consumed front first
-    std::vector<Message> messages;        // every message shown, oldest first
-    int openCalls = 0;                    // how often the open dialog was shown
-    int saveCalls = 0;                    // how often the save dialog was shown
+    std::deque<std::string> openAnswers;   // consumed front first
+    std::deque<std::string> saveAnswers;   // consumed front first
+    std::vector<Message> messages;         // every message shown, oldest first
+    std::deque<CloseChoice> closeAnswers;  // consumed front first
+    std::vector<std::string> questions;    // every question asked before closing, oldest first
+    int openCalls = 0;                     // how often the open dialog was shown
+    int saveCalls = 0;                     // how often the save dialog was shown
 };
 
 }  // namespace towerloom

@@ -17,6 +17,8 @@ constexpr const char* kTitle = "RUVAVA";
 // zenity's filter syntax is "NAME | PATTERN ..."; the first filter is the one selected.
 constexpr const char* kXmlFilter = "--file-filter=XML Files (*.xml) | *.xml";
 constexpr const char* kAllFilter = "--file-filter=All Files | *";
+constexpr const char* kSaveLabel = "Save";
+constexpr const char* kDiscardLabel = "Discard";
 // A shell that cannot execute a program exits with 127; posix_spawnp may report it the same way.
 constexpr int kExecFailedStatus = 127;
 
@@ -128,6 +130,35 @@ std::vector<std::string> ZenityDialogs::exportArguments(const std::string& start
 
 std::vector<std::string> ZenityDialogs::messageArguments(const std::string& text, const std::string& caption) {
     return {"--info", "--no-markup", "--title=" + caption, "--text=" + text};
+}
+
+std::vector<std::string> ZenityDialogs::closeQuestionArguments(const std::string& question) {
+    return {"--question",
+            "--no-markup",
+            std::string("--title=") + kCloseQuestionTitle,
+            "--text=" + question,
+            "--ok-label=" + std::string(kSaveLabel),
+            "--cancel-label=Cancel",
+            "--extra-button=" + std::string(kDiscardLabel)};
+}
+
+CloseChoice ZenityDialogs::closeChoiceOf(const ProgramRun& run) {
+    if (!run.started) return CloseChoice::Cancel;
+    if (run.exitStatus == 0) return CloseChoice::Save;
+    // An extra button prints its label and exits 1, as Cancel does without printing.
+    std::string output = run.output;
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    return run.exitStatus == 1 && output == kDiscardLabel ? CloseChoice::Discard : CloseChoice::Cancel;
+}
+
+CloseChoice ZenityDialogs::chooseBeforeClosing(const std::string& question) {
+    const ProgramRun run = runProgram(program_, closeQuestionArguments(question));
+    if (!run.started) tellFallback(closeQuestionNotice());
+    return closeChoiceOf(run);
+}
+
+std::string ZenityDialogs::closeQuestionNotice() {
+    return std::string(kNotFound) + ": the window cannot ask whether to save; save the scene, then close it.";
 }
 
 std::string ZenityDialogs::chooseOpenFile() { return chooseFile(openArguments(openFolder_)); }

@@ -13,6 +13,8 @@ namespace towerloom {
 // Receives a one-line notice the application shows in its window (used when zenity is missing).
 using MessageSink = std::function<void(const std::string& text)>;
 
+struct ProgramRun;
+
 class ZenityDialogs : public Dialogs {
 public:
     // `fallback` may be empty (notices are then dropped); `program` is looked up on PATH.
@@ -23,6 +25,9 @@ public:
     std::string chooseExportFile() override;  // as chooseSaveFile, filtered for ".glb" files
     void showMessage(const std::string& text,
                      const std::string& caption) override;  // fallback gets "caption: text" without zenity
+    // zenity's question; Cancel when zenity cannot run (fallback told: closing then needs the
+    // scene saved, or its changes undone).
+    CloseChoice chooseBeforeClosing(const std::string& question) override;
 
     // Folders (ending with '/') the open and the save dialog start in; empty: zenity's own choice.
     void setStartFolders(std::string openFolder, std::string saveFolder);
@@ -32,10 +37,14 @@ public:
     static std::vector<std::string> saveArguments(const std::string& startFolder = "");
     static std::vector<std::string> exportArguments(const std::string& startFolder = "");
     static std::vector<std::string> messageArguments(const std::string& text, const std::string& caption);
+    static std::vector<std::string> closeQuestionArguments(const std::string& question);
+    // The button a run of the close question answered: Save exits 0, Discard prints its label.
+    static CloseChoice closeChoiceOf(const ProgramRun& run);
 
     static constexpr const char* kNotFound = "zenity not found";  // start of every fallback notice
     static std::string notFoundNotice();                          // a chooser could not be shown
     static std::string messageNotice(const std::string& text, const std::string& caption);  // nor a message box
+    static std::string closeQuestionNotice();                                               // nor the close question
 
 private:
     std::string chooseFile(const std::vector<std::string>& arguments);

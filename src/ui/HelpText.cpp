@@ -5,12 +5,14 @@
 
 #include "layers/GeneratorBase.h"
 #include "layers/LayerTypes.h"
+#include "layers/LayerVariable.h"
 #include "layers/SubGenerator.h"
 
 namespace towerloom {
 namespace {
 
 const std::vector<KeyHelp> kOverview = {
+    {"Boxes layer", "floor tiles of one cell, no walls: Box width / height only place them"},
     {"g", "walk in first person"},
     {"left drag", "move the camera"},
     {"right drag, Ctrl + left drag", "move the camera closer / further"},
@@ -26,7 +28,7 @@ const std::vector<KeyHelp> kFirstPerson = {
     {"space / c", "fly up / down"},
     {"p (held)", "stay on the floor"},
     {"board a car", "walk into the car's column while it stands at the floor"},
-    {"leave a car", "walk out when it stops at a floor"},
+    {"leave a car", "walk out of its open side when it stops (F3: \"car stopped\"), within a second"},
     {"left drag", "look around"},
     {"Shift + left drag (up / down)", "change the selected variable by 0.01 a pixel"},
     {"-", "pause / resume time (the cars stop)"},
@@ -62,7 +64,9 @@ const ControlTip kControlTips[] = {
     {"Remove layer", "Deletes the selected base layer with all its input layers."},
     {"Inverse", "Flips the input layer's pattern: black becomes white."},
     {"Select variable: ", "The variable of the current layer that the value field and Shift + drag change."},
-    {"Value: ", "The selected variable's value: type a number and press Enter (kept within its range)."},
+    {"Value: ",
+     "The selected variable's value: type a number and press Enter. One beyond the range is clamped, "
+     "text that is no number keeps the value, and the message line says what was kept."},
     {"Layer Types: ", "The kind of input layer \"Assign input layer\" creates."},
     {"Assign input layer",
      "Feeds the selected variable from a new input layer of the chosen type, and edits that layer."},
@@ -90,7 +94,9 @@ const char* kTypeSentences[] = {
     "Noise: smooth random blobs of grey.",
     "Squares: a regular grid of white squares.",
     "Circles: a regular grid of white discs.",
-    "Boxes: a plain room wherever its width and height are positive.",
+    "Boxes: one-cell floor tiles with no walls wherever Box width and Box height are positive (the values only "
+    "place them). Like every base layer it is coloured by its place in the part table: its parts take the "
+    "colours of the entries they fill, so a layer after two others is drawn dark.",
     "JunctionBoxes: rooms joined by corridors to their neighbours.",
     "JunctionTester: two linked test rooms at the origin.",
     "ElevatorShaft: 3 x 3 shafts whose cars ride one storey every ten seconds.",
@@ -185,8 +191,26 @@ std::string reachStatus(bool haveResult, bool startFound, int cells, int sealed,
     return text;
 }
 
-std::string layerName(const GeneratorBase& layer) {
-    return std::string(layer.typeInfo().name) + " " + std::to_string(layer.id);
+namespace {
+
+std::string rangeText(const LayerVariable& variable) {
+    return variable.name + " takes " + number(variable.min) + " to " + number(variable.max);
+}
+
+// What was typed, as a short quote: a long paste would push the rest off the message line.
+std::string quoted(const std::string& typed) {
+    constexpr std::size_t kLongest = 16;
+    return "\"" + (typed.size() > kLongest ? typed.substr(0, kLongest) + "..." : typed) + "\"";
+}
+
+}  // namespace
+
+std::string valueClampedMessage(const LayerVariable& variable) {
+    return rangeText(variable) + ": kept " + number(variable.value);
+}
+
+std::string valueNotANumberMessage(const LayerVariable& variable, const std::string& typed) {
+    return quoted(typed) + " is not a number: " + rangeText(variable) + ", kept " + number(variable.value);
 }
 
 std::string fedByText(const GeneratorBase& input) { return "fed by " + layerName(input); }

@@ -38,13 +38,17 @@ const char* layerTypeSentence(int type);
 // The tooltip of variable `index` of `layer`: its meaning (from the type's variable table), its
 // range, its current value, and whether an input layer feeds it (and which).
 std::string variableTooltip(const GeneratorBase& layer, int index);
-// A layer as the panel names it: its type and its id, "Noise 2".
-std::string layerName(const GeneratorBase& layer);
 // What "Value: " shows for a variable fed by `input`: "fed by Noise 2".
 std::string fedByText(const GeneratorBase& input);
 // A variable's entry in "Select variable: ": its name, followed by " <- Noise 2" while that
 // input layer feeds it.
 std::string variableListText(const LayerVariable& variable);
+
+// What a value typed into "Value: " came to, for the message line: one beyond the variable's
+// range is clamped ("Box width takes 0.2 to 2: kept 2"), text that is no number keeps the value
+// ("\"abc\" is not a number: Box width takes 0.2 to 2, kept 2"). `variable` holds what was kept.
+std::string valueClampedMessage(const LayerVariable& variable);
+std::string valueNotANumberMessage(const LayerVariable& variable, const std::string& typed);
 
 // Why a disabled control is disabled, by the cause the panel found.
 inline constexpr const char* kNoInputAssigned = "No input layer is assigned to this variable.";

@@ -44,6 +44,8 @@ public:
 
     // Shows or hides the help overlay over the view (never saved, not an undo step).
     virtual void toggleHelp() {}
+    // One line on the message line over the view (what a typed value came to); never saved.
+    virtual void showMessage(const std::string& text) { (void)text; }
 
     // Whether the 3D view, the reachability overlay and "Export to glTF" show the anchored world
     // around the focus (as a bake or a game gets it) instead of the window's own layout; never

@@ -21,7 +21,10 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Whole-text number: blanks around it are allowed, anything else makes the text not scan.
-bool scanWholeNumber(const std::string& text, float& out) {
+// A number written whole (surrounding blanks allowed, nothing else). One too large for any
+// float ("1e999") is a number beyond every range, kept as an infinity of its sign; "inf" and
+// "nan" are no numbers anyone types for a value.
+bool scanWholeNumber(const std::string& text, double& out) {
     const char* begin = text.c_str();
     while (isBlank(*begin)) ++begin;
     if (*begin == '\0') return false;
@@ -31,9 +34,10 @@ bool scanWholeNumber(const std::string& text, float& out) {
     if (end == begin) return false;
     while (isBlank(*end)) ++end;
     if (*end != '\0') return false;
-    if (!std::isfinite(scanned) || std::fabs(scanned) > 3.4028234663852886e38) return false;
-    out = static_cast<float>(scanned);
-    return std::isfinite(out);
+    if (std::isnan(scanned)) return false;
+    if (std::isinf(scanned) && errno != ERANGE) return false;  // written as "inf"
+    out = scanned;
+    return true;
 }
 
 }  // namespace
@@ -340,20 +344,31 @@ bool PanelModel::canRedo() const { return host_.canRedo(); }
 
 std::string PanelModel::sceneTitle() const { return host_.sceneTitle(); }
 
+std::string PanelModel::currentLayerName() const {
+    const GeneratorBase* layer = host_.layers().current;
+    return layer != nullptr ? layerName(*layer) : std::string();
+}
+
 bool PanelModel::onValueEntered(const std::string& text) {
     GeneratorBase* layer = current();
-    float value = 0.0f;
     if (layer == nullptr) return false;
     const int index = variables_.value;
-    if (index >= 0 && index < layer->variableCount && layer->variables[index].input) {
+    if (index < 0 || index >= layer->variableCount) return false;
+    if (layer->variables[index].input) {
         refreshValueField();  // fed: the pattern replaces any value typed
         return false;
     }
-    if (!scanWholeNumber(text, value)) {
+    LayerVariable& variable = layer->variables[index];
+    double typed = 0.0;
+    if (!scanWholeNumber(text, typed)) {
         refreshValueField();  // show the variable's value again instead of the rejected text
+        host_.showMessage(valueNotANumberMessage(variable, text));
         return false;
     }
-    layer->setVariable(variables_.value, value);
+    const bool beyond = typed < static_cast<double>(variable.min) || typed > static_cast<double>(variable.max);
+    layer->setVariable(index, beyond ? (typed < static_cast<double>(variable.min) ? variable.min : variable.max)
+                                     : static_cast<float>(typed));
+    if (beyond) host_.showMessage(valueClampedMessage(variable));
     refreshValueField();
     host_.requestViewRefresh();
     return true;

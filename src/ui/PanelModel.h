@@ -97,6 +97,8 @@ public:
     bool canUndo() const;
     bool canRedo() const;
     std::string sceneTitle() const;
+    // The layer being edited, as both programs name it ("Noise 2"); "" when there is none.
+    std::string currentLayerName() const;
 
     // ---- state the view draws ----
     int selectedVariable() const { return variables_.value; }  // index used by Shift+drag adjust

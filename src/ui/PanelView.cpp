@@ -251,7 +251,10 @@ void PanelView::drawLayerControls() {
 void PanelView::drawLayerVariables(float width) {
     PanelModel& m = model_;
     int chosen = 0;
-    const char* variablesTitle = "Layer Variables";
+    // The title names the layer being edited ("Variables of Noise 2"); it costs no row.
+    const std::string name = m.currentLayerName();
+    const std::string titleText = name.empty() ? std::string("Layer Variables") : "Variables of " + name;
+    const char* variablesTitle = titleText.c_str();
     const Frame vars = beginFrame(variablesTitle, width);
     if (listBox("Select variable: ", "##variables", m.variables(), vars.inner, chosen)) {
         choose([&m, chosen] { m.onVariableSelected(chosen); });

@@ -27,9 +27,11 @@ void vertex(const Vector3d& p, float s, float t, const Vector3d& n) {
 // recording gets exactly these floats.
 void GlSink::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU, int nV) {
     if (!quadHasExtent(matrix().top(), c0, c1, c2, c3)) return;
+    if (sides_ == Sides::TwoSided) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glBegin(GL_QUADS);
     quadGridVertices(matrix().top(), c0, c1, c2, c3, nU, nV, vertex);
     glEnd();
+    if (sides_ == Sides::TwoSided) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
 }
 
 void GlSink::triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d& normal) {

@@ -10,6 +10,12 @@ namespace towerloom {
 
 class GlSink : public GeometrySink {
 public:
+    // How quads are lit. TwoSided lights a quad seen from its back as if it faced the viewer
+    // (GL_LIGHT_MODEL_TWO_SIDE around each quad): the cars' walls, drawn facing out, are seen
+    // from inside by a rider, under the lamp the rider carries.
+    enum class Sides { Front, TwoSided };
+    explicit GlSink(Sides sides = Sides::Front) : sides_(sides) {}
+
     // Subdivided quad with glBegin(GL_QUADS): texture coordinates are distances along the edges,
     // one normal per quad. Quads without extent under the sink's matrix draw nothing.
     void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU,
@@ -29,6 +35,9 @@ protected:
     void onScale(float x, float y, float z) override;
     void onPush() override;
     void onPop() override;
+
+private:
+    Sides sides_;
 };
 
 }  // namespace towerloom

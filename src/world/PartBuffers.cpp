@@ -153,6 +153,7 @@ void BufferedDisplay::bindTexture(unsigned texture) { glBindTexture(GL_TEXTURE_2
 
 void BufferedDisplay::drawPart(unsigned part) { buffers_.draw(part); }
 
-GeometrySink& BufferedDisplay::immediate() { return immediate_.emplace(); }
+// Only the cars are drawn at once: a rider inside one sees its walls from their back.
+GeometrySink& BufferedDisplay::immediate() { return immediate_.emplace(GlSink::Sides::TwoSided); }
 
 }  // namespace towerloom

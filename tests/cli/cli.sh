@@ -26,11 +26,11 @@ version 1.88
 character at 0, 0, 0.1 (storey 0)
 view top-down, solid
 layers (2):
-  JunctionTester (id 1)
-  JunctionBoxes (id 2)
+  JunctionTester 1
+  JunctionBoxes 2
     Connectivity = 1
-    Node exists: fed by Squares (id 3), 0.5 when unfed
-      Squares (id 3), inverse off, scale 6 x 6, translate 0.5, 0.5
+    Node exists: fed by Squares 3, 0.5 when unfed
+      Squares 3, inverse off, scale 6 x 6, translate 0.5, 0.5
         Width = 0.6
     Node height = 1
     Bevel info = 0"

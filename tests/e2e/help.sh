@@ -12,7 +12,7 @@ VIEW_W=450
 VIEW_H=600
 MID_X=$((PANEL_X + 125))
 Y_EDIT_INPUT=328  # "Edit input layer" (the selected variable is "Connectivity", fed by Noise)
-STATUS_H=24       # the status line's strip at the bottom of the view, pixels
+STATUS_H=31  # the status strip at the bottom of the view: two rows, pixels
 
 above() { tl_above "$@"; }
 world_shown() { tl_world_shown "$1" "$VIEW_W" "$VIEW_H"; }
@@ -93,6 +93,13 @@ storey_of_status() { status_text | grep -o 'storey -\?[0-9]\+' | head -1; }
 storey_read() { [ -n "$(storey_of_status)" ]; }
 tl_poll 20 storey_read || tl_fail "the status line shows no storey (see $(tl_screenshot status-first-person))"
 status_text | grep -q "First person" || tl_fail "the status line does not name the first-person view: $(status_text)"
+# The whole line fits the default view, wrapped between its fields: with the reach shown too
+# (F4) it still ends with the current layer's name, which a line cut at the view's edge loses.
+tl_key "$win" F4
+status_whole() { status_text | tr '\n' ' ' | grep "reach" | grep -q "JunctionBoxes [0-9]"; }
+tl_poll 20 status_whole ||
+    tl_fail "the first-person status line is cut off at the view's edge: $(status_text | tr '\n' ' ') (see $(tl_screenshot status-cut))"
+tl_key "$win" F4
 tl_screenshot status-first-person >/dev/null
 tl_pass "F3's status line names the first-person view and reads \"$(storey_of_status)\""
 tl_key "$win" F3

@@ -52,6 +52,8 @@
 #   tl_key_at WIN X Y KEY...  the same with the pointer at X Y of WIN (keys go to the window under it)
 #   tl_drag WIN BUTTON X1 Y1 X2 Y2 [MODIFIER]   press, move in 10 steps, release; MODIFIER e.g. shift, ctrl
 #   tl_click WIN X Y          one left click at X Y of WIN; poll for its effect afterwards
+#   tl_close_window WIN       asks WIN to close as a window manager's close button does (a
+#                             WM_DELETE_WINDOW message, through python3-xlib); the program decides
 # Dialogs (zenity, titled $TL_DIALOG_TITLE)
 #   tl_no_window TITLE        true while no window of that title is shown
 #   tl_answer_file_dialog PATH   waits for the file chooser, types PATH into it and confirms;
@@ -315,6 +317,20 @@ tl_wait_area_settled() {
 }
 
 tl_click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# Debian's python3 (python3-xlib is installed for it), whichever python3 comes first on PATH.
+tl_close_window() {
+    /usr/bin/python3 - "$1" <<'PY'
+import sys
+from Xlib import X, display, protocol
+d = display.Display()
+window = d.create_resource_object("window", int(sys.argv[1], 0))
+message = protocol.event.ClientMessage(window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
+                                       data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+window.send_event(message, event_mask=X.NoEventMask)
+d.flush()
+PY
+}
 
 tl_key() {
     local win=$1

@@ -136,6 +136,11 @@ png=$(tl_wait_picture 30 circles circles_shown) || tl_fail "the 2D viewer does n
 white_before=$(view_fraction "$png" "255 255 255" 1)
 value_field "$png" "$TL_OUT/value-before.png"
 tl_pass "Circles assigned: black and white circles in the 2D viewer"
+# The variables' box names the layer being edited, as towerloom-cli info names layers.
+convert "$png" -crop "220x16+$((TL_WIN_X + PANEL_X + 15))+$((TL_WIN_Y + 162))" +repage -colorspace Gray -resize 300% "$TL_OUT/title.png"
+title=$(tesseract "$TL_OUT/title.png" - --psm 7 2>/dev/null | tr -d '\n')
+grep -q "Variables of Circles [0-9]" <<<"$title" || tl_fail "the variables' box does not name the Circles layer edited: \"$title\""
+tl_pass "the panel names the layer edited: \"$title\""
 
 # Shift+drag upwards over the view raises the selected variable (the circles' radius).
 tl_drag "$win" 1 200 400 200 370 shift
@@ -154,6 +159,27 @@ xdotool type --delay 150 "0.1"
 less_white() { above "$white_dragged" "$(view_fraction "$1" "255 255 255" 1)" && value_changed_from "$TL_OUT/value-before.png" "$1"; }
 png=$(hold_key_until Return 20 typed less_white) || tl_fail "typing 0.1 and Enter in the value field changed nothing (see $png)"
 tl_pass "a value typed into the field is applied"
+
+# Text that is no number, and a number beyond the range, are not dropped silently: the message
+# line over the view says what the variable takes and what it kept.
+message_line() { # PNG: the message line's text by OCR (light on dark)
+    convert "$1" -crop "450x20+$TL_WIN_X+$TL_WIN_Y" +repage -colorspace Gray -negate -resize 300% "$TL_OUT/message.png"
+    tesseract "$TL_OUT/message.png" - --psm 7 2>/dev/null | tr -d '\n'
+}
+says() { MESSAGE=$(message_line "$2"); grep -q "$1" <<<"$MESSAGE"; }
+says_clamped() { MESSAGE=$(message_line "$1"); grep -q "kept" <<<"$MESSAGE" && ! grep -q "number" <<<"$MESSAGE"; }
+for typed in abc -5; do
+    value_field "$(tl_screenshot before-$typed)" "$TL_OUT/value-before.png"
+    click_and_see "$VALUE_X" "$Y_VALUE" $((PANEL_X + 75)) $((Y_VALUE - 6)) 60 12 || tl_fail "the value field did not take the click"
+    xdotool type --delay 150 -- "$typed"
+    check=(says_clamped)
+    [ "$typed" = abc ] && check=(says "not a number")
+    png=$(hold_key_until Return 20 "typed$typed" "${check[@]}") ||
+        tl_fail "typing \"$typed\" and Enter said nothing on the message line (see $png)"
+    MESSAGE=$(message_line "$png")
+    grep -q "takes.*to.*kept" <<<"$MESSAGE" || tl_fail "the message for \"$typed\" does not say the range and the value kept: \"$MESSAGE\""
+    tl_pass "\"$typed\" in the value field: \"$MESSAGE\""
+done
 
 # "Go to parent": the ElevatorShaft layer is current again and the 3D view comes back.
 tl_click "$win" "$MID_X" "$Y_GO_TO_PARENT"

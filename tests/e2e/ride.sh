@@ -20,7 +20,7 @@ PANEL_X=450  # the panel subwindow's left edge in the 700 x 600 window
 PANEL_W=250
 VIEW_W=450
 VIEW_H=600
-STATUS_H=24  # the status line's strip at the bottom of the view, pixels
+STATUS_H=31  # the status strip at the bottom of the view: two rows, pixels
 exe_dir=$(cd "$(dirname "$TL_PROGRAM")" && pwd)
 example="$exe_dir/scenes/shaft_tower.xml"
 [ -f "$example" ] || tl_fail "example scene $example is missing (the build copies scenes/ beside the program)"

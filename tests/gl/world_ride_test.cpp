@@ -7,9 +7,11 @@
 
 #include "building/BuiltStorey.h"
 #include "entities/Vehicle.h"
+#include "gl/world_offscreen.h"
 #include "layers/LayerFactory.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerTypes.h"
+#include "world/GlFrame.h"
 #include "world/World.h"
 
 namespace towerloom {
@@ -51,6 +53,42 @@ TEST(WorldRide, CarCarriesTheCharacterOneStoreyUpAndTheCacheFollows) {
     EXPECT_TRUE(world.levelCache.lowerBuilt().ready);
     EXPECT_FALSE(world.levelCache.upperBuilt().ready);
     EXPECT_EQ(world.topDownCamera.Lookat, world.character.Position);
+}
+
+// A rider facing a wall of its climbing car (0.15 in front of the eye) sees that wall fill the
+// view from its back: it is lit by the lamp the rider carries, as a wall seen from the front is,
+// not left black.
+TEST(WorldRide, TheWallInFrontOfARiderIsLit) {
+    LayerManager layers;
+    layers.addBaseLayer(kTypeElevatorShaft);
+    testing::Offscreen target(160, 120);
+    ASSERT_TRUE(target.complete());
+    applyStartGlState();
+    World world;
+    world.setLayers(&layers);
+    world.windowSizeX = world.windowSizeY = 12;
+    world.setSize(160, 120);
+    world.viewMode = kCharacterView;
+    world.refresh(true);
+    world.advanceEntities(5000);
+    const auto* car = dynamic_cast<const Vehicle*>(&world.levelCache.lowerBuilt().entity(0));
+    ASSERT_NE(car, nullptr);
+    world.character.Position = {car->position.x, car->position.y, 0.1f};
+    // Facing the car's back wall: its open side is local +x, turned by the car's angle.
+    world.character.TurnAngle = (car->angle + 180.0f) / 180.0f * 3.14159265f;
+    world.character.reportMove();
+    world.characterMoved();
+    for (std::int64_t t = 5000; t <= 9000; t += 16) world.advanceEntities(t);  // well into the climb
+    ASSERT_TRUE(world.character.riding());
+
+    target.clear();
+    world.beginFrame();
+    world.render();
+    long sum = 0;
+    const auto pixels = target.read();
+    for (const testing::Rgb& p : pixels) sum += p[0] + p[1] + p[2];
+    const long mean = sum / static_cast<long>(3 * pixels.size());
+    EXPECT_GE(mean, 20) << "the car's wall in front of the rider is drawn dark";
 }
 
 }  // namespace

@@ -151,7 +151,9 @@ TEST_F(SceneLoad, AGoodLoadReplacesTheLayersAndKeepsWorldPartsTheFileLacks) {
     ASSERT_EQ(m.baseCount, 2);
     EXPECT_EQ(m.baseLayers[0]->type, kTypeElevatorShaft);
     EXPECT_EQ(m.baseLayers[1]->type, kTypeJunctionBoxes);
-    EXPECT_GT(m.baseLayers[0]->id, firstLayerId);  // loaded layers get new ids
+    // Loaded layers are numbered from 1 in layer order, as towerloom-cli info names them.
+    EXPECT_EQ(m.baseLayers[0]->id, 1);
+    EXPECT_EQ(m.baseLayers[1]->id, 2);
     EXPECT_EQ(m.partCount, 6);
     EXPECT_EQ(host.fakeWorld.renderMode, 0);
     EXPECT_EQ(host.fakeWorld.viewMode, 1);

@@ -136,7 +136,7 @@ TEST(SceneRoundTrip, ASavedSceneLoadsBackAsTheSameTreeSettingsAndStoreys) {
     const LayerManager& b = loaded.manager;
     ASSERT_EQ(b.baseCount, a.baseCount);
     for (int k = 0; k < a.baseCount; ++k) {
-        EXPECT_NE(b.baseLayers[k]->id, a.baseLayers[k]->id);  // a load makes new layers
+        EXPECT_NE(b.baseLayers[k].get(), a.baseLayers[k].get());  // a load makes new layers
         expectSameTree(*a.baseLayers[k], *b.baseLayers[k], "base" + std::to_string(k));
     }
     // Three input layers deep below JunctionBoxes' second variable.

@@ -110,6 +110,38 @@ TEST_F(FakeZenity, ArgumentsReachTheProgramUnsplitAndUninterpreted) {
     EXPECT_TRUE(notices.empty());
 }
 
+// The close question's three buttons: Save is zenity's OK (exit 0), Discard an extra button
+// (its label printed, exit 1), Cancel, Escape or the dialog's own close button exit 1 silently.
+TEST_F(FakeZenity, CloseQuestionTellsSaveDiscardAndCancelApart) {
+    struct Case {
+        const char* output;
+        int status;
+        CloseChoice choice;
+    };
+    const Case cases[] = {
+        {"", 0, CloseChoice::Save},
+        {"Discard\n", 1, CloseChoice::Discard},
+        {"", 1, CloseChoice::Cancel},
+        {"", 5, CloseChoice::Cancel},           // timed out
+        {"Discard\n", 5, CloseChoice::Cancel},  // an answer only counts from the button
+        {"Discarded\n", 1, CloseChoice::Cancel},
+    };
+    ZenityDialogs dialogs(sink, program);
+    for (const Case& c : cases) {
+        answer(c.output, c.status);
+        EXPECT_EQ(dialogs.chooseBeforeClosing("Save?"), c.choice) << c.output << " / " << c.status;
+    }
+    EXPECT_EQ(recordedArguments(),
+              (std::vector<std::string>{"--question", "--no-markup", "--title=Unsaved changes", "--text=Save?",
+                                        "--ok-label=Save", "--cancel-label=Cancel", "--extra-button=Discard"}));
+    EXPECT_TRUE(notices.empty());
+
+    ZenityDialogs missing(sink, "towerloom-test-no-such-program");
+    EXPECT_EQ(missing.chooseBeforeClosing("Save?"), CloseChoice::Cancel) << "nothing asked is nothing lost";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("zenity not found", 0), 0u);
+}
+
 TEST_F(FakeZenity, OpenStartsInTheScenesFolderAndSaveInTheDataFolder) {
     ZenityDialogs dialogs(sink, program);
     dialogs.setStartFolders("/usr/share/towerloom/scenes/", "/home/u/.local/share/towerloom/");

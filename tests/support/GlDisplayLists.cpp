@@ -28,7 +28,7 @@ void GlDisplayLists::bindTexture(unsigned texture) { glBindTexture(GL_TEXTURE_2D
 
 void GlDisplayLists::drawPart(unsigned part) { glCallList(part); }
 
-GeometrySink& GlDisplayLists::immediate() { return sink_.emplace(); }
+GeometrySink& GlDisplayLists::immediate() { return sink_.emplace(GlSink::Sides::TwoSided); }  // as the program's cars
 
 bool GlListStoreyCompiler::createResources(GlResources& res) {
     if (!res.createResources()) return false;

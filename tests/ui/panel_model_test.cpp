@@ -50,6 +50,7 @@ public:
     void loadScene() override { workflows.loadFromUser(); }
     void saveScene() override { workflows.saveScene(); }
     void resetToDefaults() override { workflows.resetToDefaults(); }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
 
     Serializable& world() override { return settings; }
     void setDefaultWorldSettings() override { settings.applyDefaultScene(); }
@@ -71,6 +72,7 @@ public:
     PanelModel* panel = nullptr;
     int windowSizeSets = 0;
     std::vector<View> refreshes;
+    std::vector<std::string> messages;  // the message line, oldest first
 };
 
 // The program just started with no default.xml beside it: panel built, then the scene reset.
@@ -499,26 +501,42 @@ TEST_F(StartedPanel, ValueFieldShowsPercentG) {
     }
 }
 
-TEST_F(StartedPanel, EnterInTheValueFieldSetsTheVariableClamped) {
+TEST_F(StartedPanel, EnterInTheValueFieldSetsTheVariableClampedAndSaysWhatWasKept) {
     panel.onVariableSelected(2);  // "Node height", range 0.3 .. 2
     struct Case {
         const char* text;
         bool accepted;
         float stored;
         const char* shown;
+        const char* message;  // on the message line; "" for none
     };
     const Case cases[] = {
-        {"1.25", true, 1.25f, "1.25"}, {"  0.5 ", true, 0.5f, "0.5"}, {"5", true, 2.0f, "2"},
-        {"-1e3", true, 0.3f, "0.3"},   {"abc", false, 0.3f, "0.3"},   {"1.5x", false, 0.3f, "0.3"},
-        {"", false, 0.3f, "0.3"},      {"nan", false, 0.3f, "0.3"},   {"inf", false, 0.3f, "0.3"},
-        {"1e999", false, 0.3f, "0.3"},
+        {"1.25", true, 1.25f, "1.25", ""},
+        {"  0.5 ", true, 0.5f, "0.5", ""},
+        {"5", true, 2.0f, "2", "Node height takes 0.3 to 2: kept 2"},
+        {"-1e3", true, 0.3f, "0.3", "Node height takes 0.3 to 2: kept 0.3"},
+        {"1e999", true, 2.0f, "2", "Node height takes 0.3 to 2: kept 2"},  // beyond any float: clamped too
+        {"-1e999", true, 0.3f, "0.3", "Node height takes 0.3 to 2: kept 0.3"},
+        {"abc", false, 0.3f, "0.3", "\"abc\" is not a number: Node height takes 0.3 to 2, kept 0.3"},
+        {"1.5x", false, 0.3f, "0.3", "\"1.5x\" is not a number: Node height takes 0.3 to 2, kept 0.3"},
+        {"", false, 0.3f, "0.3", "\"\" is not a number: Node height takes 0.3 to 2, kept 0.3"},
+        {"nan", false, 0.3f, "0.3", "\"nan\" is not a number: Node height takes 0.3 to 2, kept 0.3"},
+        {"inf", false, 0.3f, "0.3", "\"inf\" is not a number: Node height takes 0.3 to 2, kept 0.3"},
+        {"12345678901234567890x", false, 0.3f, "0.3",
+         "\"1234567890123456...\" is not a number: Node height takes 0.3 to 2, kept 0.3"},
     };
     for (const Case& c : cases) {
         const std::size_t refreshesBefore = host.refreshes.size();
+        host.messages.clear();
         EXPECT_EQ(panel.onValueEntered(c.text), c.accepted) << c.text;
         EXPECT_FLOAT_EQ(current()->variables[2].value, c.stored) << c.text;
         EXPECT_EQ(panel.valueText(), c.shown) << c.text;
         EXPECT_EQ(host.refreshes.size() - refreshesBefore, c.accepted ? 1u : 0u) << c.text;
+        if (*c.message == '\0') {
+            EXPECT_TRUE(host.messages.empty()) << c.text;
+        } else {
+            EXPECT_EQ(host.messages, std::vector<std::string>{c.message}) << c.text;
+        }
     }
 }
 

@@ -39,7 +39,14 @@ ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc)
         if (got < sizeof chunk) break;
     }
     if (std::ferror(file.get())) return ParseOutcome::Unreadable;
-    switch (doc.Parse(text.data(), text.size())) {
+    return parseSceneText(text.data(), text.size(), doc);
+}
+
+ParseOutcome parseSceneText(const char* text, std::size_t size, tinyxml2::XMLDocument& doc) {
+    if (size > static_cast<std::size_t>(kMaxSceneFileBytes)) return ParseOutcome::Unreadable;
+    // An empty text is a document without a root, as an empty file is.
+    if (size == 0) text = "";
+    switch (doc.Parse(text, size)) {
         case tinyxml2::XML_SUCCESS: return ParseOutcome::Parsed;
         case tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED: return ParseOutcome::TooDeep;
         default: return ParseOutcome::Unreadable;

@@ -5,6 +5,7 @@
 
 #include "serial/Version.h"
 
+#include <cstddef>
 #include <string>
 
 #include <tinyxml2.h>
@@ -42,6 +43,8 @@ enum class ParseOutcome {
 
 // Reads the file at `path` whole and parses it into `doc`.
 ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc);
+// Parses `size` bytes of scene text at `text` into `doc`, with the same bounds as a file.
+ParseOutcome parseSceneText(const char* text, std::size_t size, tinyxml2::XMLDocument& doc);
 
 // The longest chain of SubLayer elements nested in one another under `element` (0 for none).
 // Recursion follows the parsed document, whose depth the XML reader has already bounded.

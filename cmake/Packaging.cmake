@@ -97,7 +97,6 @@ whose variables are constants or fed by noise, square and circle patterns.
 
 The structure is shown lit in 3D from a top-down camera or walked through in
 first person, riding the elevator cars; scenes are saved as XML files.")
-set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 include(cmake/RuntimePackaging.cmake)
 include(CPack)
 

@@ -59,6 +59,16 @@ install(FILES ${CMAKE_SOURCE_DIR}/blender/towerloom_import.py DESTINATION share/
 
 # ---- the packages
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+# CPack puts the one summary in front of every package's description: each package's description
+# starts with a synopsis of its own instead, so the shared summary is left to CPack's default
+# (which it does not put in front).
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+# zenity is the program's; the libraries come from dpkg-shlibdeps for each package.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# ldconfig runs through dpkg's trigger, as Debian's library packages do.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/runtime/triggers)
 set(CPACK_COMPONENTS_ALL program runtime development python)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME towerloom)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libtowerloom1)
@@ -71,7 +81,6 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS zenity)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libtowerloom1 (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "libtowerloom1 (= ${PROJECT_VERSION}), python3, python3-numpy")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Towerloom runtime library
 libtowerloom generates, inside a game, the endless structure a Towerloom
@@ -83,6 +92,6 @@ The C header towerloom/towerloom.h, its manual page towerloom(3), the
 pkg-config file towerloom.pc and the CMake package of find_package(Towerloom)
 for programs that link libtowerloom.")
 set(CPACK_DEBIAN_PYTHON_DESCRIPTION "Towerloom runtime library - Python module and Blender add-on
-The towerloom module opens Towerloom scenes and hands out cells and meshes as
-numpy arrays and streams pieces along a path; the Blender add-on \"Import
-Towerloom scene\" brings storeys of a region into Blender with their materials.")
+The towerloom module opens Towerloom scenes, hands out cells and meshes as
+numpy arrays and streams pieces along a path. The Blender add-on Import
+Towerloom scene brings storeys of a region into Blender with their materials.")

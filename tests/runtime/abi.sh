@@ -7,7 +7,7 @@
 set -uo pipefail
 library=$1
 root=$2
-baseline="$root/packaging/runtime/libtowerloom.so.1.abi"
+baseline="$root/packaging/runtime/$(basename "$library").abi"
 command -v abidiff >/dev/null || { echo "FAIL: abidiff is missing (Debian's abigail-tools)" >&2; exit 1; }
 [ -f "$baseline" ] || { echo "FAIL: no baseline $baseline (scripts/abi-baseline makes it)" >&2; exit 1; }
 current=$(mktemp)

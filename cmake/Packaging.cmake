@@ -12,6 +12,10 @@
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 
+# What is installed without a component of its own is the program's package, towerloom; the
+# runtime library's packages are cmake/RuntimePackaging.cmake's.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
+
 # Compressed as Debian wants it: best compression, no name or time stamp inside.
 function(towerloom_gzip source output)
   add_custom_command(OUTPUT ${output}
@@ -93,6 +97,7 @@ whose variables are constants or fed by noise, square and circle patterns.
 
 The structure is shown lit in 3D from a top-down camera or walked through in
 first person, riding the elevator cars; scenes are saved as XML files.")
+include(cmake/RuntimePackaging.cmake)
 include(CPack)
 
 # Packages this build folder, checks the package's layout, the desktop entry and lintian, and on a

@@ -76,6 +76,19 @@ struct ExportOptions {
 };
 int runExport(const ExportOptions& options);
 
+// The geometry hash (export/GeometryHash.h) of every piece `export --region` bakes for the same
+// options, one line a piece: "X0,Y0,X1,Y1 STOREY HASH TRIANGLES".
+struct HashOptions {
+    std::string scene;
+    std::optional<CellRegion> region;    // required
+    std::optional<StoreyRange> storeys;  // none: the character's storey
+    std::optional<int> size;             // piece size; none: the scene's window size
+    bool collision = false;
+    bool cars = false;
+    std::optional<Tile> tile;
+};
+int runHash(const HashOptions& options);
+
 }  // namespace towerloom
 
 namespace towerloom {

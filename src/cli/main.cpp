@@ -117,6 +117,22 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"region", "windows"}))
         ->capture_default_str();
 
+    HashOptions hash;
+    CLI::App* hashCommand = app.add_subcommand(
+        "hash", "Print the geometry hash of every piece export --region bakes (the runtime library's hash)");
+    hashCommand->add_option("SCENE", hash.scene, "Scene file (.xml)")->required();
+    addTypedOption(*hashCommand, "--region", hash.region, "The cells X0,Y0,X1,Y1 as export --region takes them",
+                   cellRegion)
+        ->required();
+    addTypedOption(*hashCommand, "--storeys", hash.storeys, "Storeys A..B, or one storey A (default: the character's)",
+                   storeyRange);
+    addTypedOption(*hashCommand, "--size", hash.size, "Piece size in cells as export takes it (default: the scene's)",
+                   windowSize);
+    hashCommand->add_flag("--collision", hash.collision, "Pieces with their collision shapes, as export --collision");
+    hashCommand->add_flag("--cars", hash.cars, "Pieces with their cars at time 0, as export --cars");
+    addTypedOption(*hashCommand, "--tile", hash.tile, "Only share I of N of the pieces (I/N)",
+                   {"I/N with 1 <= I <= N <= " + std::to_string(kMaxTileCount), {}});
+
     RenderOptions render;
     CLI::App* renderCommand = app.add_subcommand("render", "Draw the 3D view offscreen (no display needed) into a PNG");
     renderCommand->add_option("SCENE", render.scene, "Scene file (.xml)")->required();
@@ -185,6 +201,7 @@ int main(int argc, char** argv) {
         if (*mapCommand) return runMap(map);
         if (*previewCommand) return runPreview(preview);
         if (*exportCommand) return runExport(exportOptions);
+        if (*hashCommand) return runHash(hash);
         if (*renderCommand) return runRender(render);
         if (*navCommand) return runNav(nav);
         return kExitFailure;

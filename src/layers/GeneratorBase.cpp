@@ -1,6 +1,7 @@
 #include "layers/GeneratorBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "layers/SubGenerator.h"
@@ -8,7 +9,9 @@
 namespace towerloom {
 
 namespace {
-int lastLayerId = 0;  // process-wide; ids are never reused so panel lists and part tables stay unambiguous
+// Process-wide; ids are never reused so panel lists and part tables stay unambiguous. Atomic: a
+// program may load scenes on several threads without a ThreadLayerIds of its own.
+std::atomic<int> lastLayerId{0};
 thread_local ThreadLayerIds* threadIds = nullptr;
 }  // namespace
 
@@ -16,7 +19,8 @@ ThreadLayerIds::ThreadLayerIds() : outer_(threadIds) { threadIds = this; }
 
 ThreadLayerIds::~ThreadLayerIds() { threadIds = outer_; }
 
-GeneratorBase::GeneratorBase(int type) : id(threadIds != nullptr ? threadIds->take() : ++lastLayerId), type(type) {}
+GeneratorBase::GeneratorBase(int type)
+    : id(threadIds != nullptr ? threadIds->take() : lastLayerId.fetch_add(1) + 1), type(type) {}
 
 GeneratorBase::~GeneratorBase() = default;
 

@@ -1,14 +1,19 @@
 #include "layers/LevelGrid.h"
 
+#include <atomic>
+
 #include "layers/LayoutRules.h"
 
 namespace towerloom {
 
 namespace {
-int nextCellSerial = 0;  // process-wide: serials tell features of both cached storeys apart
+// Process-wide: serials tell features of both cached storeys apart. Grids are made on several
+// threads at once (the runtime library's workers), and a long run wraps the count (in C++20 the
+// conversion to int is modular), which only two grids built some four billion cells apart could notice.
+std::atomic<unsigned> nextCellSerial{0};
 }  // namespace
 
-GridCell::GridCell() : serial(nextCellSerial++) {}
+GridCell::GridCell() : serial(static_cast<int>(nextCellSerial.fetch_add(1, std::memory_order_relaxed))) {}
 
 void GridCell::reset() {
     links = 0;

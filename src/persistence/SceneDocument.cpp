@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "layers/LayerVariable.h"
 
@@ -44,8 +45,15 @@ ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc,
         if (got < sizeof chunk) break;
     }
     if (std::ferror(file.get())) return ParseOutcome::Unreadable;
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return ParseOutcome::Empty;
-    switch (doc.Parse(text.data(), text.size())) {
+    return parseSceneText(text.data(), text.size(), doc);
+}
+
+ParseOutcome parseSceneText(const char* text, std::size_t size, tinyxml2::XMLDocument& doc) {
+    if (size > static_cast<std::size_t>(kMaxSceneFileBytes)) return ParseOutcome::Unreadable;
+    if (std::string_view(text == nullptr ? "" : text, text == nullptr ? 0 : size).find_first_not_of(" \t\r\n") ==
+        std::string_view::npos)
+        return ParseOutcome::Empty;
+    switch (doc.Parse(text, size)) {
         case tinyxml2::XML_SUCCESS: return ParseOutcome::Parsed;
         case tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED: return ParseOutcome::TooDeep;
         default: return ParseOutcome::Unreadable;

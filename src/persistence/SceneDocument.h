@@ -5,6 +5,7 @@
 
 #include "serial/Version.h"
 
+#include <cstddef>
 #include <string>
 
 #include <tinyxml2.h>
@@ -45,6 +46,9 @@ enum class ParseOutcome {
 // Reads the file at `path` whole and parses it into `doc`. `openError`, when given, receives the
 // errno value of a failed open (0 otherwise).
 ParseOutcome parseSceneFile(const std::string& path, tinyxml2::XMLDocument& doc, int* openError = nullptr);
+// Parses `size` bytes of scene text at `text` into `doc`, with the same bounds as a file (a text
+// of nothing but white space is Empty, as such a file is).
+ParseOutcome parseSceneText(const char* text, std::size_t size, tinyxml2::XMLDocument& doc);
 
 // The longest chain of SubLayer elements nested in one another under `element` (0 for none).
 // Recursion follows the parsed document, whose depth the XML reader has already bounded.

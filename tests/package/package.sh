@@ -81,6 +81,33 @@ sed 's/^/    lintian: /' "$work/lintian.log"
 grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
 pass "lintian: no errors ($(grep -c '^W: ' "$work/lintian.log" || true) warnings)"
 
+# ---- the runtime library's packages, made beside the program's: their files and lintian
+deb_dir=$(dirname "$deb")
+declare -A runtime_files=(
+    [libtowerloom1]="usr/lib/*/libtowerloom.so.1 usr/share/doc/libtowerloom1/copyright"
+    [libtowerloom-dev]="usr/include/towerloom/towerloom.h usr/lib/*/libtowerloom.so usr/lib/*/pkgconfig/towerloom.pc
+        usr/lib/*/cmake/Towerloom/TowerloomConfig.cmake usr/share/man/man3/towerloom.3.gz"
+    [python3-towerloom]="usr/lib/python3/dist-packages/towerloom/__init__.py usr/share/towerloom/blender/towerloom_import.py"
+)
+for package in libtowerloom1 libtowerloom-dev python3-towerloom; do
+    runtime_deb=$(ls "$deb_dir/${package}_1.88_"*.deb 2>/dev/null | head -n 1)
+    [ -f "$runtime_deb" ] || fail "scripts/package made no $package package beside $(basename "$deb")"
+    [ "$(dpkg-deb -f "$runtime_deb" Package)" = "$package" ] || fail "$runtime_deb is not $package"
+    rm -rf "$work/$package" && dpkg -x "$runtime_deb" "$work/$package" || fail "dpkg -x could not unpack $runtime_deb"
+    for pattern in ${runtime_files[$package]}; do
+        compgen -G "$work/$package/$pattern" >/dev/null || fail "$package lacks /$pattern"
+    done
+    lintian --tag-display-limit 0 "$runtime_deb" >"$work/lintian-$package.log" 2>&1 || true
+    sed "s/^/    lintian: /" "$work/lintian-$package.log"
+    grep -q '^E: ' "$work/lintian-$package.log" && fail "lintian reports errors in $package"
+done
+dpkg-deb -f "$deb_dir"/libtowerloom-dev_1.88_*.deb Depends | grep -qx 'libtowerloom1 (= 1.88)' ||
+    fail "libtowerloom-dev does not depend on libtowerloom1 (= 1.88)"
+dpkg-deb -I "$deb_dir"/libtowerloom1_1.88_*.deb shlibs >/dev/null 2>&1 || fail "libtowerloom1 has no shlibs file"
+objdump -p "$work/libtowerloom1"/usr/lib/*/libtowerloom.so.1 | grep -q 'SONAME *libtowerloom.so.1$' ||
+    fail "libtowerloom.so.1 does not name itself libtowerloom.so.1"
+pass "libtowerloom1, libtowerloom-dev and python3-towerloom: their files, shlibs, SONAME; lintian: no errors"
+
 # ---- a real installation, where the machine allows it
 if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null; then
     echo "SKIP: the real installation needs root and apt-get"

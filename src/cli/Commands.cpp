@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
 #include "export/GridMap.h"
@@ -97,6 +101,21 @@ int runInfo(const InfoOptions& options) {
 
 namespace {
 
+// Standard output as a picture's byte sink; `error` keeps the errno value of a failed write.
+class StandardOutputBytes : public ByteSink {
+public:
+    int error = 0;
+    bool write(const void* data, std::size_t size) override {
+        if (error == 0) error = flushStandardOutput();
+        for (std::size_t done = 0; error == 0 && done < size;) {
+            const ssize_t wrote = ::write(STDOUT_FILENO, static_cast<const char*>(data) + done, size - done);
+            if (wrote < 0 && errno != EINTR) error = errno;
+            if (wrote > 0) done += static_cast<std::size_t>(wrote);
+        }
+        return error == 0;
+    }
+};
+
 constexpr int kMaxTextMapSide = 256;  // a text map wider than this is unreadable: draw it
 
 int runRegionMap(const MapOptions& options, const CellRegion& region, const CliScene& scene, int storey) {
@@ -109,23 +128,26 @@ int runRegionMap(const MapOptions& options, const CellRegion& region, const CliS
         std::fputs(anchoredRegionMapText(&scene.manager, region, storey).c_str(), stdout);
         return kExitOk;
     }
+    // The picture goes out row by row as the bands of the region are laid out: any size of
+    // region takes the memory of a band.
     const RegionMapSize size = regionMapSize(region);
-    if (size.width > kMaxMapPictureSide || size.height > kMaxMapPictureSide)
-        return fail("--region is " + std::to_string(region.width()) + " x " + std::to_string(region.height()) +
-                    " cells; a map picture shows at most " + std::to_string(kMaxMapPictureSide) + " cells a side");
-    std::vector<unsigned char> rgb;
-    rgb.reserve(static_cast<size_t>(size.width * size.height * 3));
-    Progress bar("drawing", size.height, "rows", "rows");
-    streamRegionMap(
-        &scene.manager, region, storey,
-        [&](const unsigned char* row) {
-            rgb.insert(rgb.end(), row, row + size.width * 3);
-            return true;
-        },
+    PngRowWriter png;
+    StandardOutputBytes standardOutput;
+    const bool started = options.png == kStandardOutput
+                             ? png.begin(standardOutput, static_cast<int>(size.width), static_cast<int>(size.height), 3)
+                             : png.begin(options.png, static_cast<int>(size.width), static_cast<int>(size.height), 3);
+    if (!started) return fail(png.error());
+    Progress bar("drawing the map", static_cast<long>(size.height), "rows", "rows");
+    const bool drawn = streamRegionMap(
+        &scene.manager, region, storey, [&png](const unsigned char* row) { return png.writeRow(row); },
         [&bar](long long done, long long) { bar.step(static_cast<long>(done)); });
-    const std::string bytes = encodePng(static_cast<int>(size.width), static_cast<int>(size.height), 3, rgb);
-    if (bytes.empty()) return fail("could not encode the map picture");
-    return writeOutput(options.png, bytes) ? kExitOk : kExitFailure;
+    std::string error;
+    if (!drawn || !png.finish(error)) {
+        bar.erase();
+        if (standardOutput.error != 0) return fail(writeFailureText(kStandardOutput, standardOutput.error));
+        return fail(error.empty() ? png.error() : error);
+    }
+    return kExitOk;
 }
 
 }  // namespace

@@ -241,11 +241,11 @@ bool streamRegionMap(const LayerManager* layers, const CellRegion& region, int s
     std::vector<unsigned char> rows(static_cast<size_t>(size.width) * 3 * static_cast<size_t>(p));
     MapBand band;
     long long done = 0;
-    // Bands from the top (north) down, each with one row of cells more on either side: links
-    // from there reach into the band's pixels.
+    // Bands from the top (north) down, each with one cell more on every side: links from there
+    // reach into the band's pixels.
     for (long long top = region.y1; top > region.y0; top -= bandRows) {
         const long long bottom = std::max<long long>(top - bandRows, region.y0);
-        band.cells = {region.x0, static_cast<int>(bottom - 1), region.x1, static_cast<int>(top + 1)};
+        band.cells = {region.x0 - 1, static_cast<int>(bottom - 1), region.x1 + 1, static_cast<int>(top + 1)};
         markBand(layers, storey, band, withLinks);
         for (long long y = top - 1; y >= bottom; --y) {
             const long long j = y - region.y0;
@@ -254,7 +254,7 @@ bool streamRegionMap(const LayerManager* layers, const CellRegion& region, int s
             for (long long x = region.x0; x < region.x1; ++x)
                 paintCell(pixels, x - region.x0, j, static_cast<CellKind>(band.at(x, y) & 7), p);
             for (long long near = y - 1; withLinks && near <= y + 1; ++near) {
-                for (long long x = region.x0; x < region.x1; ++x) {
+                for (long long x = region.x0 - 1; x <= region.x1; ++x) {
                     const unsigned drawn = band.at(x, near) >> 3;
                     for (int d = 0; d < 4; ++d)
                         if (hasLink(drawn, d)) paintLink(pixels, x - region.x0, near - region.y0, d, p);

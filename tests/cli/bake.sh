@@ -85,8 +85,16 @@ for layout in region windows; do
         --tile 1/1000000 --layout $layout --out "$out/huge/t.glb" && [ "$(ls "$out/huge" | wc -l)" -ge 1 ] && pass ||
         fail "a share of a huge bake, --layout $layout"
 done
-msg=$("$CLI" map "$root/scenes/junction_maze.xml" --region 0,0,20000,20000 --png "$out/m.png" 2>&1); code=$?
-[ "$code" -eq 1 ] && grep -q "at most 8192 cells a side" <<<"$msg" && pass || fail "a huge region map: exit $code, [$msg]"
+# A map wider than any picture of eight pixels a cell is drawn a pixel a cell, row by row, and the
+# same to standard output; a region beyond the cells positions tell apart is refused.
+"$CLI" map "$root/scenes/junction_maze.xml" --region -10000,0,10000,16 --png "$out/wide.png" &&
+    [ "$(file -b "$out/wide.png")" = "PNG image data, 20000 x 16, 8-bit/color RGB, non-interlaced" ] && pass ||
+    fail "a map 20000 cells wide"
+"$CLI" map "$root/scenes/junction_maze.xml" --region -10000,0,10000,16 --png - | cmp -s - "$out/wide.png" && pass ||
+    fail "the wide map to standard output differs from the file"
+msg=$("$CLI" map "$root/scenes/junction_maze.xml" --region 0,0,20000000,10 --png "$out/m.png" 2>&1); code=$?
+[ "$code" -eq 1 ] && grep -q "must lie within cells -16777216 .. 16777216" <<<"$msg" && [ ! -e "$out/m.png" ] && pass ||
+    fail "a region past the exact cells: exit $code, [$msg]"
 msg=$("$CLI" map "$root/scenes/junction_maze.xml" --region 0,0,300,10 2>&1); code=$?
 [ "$code" -eq 1 ] && grep -q -- "--png" <<<"$msg" && pass || fail "a wide text map: exit $code, [$msg]"
 

@@ -17,13 +17,13 @@ start_window() {
     tl_window_geometry "$win"
 }
 # "Add new layer" in the panel (of the 700 x 600 window) adds a Boxes layer: the scene now has
-# changes, and the Tools line's "*" says so (its strip changes).
+# changes, and the Tools line's "*" says so (its strip changes, below the Visual box).
 ADD_LAYER_X=573
 ADD_LAYER_Y=108
-tools_line_changed() { tl_wait_area_changed 10 "$TL_OUT/tools-before.png" 465 476 220 16; }
+tools_line_changed() { tl_wait_area_changed 10 "$TL_OUT/tools-before.png" 465 496 220 16; }
 change_scene() {
     tl_poll 20 tl_world_shown_now || tl_fail "the start scene is not shown"
-    tl_area "$TL_OUT/tools-before.png" 465 476 220 16
+    tl_area "$TL_OUT/tools-before.png" 465 496 220 16
     tl_click "$win" "$ADD_LAYER_X" "$ADD_LAYER_Y"
     tools_line_changed || tl_fail "\"Add new layer\" did not mark the scene changed (see $(tl_screenshot no-change))"
 }

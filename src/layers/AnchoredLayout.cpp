@@ -149,7 +149,8 @@ private:
         for (int u = 0; u < kSide; ++u) {
             const std::size_t column = area_.index(i0 + u, j0);
             for (int v = 0; v < kSide; ++v) {
-                const auto at = static_cast<std::size_t>(u * kSide + v);
+                const int local = u * kSide + v;
+                const auto at = static_cast<std::size_t>(local);
                 const RegionCell& cell = area_.cells_[column + static_cast<std::size_t>(v)];
                 kind[at] = cell.kind;
                 links[at] = cell.links;
@@ -168,7 +169,8 @@ private:
         for (int u = 0; straddles && u < kSide; ++u) {
             for (int v = 0; v < kSide; ++v) {
                 const int i = i0 + u, j = j0 + v;
-                if (kind[static_cast<std::size_t>(u * kSide + v)] != kCovered) continue;
+                const int local = u * kSide + v;
+                if (kind[static_cast<std::size_t>(local)] != kCovered) continue;
                 const GridIndex owner = area_.centreOf(i, j);
                 if (sameBlock(i, j, owner.i, owner.j)) continue;
                 if (u > 0 && occupied(i - 1, j) && sameOwner(i, j, i - 1, j)) unite(u * kSide + v, (u - 1) * kSide + v);

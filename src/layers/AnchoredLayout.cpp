@@ -68,10 +68,10 @@ public:
     void link() {
         linkInsideBlocks();
         sortCrossJoins();
-        for (int by = by0_; by <= by1_; ++by)
-            for (int bx = bx0_ - 1; bx <= bx1_; ++bx) linkAcrossSide(bx, by, true);
-        for (int by = by0_ - 1; by <= by1_; ++by)
-            for (int bx = bx0_; bx <= bx1_; ++bx) linkAcrossSide(bx, by, false);
+        for (int bx = bx0_ - 1; bx <= bx1_; ++bx)
+            for (int by = by0_; by <= by1_; ++by) linkAcrossSide(bx, by, true);
+        for (int bx = bx0_; bx <= bx1_; ++bx)
+            for (int by = by0_ - 1; by <= by1_; ++by) linkAcrossSide(bx, by, false);
     }
 
 private:
@@ -118,14 +118,15 @@ private:
     // The forest inside every block: the window's scan, neighbours only within the cell's block.
     // The forest inside every block linked, and inside the blocks beside them.
     void linkInsideBlocks() {
-        for (int by = by0_ - 1; by <= by1_ + 1; ++by)
-            for (int bx = bx0_ - 1; bx <= bx1_ + 1; ++bx) linkInsideBlock(bx, by);
+        // A column of blocks at a time: its cells lie in memory one run after another.
+        for (int bx = bx0_ - 1; bx <= bx1_ + 1; ++bx)
+            for (int by = by0_ - 1; by <= by1_ + 1; ++by) linkInsideBlock(bx, by);
     }
 
     // One block's forest, in a disjoint set of the block's own cells, read into arrays of the
-    // block's own first. Placement has united what it joined inside the block (so every group's
-    // root lies in it); the cells of a feature whose centre lies in another block are united
-    // here, where they meet. The links made and the block's groups, each cell under its group's
+    // block's own first. Placement has united the features it joined inside the block (so every
+    // group's root lies in it); a feature's own cells are united here, those of a feature whose
+    // centre lies in another block where they meet. The links made and the block's groups, each cell under its group's
     // root, are written back to the area.
     void linkInsideBlock(int bx, int by) {
         constexpr int kSide = kAnchorBlockCells;
@@ -145,7 +146,6 @@ private:
         const auto unite = [&](int a, int b) {
             parent[static_cast<std::size_t>(find(a))] = static_cast<std::uint8_t>(find(b));
         };
-        bool straddles = false;
         for (int u = 0; u < kSide; ++u) {
             const std::size_t column = area_.index(i0 + u, j0);
             for (int v = 0; v < kSide; ++v) {
@@ -154,8 +154,6 @@ private:
                 const RegionCell& cell = area_.cells_[column + static_cast<std::size_t>(v)];
                 kind[at] = cell.kind;
                 links[at] = cell.links;
-                straddles = straddles || (cell.kind == kCovered && (u + cell.ownerDx < 0 || u + cell.ownerDx >= kSide ||
-                                                                    v + cell.ownerDy < 0 || v + cell.ownerDy >= kSide));
                 joinedBefore[at] = area_.parent_[column + static_cast<std::size_t>(v)] >= 0;
                 if (!joinedBefore[at]) {  // most cells: no join of placement
                     parent[at] = static_cast<std::uint8_t>(at);
@@ -166,13 +164,17 @@ private:
                 parent[at] = static_cast<std::uint8_t>((root.i - i0) * kSide + (root.j - j0));
             }
         }
-        for (int u = 0; straddles && u < kSide; ++u) {
+        for (int u = 0; u < kSide; ++u) {
             for (int v = 0; v < kSide; ++v) {
                 const int i = i0 + u, j = j0 + v;
                 const int local = u * kSide + v;
                 if (kind[static_cast<std::size_t>(local)] != kCovered) continue;
-                const GridIndex owner = area_.centreOf(i, j);
-                if (sameBlock(i, j, owner.i, owner.j)) continue;
+                const RegionCell& cell = area_.cell(i, j);
+                const int ownerU = u + cell.ownerDx, ownerV = v + cell.ownerDy;
+                if (ownerU >= 0 && ownerU < kSide && ownerV >= 0 && ownerV < kSide) {
+                    unite(local, ownerU * kSide + ownerV);
+                    continue;
+                }
                 if (u > 0 && occupied(i - 1, j) && sameOwner(i, j, i - 1, j)) unite(u * kSide + v, (u - 1) * kSide + v);
                 if (v > 0 && occupied(i, j - 1) && sameOwner(i, j, i, j - 1)) unite(u * kSide + v, u * kSide + v - 1);
             }

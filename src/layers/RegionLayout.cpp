@@ -153,11 +153,12 @@ void RegionLayout::join(GridIndex a, GridIndex b) {
         // Blocks by an arithmetic shift, which rounds towards minus infinity.
         const int shift = blockJoins_->blockShift;
         const auto blockOf = [shift](int origin, int at) { return (static_cast<long long>(origin) + at) >> shift; };
-        const bool sameBlock = blockOf(region_.x0, a.i) == blockOf(region_.x0, b.i) &&
+        const bool sameBlock = features && blockOf(region_.x0, a.i) == blockOf(region_.x0, b.i) &&
                                blockOf(region_.y0, a.j) == blockOf(region_.y0, b.j);
+        // A feature's own cells are one by ownership: the anchored linker joins them itself.
+        if (!features) return;
         if (!sameBlock) {
-            // A feature's own cells in another block are joined where they meet (AnchoredLayout).
-            if (features) blockJoins_->across->push_back(join);
+            blockJoins_->across->push_back(join);
             return;
         }
     }

@@ -105,9 +105,10 @@ public:
         std::size_t centre;
     };
     // Placement's joins by blocks of 2^blockShift x 2^blockShift cells anchored at world multiples:
-    // cells of one block are united as ever; a join between features of two blocks is recorded in
-    // `across` instead; every join between two features (not a feature's own cells) is also
-    // recorded in `all` when it is not null.
+    // a join between two features of one block unites them as ever; one between features of two
+    // blocks is recorded in `across` instead; a feature's own cells are not united (the caller
+    // knows them by their owner); every join between two features is also recorded in `all` when
+    // it is not null.
     struct BlockJoins {
         int blockShift = 0;
         std::vector<PlacementJoin>* across = nullptr;

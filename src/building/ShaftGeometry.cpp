@@ -62,8 +62,9 @@ void side(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts,
         cars.cars[cars.count++] = std::move(car);
     }
 
+    // Floors are wound to face up (u, then v), the ring's ceiling at h to face down (v, then u).
     if (part == 2)
-        emitQuad(sink, uvz(kNotchIn, -r, 0), uvz(kNotchIn, r, 0), uvz(kOpening, r, 0), uvz(kOpening, -r, 0), 1, 1);
+        emitQuad(sink, uvz(kNotchIn, -r, 0), uvz(kOpening, -r, 0), uvz(kOpening, r, 0), uvz(kNotchIn, r, 0), 1, 1);
     if (frame) {
         // Notch sides, then the kerb along the opening, broken where the rail passes.
         emitQuad(sink, uvz(kNotchIn, -r, 0), uvz(kNotchIn, -r, k), uvz(kOpening, -r, k), uvz(kOpening, -r, 0), 1, 1);
@@ -74,10 +75,10 @@ void side(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts,
                  uvz(kOpening, -kOpening, 0), 1, 1);
     }
     if (part == 2) {
-        for (const float z : {0.0f, h}) {
-            emitQuad(sink, uvz(kOpening, -0.5f, z), uvz(kOpening, kOpening, z), uvz(0.5f, kOpening, z),
-                     uvz(0.5f, -0.5f, z), 2, 2);
-        }
+        emitQuad(sink, uvz(kOpening, -0.5f, 0), uvz(0.5f, -0.5f, 0), uvz(0.5f, kOpening, 0), uvz(kOpening, kOpening, 0),
+                 2, 2);
+        emitQuad(sink, uvz(kOpening, -0.5f, h), uvz(kOpening, kOpening, h), uvz(0.5f, kOpening, h), uvz(0.5f, -0.5f, h),
+                 2, 2);
     }
 
     const bool linked = hasLink(facts.acceptingLinks, d);

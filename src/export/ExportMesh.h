@@ -28,10 +28,28 @@ struct ExportPrimitive {
                      const std::array<float, 3>& normal);
 };
 
+// What a node is: the writers name and encode each kind for what an engine makes of it.
+enum class ExportRole {
+    Structure,  // a storey's (or a piece's) drawn geometry
+    Cars,       // the elevator cars
+    Collision,  // every recorded collision shape
+    Navmesh,    // the navigation mesh's polygons
+};
+
+// The cells a node was built from (a window or a region piece of one storey).
+struct ExportCells {
+    int storey = 0;
+    int x0 = 0, y0 = 0;  // lower corner cell, inclusive
+    int x1 = 0, y1 = 0;  // upper corner cell, exclusive
+};
+
 // A named group of primitives ("storey 3", "cars", "collision"); empty primitives are dropped on write.
 struct ExportNode {
     std::string name;
     std::vector<ExportPrimitive> primitives;
+    ExportRole role = ExportRole::Structure;
+    bool hasCells = false;  // `cells` says where the node stands
+    ExportCells cells;
 
     // The primitive of `material`, created at the end when there is none yet.
     ExportPrimitive& primitiveFor(int material);

@@ -12,9 +12,23 @@ namespace towerloom {
 
 enum class ExportFormat { Glb, Gltf, Obj };
 
-// glTF 2.0: one mesh and node per ExportNode (named as it), one material per ExportMaterial.
-// `binary` gives a .glb; otherwise a .gltf with its buffer embedded as a data URI. Empty on failure.
+// How glTF files are written.
+struct GltfOptions {
+    bool binary = true;     // .glb; otherwise a .gltf with its buffer embedded as a data URI
+    bool compress = false;  // EXT_meshopt_compression on every buffer view (readers need its decoder)
+};
+
+// glTF 2.0: one node per ExportNode (named as it), one material per ExportMaterial some triangle
+// uses. A node built from cells stands at its first cell's centre on its storey's floor (its
+// translation), with extras {"storey", "cells": [x0, y0, x1, y1]}; its mesh hangs beneath it in
+// a node "<name> mesh" whose scale is the grid step of its 16-bit positions (KHR_mesh_quantization),
+// normals 8-bit, equal corners merged. Collision and navmesh nodes keep float positions in the
+// file's frame. A node of cars without any is left out. Empty on failure.
+std::string writeGltf(const ExportScene& scene, const GltfOptions& options);
 std::string writeGltf(const ExportScene& scene, bool binary);
+
+// A colour channel of the program's 8-bit sRGB texels (0..1) as the linear value files expect.
+double linearFromSrgb(float c);
 
 // OBJ with its material library: `mtlName` is the file name the OBJ refers to (beside it).
 struct ObjFiles {

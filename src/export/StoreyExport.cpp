@@ -46,7 +46,7 @@ constexpr std::array<float, 3> kCollisionColour{0.9f, 0.1f, 0.1f};
 // Every drawing part of a storey becomes the storey node's primitive of that part's material.
 class CollectingRecorder : public PartRecorder {
 public:
-    explicit CollectingRecorder(ExportNode& node) : collector_(node) {}
+    CollectingRecorder(ExportNode& node, const ExportNode* hint) : collector_(node) { collector_.setReserveHint(hint); }
     GeometrySink& beginPart(unsigned part) override {
         collector_.loadIdentity();
         collector_.setMaterial(materialOfPart(static_cast<int>(part)));
@@ -104,10 +104,15 @@ ExportScene emptyExportScene() {
 // collision shapes into `cars` and `collision` when the request asks for them.
 void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, const LevelGrid& grid, BuiltStorey& built,
                const LayerManager& layers, int storey, const StoreyExportRequest& request,
-               const NeighbourFactsTable* facts) {
-    scene.nodes.push_back({"storey " + std::to_string(storey), {}});
-    CollectingRecorder recorder(scene.nodes.back());
+               const NeighbourFactsTable* facts, const ExportCells* cells) {
+    // The storey before this one is the best guess of its size.
+    const ExportNode* previous = scene.nodes.empty() ? nullptr : &scene.nodes.back();
+    ExportNode node{"storey " + std::to_string(storey), {}};
+    CollectingRecorder recorder(node, previous);
     buildStorey(grid, built, layers, recorder, 0, 2.0f * static_cast<float>(storey), nullptr, false, facts);
+    node.hasCells = cells != nullptr;
+    if (cells != nullptr) node.cells = *cells;
+    scene.nodes.push_back(std::move(node));
     // Cars stand where they are at the asked time; their walls are recorded when they first move.
     for (int k = 0; k < built.entityCount; ++k) built.entity(k).update(request.carTimeMs);
     if (request.cars) {
@@ -138,8 +143,9 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
     ExportScene scene = emptyExportScene();
     const int size = normaliseWindowSize(request.windowSize);
     const long total = static_cast<long>(request.lastStorey) - request.firstStorey + 1;
-    ExportNode cars{"cars", {}};
-    ExportNode collision{"collision", {}};
+    ExportNode cars{"cars", {}, ExportRole::Cars};
+    ExportNode collision{"collision", {}, ExportRole::Collision};
+    scene.nodes.reserve(static_cast<size_t>(total) + 3);
     auto grid = std::make_unique<LevelGrid>();
     auto built = std::make_unique<BuiltStorey>();
     for (long s = request.firstStorey; s <= request.lastStorey; ++s) {
@@ -148,7 +154,10 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
             windowAround(request.focusX, request.focusY, size, size, static_cast<float>(storey));
         built->clear();
         generateStorey(*grid, &layers, mapping, storey);
-        addStorey(scene, cars, collision, *grid, *built, layers, storey, request, nullptr);
+        const int x0 = static_cast<int>(std::lround(mapping.minX));
+        const int y0 = static_cast<int>(std::lround(mapping.minY));
+        const ExportCells cells{storey, x0, y0, x0 + mapping.cellsX, y0 + mapping.cellsY};
+        addStorey(scene, cars, collision, *grid, *built, layers, storey, request, nullptr, &cells);
         if (progress) progress(s - request.firstStorey + 1, total);
     }
     addExtraNodes(scene, cars, collision, request);
@@ -158,13 +167,13 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
 ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& region, const PieceCells& piece,
                               int storey, const StoreyExportRequest& request) {
     ExportScene scene = emptyExportScene();
-    ExportNode cars{"cars", {}};
-    ExportNode collision{"collision", {}};
+    ExportNode cars{"cars", {}, ExportRole::Cars};
+    ExportNode collision{"collision", {}, ExportRole::Collision};
     auto grid = std::make_unique<LevelGrid>();
     auto built = std::make_unique<BuiltStorey>();
     auto facts = std::make_unique<NeighbourFactsTable>();
     cutPiece(region, piece, *grid, *facts);
-    addStorey(scene, cars, collision, *grid, *built, layers, storey, request, facts.get());
+    addStorey(scene, cars, collision, *grid, *built, layers, storey, request, facts.get(), nullptr);
     addExtraNodes(scene, cars, collision, request);
     return scene;
 }

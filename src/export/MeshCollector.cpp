@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "entities/SolidShapes.h"
 
@@ -131,17 +132,62 @@ void MeshCollector::triangle(const Vector3d& p0, const Vector3d& p1, const Vecto
     emit({p0, p1, p2}, {normal, normal, normal});
 }
 
-void MeshCollector::solidCube(float size) {
-    tessellateCube(size, [this](const Vector3d(&c)[3], const Vector3d(&n)[3]) { emit(c, n); });
+const MeshCollector::IndexedSolid& MeshCollector::solid(int kind, float a, float b, int slices, int stacks) {
+    const SolidKey key{kind, a, b, slices, stacks};
+    for (const auto& [k, made] : solids_)
+        if (k.kind == kind && k.a == a && k.b == b && k.slices == slices && k.stacks == stacks) return *made;
+    auto made = std::make_unique<IndexedSolid>();
+    // The tessellation once, its corners made one vertex where position and normal agree.
+    std::map<std::array<float, 6>, std::uint32_t> seen;
+    const auto add = [&made, &seen](const Vector3d(&c)[3], const Vector3d(&n)[3]) {
+        for (int k = 0; k < 3; ++k) {
+            const std::array<float, 6> bits{c[k].x, c[k].y, c[k].z, n[k].x, n[k].y, n[k].z};
+            const auto [at, fresh] = seen.emplace(bits, static_cast<std::uint32_t>(made->positions.size()));
+            if (fresh) {
+                made->positions.push_back(c[k]);
+                made->normals.push_back(n[k]);
+            }
+            made->indices.push_back(at->second);
+        }
+    };
+    if (kind == 0) tessellateCube(a, add);
+    if (kind == 1) tessellateCylinder(a, b, slices, stacks, add);
+    if (kind == 2) tessellateCone(a, b, slices, stacks, add);
+    solids_.emplace_back(key, std::move(made));
+    return *solids_.back().second;
 }
 
+void MeshCollector::emitSolid(const IndexedSolid& solid) {
+    const float* m = matrix().top();
+    const size_t count = solid.positions.size();
+    transformed_.resize(count);
+    const float(&normals)[9] = normalMatrix();
+    ExportPrimitive& out = primitive();
+    const auto first = static_cast<std::uint32_t>(out.vertexCount());
+    bool allFinite = true;
+    for (size_t v = 0; v < count; ++v) {
+        const Vector3d p = transformPoint(m, solid.positions[v]);
+        transformed_[v] = isFinite(p);
+        allFinite = allFinite && transformed_[v];
+        appendVertex(out, p, transformNormal(normals, solid.normals[v]));
+    }
+    for (size_t t = 0; t + 2 < solid.indices.size(); t += 3) {
+        const std::uint32_t* c = &solid.indices[t];
+        // A triangle with a corner that is not finite is dropped, as emit drops it.
+        if (!allFinite && !(transformed_[c[0]] && transformed_[c[1]] && transformed_[c[2]])) continue;
+        for (int k = 0; k < 3; ++k) out.indices.push_back(first + c[k]);
+    }
+    lastTriangleOf_ = nullptr;
+}
+
+void MeshCollector::solidCube(float size) { emitSolid(solid(0, size, 0.0f, 0, 0)); }
+
 void MeshCollector::solidCylinder(float radius, float height, int slices, int stacks) {
-    tessellateCylinder(radius, height, slices, stacks,
-                       [this](const Vector3d(&c)[3], const Vector3d(&n)[3]) { emit(c, n); });
+    emitSolid(solid(1, radius, height, slices, stacks));
 }
 
 void MeshCollector::solidCone(float base, float height, int slices, int stacks) {
-    tessellateCone(base, height, slices, stacks, [this](const Vector3d(&c)[3], const Vector3d(&n)[3]) { emit(c, n); });
+    emitSolid(solid(2, base, height, slices, stacks));
 }
 
 }  // namespace towerloom

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "entities/GeometrySink.h"
 #include "export/ExportMesh.h"
@@ -37,6 +40,19 @@ private:
     void emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3]);
     // The primitive of the current material (the last one used is kept at hand).
     ExportPrimitive& primitive();
+    // A solid's triangles as indexed vertices in its own frame, made once per kind and measures
+    // (kind 0 cube of edge a, 1 cylinder, 2 cone of radius a and height b).
+    struct IndexedSolid {
+        std::vector<Vector3d> positions, normals;
+        std::vector<std::uint32_t> indices;
+    };
+    struct SolidKey {
+        int kind;
+        float a, b;
+        int slices, stacks;
+    };
+    const IndexedSolid& solid(int kind, float a, float b, int slices, int stacks);
+    void emitSolid(const IndexedSolid& solid);  // under the current matrix, into the current material
     // The cofactors of the current matrix's upper 3 x 3, made again only when it changed.
     const float (&normalMatrix())[9];
 
@@ -49,6 +65,8 @@ private:
     } last_{};                                         // the triangle emitted last ...
     const ExportPrimitive* lastTriangleOf_ = nullptr;  // ... into this primitive,
     size_t lastTriangleEnd_ = 0;                       // which then held this many vertices
+    std::vector<std::pair<SolidKey, std::unique_ptr<IndexedSolid>>> solids_;
+    std::vector<bool> transformed_;  // per vertex of the solid being emitted: its position is finite
     float normalMatrixOf_[9] = {};
     float normalMatrix_[9] = {};
     bool normalMatrixValid_ = false;

@@ -19,8 +19,6 @@ constexpr float kDrawnKerb = 0.05f;          // drawn kerb and notch height; rec
 constexpr float kHeightEpsilon = 0.00001f;   // a neighbour lower than this counts as lower
 constexpr float kNarrowDoor = 0.058333337f;  // door half-width towards a node that links back
 constexpr float kWideDoor = 1.0f / 6.0f;     // towards one that does not
-// Three times the car unit (0.10111111, 0.10111111, 0.16666667), the product taken in double.
-constexpr Vector3d kCarSize{0.30333334f, 0.30333334f, 0.5f};
 
 Vector3d uvz(float u, float v, float z) { return {u, v, z}; }
 
@@ -57,7 +55,7 @@ void side(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts,
 
     if (recording && cars.count < kCarsPerShaft) {
         auto car = std::make_unique<Vehicle>(observers);
-        car->setup(transformPoint(sink.matrix().top(), uvz(kRailU, 0, 0)), kCarSize,
+        car->setup(transformPoint(sink.matrix().top(), uvz(kRailU, 0, 0)), kShaftCarSize,
                    90.0f - 90.0f * static_cast<float>(d));
         cars.cars[cars.count++] = std::move(car);
     }

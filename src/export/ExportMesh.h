@@ -56,9 +56,33 @@ struct ExportNode {
     std::size_t triangleCount() const;
 };
 
+// One elevator car as it stands at rest at its home floor; the ride moves it up and down from there.
+struct ExportCar {
+    std::string name;             // unique in the scene: "car storey 3 shaft 6,-3 side 1"
+    std::array<float, 3> home{};  // its floor's centre at rest, in the program's frame
+    float angleDeg = 0.0f;        // turn of the body about z (its open side faces +x turned so)
+    int storey = 0;               // the storey whose shaft made it
+    int shaftX = 0, shaftY = 0;   // the shaft's centre cell
+    int side = 0;                 // the shaft side of its rail (0 +y, 1 +x, 2 -y, 3 -x)
+};
+
+// The ride every car makes, the same for all: `offsets[k]` metres above its home floor at
+// `times[k]` seconds of the running time, over one period (the first at 0, the last at the period).
+struct ExportRide {
+    float periodSeconds = 0.0f;
+    float restFrom = 0.0f, restTo = 0.0f;  // seconds of the period in which the car stands at its floor
+    std::vector<float> times, offsets;
+};
+
 struct ExportScene {
     std::vector<ExportMaterial> materials;
     std::vector<ExportNode> nodes;
+    // The cars one by one (when asked for), their body once in its own frame (floor centre at the
+    // origin, turned by 0) and their ride. The "cars" node holds the same cars merged, as they stand
+    // at the request's time, for formats without nodes of their own or animation.
+    std::vector<ExportCar> cars;
+    ExportNode carBody{"car", {}, ExportRole::Cars};
+    ExportRide ride;
 
     std::size_t triangleCount() const;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "export/SceneWriters.h"
 #include "export/VertexPacking.h"
@@ -43,7 +44,7 @@ public:
             view["byteOffset"] = appendAligned(bytes, size);
             view["byteLength"] = size;
             if (target == kGltfArrayBuffer) view["byteStride"] = stride;
-            view["target"] = target;
+            if (target != 0) view["target"] = target;
         } else {
             std::vector<unsigned char> encoded;
             const bool indices = target == kGltfElementBuffer;
@@ -68,8 +69,8 @@ public:
             view["buffer"] = 1;
             view["byteOffset"] = fallbackLength_;
             view["byteLength"] = size;
-            if (!indices) view["byteStride"] = stride;
-            view["target"] = target;
+            if (target == kGltfArrayBuffer) view["byteStride"] = stride;
+            if (target != 0) view["target"] = target;
             view["extensions"]["EXT_meshopt_compression"] = compressed;
             fallbackLength_ += size;
         }
@@ -202,7 +203,70 @@ std::array<float, 3> placeOf(const ExportNode& node) {
                2.0f * static_cast<float>(node.cells.storey));
 }
 
+// Float data of `count` elements of `type` as an accessor with its own view (animation data).
+int addFloatAccessor(GltfDocument& doc, const std::vector<float>& values, size_t count, const char* type, bool bounds) {
+    const size_t width = values.size() / std::max<size_t>(1, count);
+    const int view = doc.addView(values.data(), values.size() * 4, count, 4 * width, 0);
+    GltfJson accessor = {{"bufferView", view}, {"componentType", kGltfFloat}, {"count", count}, {"type", type}};
+    if (bounds) {
+        accessor["min"] = {*std::min_element(values.begin(), values.end())};
+        accessor["max"] = {*std::max_element(values.begin(), values.end())};
+    }
+    return doc.addAccessor(accessor);
+}
+
+// The cars one node each beneath `group`, sharing one body mesh; the group rides, looping: every
+// car makes the same ride at the same time, so one animation of the group moves them all.
+void addCars(GltfDocument& doc, const ExportScene& scene, const std::vector<int>& materialIndex, GltfJson& group,
+             const std::function<int(GltfJson)>& addNode) {
+    GltfJson& json = doc.json;
+    GltfJson body = {{"name", scene.carBody.name}, {"primitives", GltfJson::array()}};
+    for (const ExportPrimitive& p : scene.carBody.primitives)
+        if (!p.indices.empty())
+            body["primitives"].push_back(floatPrimitive(doc, p, materialIndex.at(static_cast<size_t>(p.material))));
+    json["meshes"].push_back(body);
+    const int mesh = static_cast<int>(json["meshes"].size() - 1);
+    const ExportRide& ride = scene.ride;
+    group["extras"] = {{"period", ride.periodSeconds}, {"rest", {ride.restFrom, ride.restTo}}};
+    group["children"] = GltfJson::array();
+    for (const ExportCar& car : scene.cars) {
+        const double half = car.angleDeg * 3.14159265358979323846 / 360.0;
+        // Quarter turns give exact quaternions: no 6e-17 for a zero.
+        const auto exact = [](double v) { return std::fabs(v) < 1e-9 ? 0.0 : v; };
+        group["children"].push_back(addNode(
+            {{"name", car.name},
+             {"translation", yUp(car.home[0], car.home[1], car.home[2])},
+             {"rotation", {0.0, exact(std::sin(half)), 0.0, exact(std::cos(half))}},  // about y, the program's z
+             {"mesh", mesh},
+             {"extras",
+              {{"storey", car.storey},
+               {"shaft", {car.shaftX, car.shaftY}},
+               {"side", car.side},
+               {"period", ride.periodSeconds}}}}));
+    }
+}
+
 }  // namespace
+
+std::string engineNodeName(const std::string& name, ExportRole role, EngineNames names) {
+    if (role == ExportRole::Collision) {
+        switch (names) {
+            case EngineNames::Default: return name;
+            case EngineNames::Godot: return name + "-colonly";
+            case EngineNames::Unreal: return "UCX_" + name;
+            case EngineNames::Unity: return name + "_collider";
+        }
+    }
+    if (role == ExportRole::Navmesh) {
+        switch (names) {
+            case EngineNames::Default:
+            case EngineNames::Unreal: return name;
+            case EngineNames::Godot: return name + "-navmesh";
+            case EngineNames::Unity: return name + "_navmesh";
+        }
+    }
+    return name;
+}
 
 std::string writeGltf(const ExportScene& scene, bool binary) {
     GltfOptions options;
@@ -221,6 +285,9 @@ std::string writeGltf(const ExportScene& scene, const GltfOptions& options) {
         for (const ExportPrimitive& p : node.primitives)
             if (!p.indices.empty() && p.material >= 0 && static_cast<size_t>(p.material) < materialIndex.size())
                 materialIndex[static_cast<size_t>(p.material)] = 0;
+    for (const ExportPrimitive& p : scene.carBody.primitives)
+        if (!scene.cars.empty() && p.material >= 0 && static_cast<size_t>(p.material) < materialIndex.size())
+            materialIndex[static_cast<size_t>(p.material)] = 0;
     json["materials"] = GltfJson::array();
     for (size_t k = 0; k < scene.materials.size(); ++k) {
         if (materialIndex[k] < 0) continue;
@@ -241,21 +308,38 @@ std::string writeGltf(const ExportScene& scene, const GltfOptions& options) {
     GltfJson root = {{"name", "Towerloom"}, {"nodes", GltfJson::array()}};
     json["nodes"] = GltfJson::array();
     json["meshes"] = GltfJson::array();
-    const auto addNode = [&json](GltfJson node) {
+    const std::function<int(GltfJson)> addNode = [&json](GltfJson node) {
         json["nodes"].push_back(std::move(node));
         return static_cast<int>(json["nodes"].size() - 1);
     };
     for (const ExportNode& n : scene.nodes) {
         const bool triangles = hasTriangles(n);
         if (!triangles && n.role == ExportRole::Cars) continue;  // no cars: no node for them
-        GltfJson node = {{"name", n.name}};
+        const std::string name = engineNodeName(n.name, n.role, options.names);
+        GltfJson node = {{"name", name}};
+        if (n.role == ExportRole::Cars && !scene.cars.empty() && !scene.ride.times.empty()) {
+            addCars(doc, scene, materialIndex, node, addNode);
+            const int group = addNode(node);
+            root["nodes"].push_back(group);
+            std::vector<float> offsets;
+            for (const float y : scene.ride.offsets) offsets.insert(offsets.end(), {0.0f, y + 0.0f, 0.0f});
+            const size_t keys = scene.ride.times.size();
+            json["animations"].push_back(
+                {{"name", "rides"},
+                 {"samplers",
+                  {{{"input", addFloatAccessor(doc, scene.ride.times, keys, "SCALAR", true)},
+                    {"output", addFloatAccessor(doc, offsets, keys, "VEC3", false)},
+                    {"interpolation", "LINEAR"}}}},
+                 {"channels", {{{"sampler", 0}, {"target", {{"node", group}, {"path", "translation"}}}}}}});
+            continue;
+        }
         if (n.hasCells) {
             node["extras"] = {{"storey", n.cells.storey}, {"cells", {n.cells.x0, n.cells.y0, n.cells.x1, n.cells.y1}}};
         }
         const std::array<float, 3> place = placeOf(n);
         if (place != std::array<float, 3>{0.0f, 0.0f, 0.0f}) node["translation"] = place;
         if (triangles) {
-            GltfJson mesh = {{"name", n.name}, {"primitives", GltfJson::array()}};
+            GltfJson mesh = {{"name", name}, {"primitives", GltfJson::array()}};
             const bool exact = n.role == ExportRole::Collision || n.role == ExportRole::Navmesh;
             const float step = exact ? 1.0f : quantisationStep(n, place);
             for (const ExportPrimitive& p : n.primitives) {

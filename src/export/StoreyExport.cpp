@@ -7,8 +7,10 @@
 #include "building/BuiltStorey.h"
 #include "building/MeshBuilder.h"
 #include "building/RegionPiece.h"
+#include "building/ShaftGeometry.h"
 #include "building/StoreyColours.h"
 #include "entities/ScriptableEntity.h"
+#include "entities/Vehicle.h"
 #include "export/MeshCollector.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
@@ -100,6 +102,31 @@ ExportScene emptyExportScene() {
     return scene;
 }
 
+// The car as one of the scene's cars: its shaft is the shaft cell whose centre is nearest.
+void addCar(ExportScene& scene, const Vehicle& car, const LevelGrid& grid, int storey) {
+    ExportCar out;
+    out.home = {car.position.x, car.position.y, car.baseZ};
+    out.angleDeg = car.angle;
+    out.storey = storey;
+    float best = 1e30f;
+    for (int i = 0; i < kGridSide; ++i) {
+        for (int j = 0; j < kGridSide; ++j) {
+            const GridCell& cell = grid.cell(i, j);
+            if (cell.kind != kShaft) continue;
+            const float dx = cell.centerX - car.position.x, dy = cell.centerY - car.position.y;
+            if (dx * dx + dy * dy >= best) continue;
+            best = dx * dx + dy * dy;
+            out.shaftX = static_cast<int>(std::lround(cell.centerX));
+            out.shaftY = static_cast<int>(std::lround(cell.centerY));
+        }
+    }
+    // Angles are 90 - 90 d degrees for side d.
+    out.side = static_cast<int>(((std::lround((90.0f - car.angle) / 90.0f) % 4) + 4) % 4);
+    out.name = "car storey " + std::to_string(storey) + " shaft " + std::to_string(out.shaftX) + "," +
+               std::to_string(out.shaftY) + " side " + std::to_string(out.side);
+    scene.cars.push_back(std::move(out));
+}
+
 // Builds the layout `grid` of `storey` into a "storey N" node of `scene`, and its cars and
 // collision shapes into `cars` and `collision` when the request asks for them.
 void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, const LevelGrid& grid, BuiltStorey& built,
@@ -113,12 +140,17 @@ void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, cons
     node.hasCells = cells != nullptr;
     if (cells != nullptr) node.cells = *cells;
     scene.nodes.push_back(std::move(node));
-    // Cars stand where they are at the asked time; their walls are recorded when they first move.
-    for (int k = 0; k < built.entityCount; ++k) built.entity(k).update(request.carTimeMs);
+    // Cars stand where they are at the asked time. A car records its walls before it notes
+    // whether it rests, so the second update leaves them as a car standing there has them.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < built.entityCount; ++k) built.entity(k).update(request.carTimeMs);
     if (request.cars) {
         MeshCollector carSink(cars);
         carSink.setMaterial(carMaterial());
-        for (int k = 0; k < built.entityCount; ++k) built.entity(k).render(carSink);
+        for (int k = 0; k < built.entityCount; ++k) {
+            built.entity(k).render(carSink);
+            if (const auto* car = dynamic_cast<const Vehicle*>(&built.entity(k))) addCar(scene, *car, grid, storey);
+        }
     }
     if (request.collision) {
         for (const auto& column : built.shapesByCell)
@@ -131,7 +163,36 @@ void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, cons
     }
 }
 
+// The body every car shares and the ride every car makes, taken from a car itself.
+void addCarBodyAndRide(ExportScene& scene) {
+    Vehicle car;
+    car.setup({0.0f, 0.0f, 0.0f}, kShaftCarSize, 0.0f);
+    constexpr std::int64_t kRest = kVehicleCycleMs / 2;  // the middle of the cycle: at its floor
+    car.update(kRest);
+    MeshCollector body(scene.carBody);
+    body.setMaterial(carMaterial());
+    car.render(body);
+
+    ExportRide& ride = scene.ride;
+    ride.periodSeconds = static_cast<float>(kVehicleCycleMs) / 1000.0f;
+    constexpr std::int64_t kStepMs = 125;
+    for (std::int64_t t = 0; t <= kVehicleCycleMs; t += kStepMs) {
+        // The cycle's end is the limit from below (its start is the next cycle's bottom).
+        car.update(t < kVehicleCycleMs ? t : kVehicleCycleMs - 1);
+        ride.times.push_back(static_cast<float>(t) / 1000.0f);
+        ride.offsets.push_back(car.position.z - car.baseZ);
+    }
+    bool resting = false;
+    for (std::int64_t t = 0; t < kVehicleCycleMs; ++t) {
+        car.update(t);
+        if (car.atRest && !resting) ride.restFrom = static_cast<float>(t) / 1000.0f;
+        if (car.atRest) ride.restTo = static_cast<float>(t + 1) / 1000.0f;
+        resting = car.atRest;
+    }
+}
+
 void addExtraNodes(ExportScene& scene, ExportNode& cars, ExportNode& collision, const StoreyExportRequest& request) {
+    if (request.cars && !scene.cars.empty()) addCarBodyAndRide(scene);
     if (request.cars) scene.nodes.push_back(std::move(cars));
     if (request.collision) scene.nodes.push_back(std::move(collision));
 }

@@ -23,7 +23,7 @@ struct StoreyExportRequest {
     int windowSize = 16;  // normalised as the level cache does (4 .. 28, multiple of 4)
     bool cars = false;
     bool collision = false;
-    std::int64_t carTimeMs = 0;  // running time the cars are placed at (the command line: 0)
+    std::int64_t carTimeMs = 0;  // running time the cars are placed at (the command line: 5000, at rest)
 };
 
 // The storeys a view shows: the storey at `storeyPosition` (whole storeys are floors), and the

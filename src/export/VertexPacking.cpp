@@ -9,7 +9,7 @@ namespace towerloom {
 
 namespace {
 
-constexpr int kFinestGridShift = 10;  // positions on 1/1024 m: under half a millimetre off
+constexpr int kFinestGridShift = 9;  // positions on 1/512 m: under a millimetre off
 constexpr float kPackedPositionRange = 32767.0f;
 
 // `v` kept within [-limit, limit], then the nearest whole number, halves away from zero. The

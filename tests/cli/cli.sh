@@ -167,9 +167,15 @@ long_bake=(export "$root/scenes/shaft_tower.xml" --region -32,-32,32,32 --storey
     fail "a bake with stderr not a terminal printed: $(head -c 200 "$out/quiet.err")"
 if command -v script >/dev/null; then
     script -qfc "$(printf '%q ' "$CLI" "${long_bake[@]}" --out "$out/loud/t.glb")" /dev/null > "$out/tty.txt"
-    # Lines redrawn with a carriage return, never a newline, and taken away at the end.
-    if grep -qE $'\rbaking tile 1/1: [0-9]+/384 pieces, [0-9.]+ files/s' "$out/tty.txt" && [ "$(tr -cd '\n' < "$out/tty.txt" | wc -c)" -eq 0 ] &&
-        [ "$(tail -c 1 "$out/tty.txt")" = $'\r' ]; then pass; else fail "progress on a terminal: $(cat -v "$out/tty.txt" | head -c 300)"; fi
+    # Lines redrawn with a carriage return, taken away at the end, then one summary line (script
+    # turns its newline into CR LF).
+    if grep -qE $'\rbaking tile 1/1: [0-9]+/384 pieces, [0-9.]+ files/s' "$out/tty.txt" && [ "$(tr -cd '\n' < "$out/tty.txt" | wc -c)" -eq 1 ] &&
+        tail -c 300 "$out/tty.txt" | grep -qE $'\rExported [0-9,]+ triangles, storeys 0-23, 384 files, [0-9,]+ bytes, to .*/loud/t_\\*\\.glb\r$'; then
+        pass; else fail "progress on a terminal: $(cat -v "$out/tty.txt" | tail -c 300)"; fi
+    # A single export says what it wrote too.
+    script -qfc "$(printf '%q ' "$CLI" export "$fixture" --out "$out/said.glb")" /dev/null > "$out/said.txt"
+    grep -qE "^Exported [0-9,]+ triangles, storey 0, 1 file, $(stat -c %s "$out/said.glb" | sed -E ':a;s/([0-9])([0-9]{3})($|,)/\1,\2\3/;ta') bytes, to $out/said.glb"$'\r$' "$out/said.txt" &&
+        pass || fail "the summary line of an export: $(cat -v "$out/said.txt")"
 fi
 
 # ---- the same export twice gives the same bytes ----

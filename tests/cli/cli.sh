@@ -122,12 +122,42 @@ if [ -f "$validator" ] && [ -d "$root/tests/tools/gltf/node_modules/gltf-validat
     for scene in "$root"/scenes/*.xml "$fixture"; do
         name=$(basename "$scene" .xml)
         "$CLI" export "$scene" --storeys 0..1 --cars --collision --out "$out/$name.glb" &&
-            "$CLI" export "$scene" --storeys 0..1 --cars --collision --out "$out/$name.gltf" || fail "export $name"
+            "$CLI" export "$scene" --storeys 0..1 --cars --collision --out "$out/$name.gltf" &&
+            "$CLI" export "$scene" --storeys 0..1 --cars --compress --out "$out/$name.compressed.glb" &&
+            "$CLI" export "$scene" --storeys 0..1 --cars --collision --navmesh --names godot --out "$out/$name.godot.glb" ||
+            fail "export $name"
     done
     if node "$validator" "$out"/*.glb "$out"/*.gltf > "$out/validator.txt"; then pass; else
         cat "$out/validator.txt" >&2; fail "glTF validator found errors"; fi
 else
     fail "the glTF validator is not installed (scripts/install-deps installs it)"
+fi
+# Engine names on the collision and navmesh nodes; OBJ has no place for them.
+grep -aq '"collision-colonly"' "$out/shaft_tower.godot.glb" && grep -aq '"navmesh-navmesh"' "$out/shaft_tower.godot.glb" &&
+    pass || fail "--names godot"
+bad "--names needs a glTF file" "$out/n.obj" export "$fixture" --names unity --out "$out/n.obj"
+bad "--names" "$out/n.glb" export "$fixture" --names blender --out "$out/n.glb"
+# Real readers of every new feature: Blender's importer (names, extras, the ride, every triangle),
+# assimp (nodes and the animation), gltfpack decoding the compressed files.
+if command -v blender >/dev/null; then
+    for file in "$out"/*.godot.glb "$out/shaft_tower.glb"; do
+        said=$(timeout 300 blender -b --python-exit-code 1 --python "$here/blender_check.py" -- "$file" 2>&1 | grep '^blender:')
+        [ "${said#blender: ok}" != "$said" ] && pass || fail "Blender read $(basename "$file"): $said"
+    done
+else
+    fail "blender is missing (scripts/install-deps installs it)"
+fi
+info=$(assimp info "$out/shaft_tower.glb" 2>/dev/null)
+[ "$(awk '/^Animations:/ {print $2}' <<<"$info")" = 1 ] && [ "$(awk '/^Nodes:/ {print $2}' <<<"$info")" -gt 10 ] && pass ||
+    fail "assimp read shaft_tower.glb as: $(grep -E '^(Nodes|Animations|Meshes):' <<<"$info" | tr '\n' ' ')"
+gltfpack="$root/tests/tools/gltf/node_modules/.bin/gltfpack"
+if [ -x "$gltfpack" ]; then
+    for file in "$out"/*.compressed.glb; do
+        "$gltfpack" -i "$file" -o "${file%.glb}.decoded.glb" -noq >/dev/null 2>&1 &&
+            node "$validator" "${file%.glb}.decoded.glb" >/dev/null && pass || fail "gltfpack could not decode $(basename "$file")"
+    done
+else
+    fail "gltfpack is not installed (scripts/install-deps installs it)"
 fi
 for scene in "$root"/scenes/*.xml; do
     name=$(basename "$scene" .xml)

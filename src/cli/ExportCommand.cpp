@@ -117,6 +117,7 @@ int runExport(const ExportOptions& options) {
         for (long long index = share.begin; index < share.end; ++index) {
             const BakePiece piece = plan.piece(index);
             request.firstStorey = request.lastStorey = piece.storey;
+            request.namedByCells = true;
             request.focusX = static_cast<float>(piece.focusX);
             request.focusY = static_cast<float>(piece.focusY);
             ExportScene out = exportStoreys(scene.manager, request);

@@ -43,6 +43,14 @@ struct ExportCells {
     int x1 = 0, y1 = 0;  // upper corner cell, exclusive
 };
 
+// What stands on each of a node's cells, one character per cell, row by row from (x0, y0) along
+// x: kinds "N" node, "B" block, "S" shaft, "+" covered by a larger feature, "." empty; links one
+// hexadecimal digit (bits 1 towards +y, 2 +x, 4 -y, 8 -x); layers the base layer's place in the
+// layer list (0 first), "." for none. The markers a game places its own props and spawn points by.
+struct ExportCellTable {
+    std::string kinds, links, layers;
+};
+
 // A named group of primitives ("storey 3", "cars", "collision"); empty primitives are dropped on write.
 struct ExportNode {
     std::string name;
@@ -50,6 +58,7 @@ struct ExportNode {
     ExportRole role = ExportRole::Structure;
     bool hasCells = false;  // `cells` says where the node stands
     ExportCells cells;
+    ExportCellTable cellTable;  // for a node with cells
 
     // The primitive of `material`, created at the end when there is none yet.
     ExportPrimitive& primitiveFor(int material);

@@ -335,6 +335,9 @@ std::string writeGltf(const ExportScene& scene, const GltfOptions& options) {
         }
         if (n.hasCells) {
             node["extras"] = {{"storey", n.cells.storey}, {"cells", {n.cells.x0, n.cells.y0, n.cells.x1, n.cells.y1}}};
+            if (!n.cellTable.kinds.empty())
+                node["extras"]["cellTable"] = {
+                    {"kinds", n.cellTable.kinds}, {"links", n.cellTable.links}, {"layers", n.cellTable.layers}};
         }
         const std::array<float, 3> place = placeOf(n);
         if (place != std::array<float, 3>{0.0f, 0.0f, 0.0f}) node["translation"] = place;

@@ -127,6 +127,28 @@ void addCar(ExportScene& scene, const Vehicle& car, const LevelGrid& grid, int s
     scene.cars.push_back(std::move(out));
 }
 
+// The table of the layout's cells 0 .. width - 1, 0 .. height - 1.
+ExportCellTable cellTable(const LevelGrid& grid, const LayerManager& layers, int width, int height) {
+    ExportCellTable table;
+    static constexpr char kKinds[] = ".NBS+";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int j = 0; j < height && j < kGridSide; ++j) {
+        for (int i = 0; i < width && i < kGridSide; ++i) {
+            const GridCell& cell = grid.cell(i, j);
+            const int kind = static_cast<int>(cell.kind);
+            table.kinds += kind >= 0 && kind < 5 ? kKinds[kind] : '?';
+            table.links += kHex[cell.links & 15u];
+            char layer = '.';
+            for (int k = 0; k < layers.baseCount && k < 10; ++k)
+                if (layers.baseLayers[static_cast<size_t>(k)] &&
+                    layers.baseLayers[static_cast<size_t>(k)]->id == cell.layerId)
+                    layer = static_cast<char>('0' + k);
+            table.layers += layer;
+        }
+    }
+    return table;
+}
+
 // Builds the layout `grid` of `storey` into a "storey N" node of `scene`, and its cars and
 // collision shapes into `cars` and `collision` when the request asks for them.
 void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, const LevelGrid& grid, BuiltStorey& built,
@@ -135,10 +157,15 @@ void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, cons
     // The storey before this one is the best guess of its size.
     const ExportNode* previous = scene.nodes.empty() ? nullptr : &scene.nodes.back();
     ExportNode node{"storey " + std::to_string(storey), {}};
+    if (cells != nullptr && request.namedByCells)
+        node.name += " cells " + std::to_string(cells->x0) + "," + std::to_string(cells->y0);
     CollectingRecorder recorder(node, previous);
     buildStorey(grid, built, layers, recorder, 0, 2.0f * static_cast<float>(storey), nullptr, false, facts);
     node.hasCells = cells != nullptr;
-    if (cells != nullptr) node.cells = *cells;
+    if (cells != nullptr) {
+        node.cells = *cells;
+        node.cellTable = cellTable(grid, layers, cells->x1 - cells->x0, cells->y1 - cells->y0);
+    }
     scene.nodes.push_back(std::move(node));
     // Cars stand where they are at the asked time. A car records its walls before it notes
     // whether it rests, so the second update leaves them as a car standing there has them.
@@ -226,7 +253,7 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
 }
 
 ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& region, const PieceCells& piece,
-                              int storey, const StoreyExportRequest& request) {
+                              int storey, const StoreyExportRequest& request, const ExportCells* cells) {
     ExportScene scene = emptyExportScene();
     ExportNode cars{"cars", {}, ExportRole::Cars};
     ExportNode collision{"collision", {}, ExportRole::Collision};
@@ -234,7 +261,9 @@ ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& re
     auto built = std::make_unique<BuiltStorey>();
     auto facts = std::make_unique<NeighbourFactsTable>();
     cutPiece(region, piece, *grid, *facts);
-    addStorey(scene, cars, collision, *grid, *built, layers, storey, request, facts.get(), nullptr);
+    StoreyExportRequest named = request;
+    named.namedByCells = true;
+    addStorey(scene, cars, collision, *grid, *built, layers, storey, named, facts.get(), cells);
     addExtraNodes(scene, cars, collision, request);
     return scene;
 }

@@ -227,7 +227,10 @@ void addCars(GltfDocument& doc, const ExportScene& scene, const std::vector<int>
     json["meshes"].push_back(body);
     const int mesh = static_cast<int>(json["meshes"].size() - 1);
     const ExportRide& ride = scene.ride;
-    group["extras"] = {{"period", ride.periodSeconds}, {"rest", {ride.restFrom, ride.restTo}}};
+    // Seconds to the millisecond, as the ride is timed: 4.466, not 4.466000080108643.
+    const auto seconds = [](float s) { return std::round(static_cast<double>(s) * 1000.0) / 1000.0; };
+    group["extras"] = {{"period", seconds(ride.periodSeconds)},
+                       {"rest", {seconds(ride.restFrom), seconds(ride.restTo)}}};
     group["children"] = GltfJson::array();
     for (const ExportCar& car : scene.cars) {
         const double half = car.angleDeg * 3.14159265358979323846 / 360.0;

@@ -103,22 +103,18 @@ ExportScene emptyExportScene() {
 }
 
 // The car as one of the scene's cars: its shaft is the shaft cell whose centre is nearest.
-void addCar(ExportScene& scene, const Vehicle& car, const LevelGrid& grid, int storey) {
+void addCar(ExportScene& scene, const Vehicle& car, const std::vector<const GridCell*>& shafts, int storey) {
     ExportCar out;
     out.home = {car.position.x, car.position.y, car.baseZ};
     out.angleDeg = car.angle;
     out.storey = storey;
     float best = 1e30f;
-    for (int i = 0; i < kGridSide; ++i) {
-        for (int j = 0; j < kGridSide; ++j) {
-            const GridCell& cell = grid.cell(i, j);
-            if (cell.kind != kShaft) continue;
-            const float dx = cell.centerX - car.position.x, dy = cell.centerY - car.position.y;
-            if (dx * dx + dy * dy >= best) continue;
-            best = dx * dx + dy * dy;
-            out.shaftX = static_cast<int>(std::lround(cell.centerX));
-            out.shaftY = static_cast<int>(std::lround(cell.centerY));
-        }
+    for (const GridCell* cell : shafts) {
+        const float dx = cell->centerX - car.position.x, dy = cell->centerY - car.position.y;
+        if (dx * dx + dy * dy >= best) continue;
+        best = dx * dx + dy * dy;
+        out.shaftX = static_cast<int>(std::lround(cell->centerX));
+        out.shaftY = static_cast<int>(std::lround(cell->centerY));
     }
     // Angles are 90 - 90 d degrees for side d.
     out.side = static_cast<int>(((std::lround((90.0f - car.angle) / 90.0f) % 4) + 4) % 4);
@@ -174,9 +170,13 @@ void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, cons
     if (request.cars) {
         MeshCollector carSink(cars);
         carSink.setMaterial(carMaterial());
+        std::vector<const GridCell*> shafts;
+        for (int i = 0; i < kGridSide; ++i)
+            for (int j = 0; j < kGridSide; ++j)
+                if (grid.cell(i, j).kind == kShaft) shafts.push_back(&grid.cell(i, j));
         for (int k = 0; k < built.entityCount; ++k) {
             built.entity(k).render(carSink);
-            if (const auto* car = dynamic_cast<const Vehicle*>(&built.entity(k))) addCar(scene, *car, grid, storey);
+            if (const auto* car = dynamic_cast<const Vehicle*>(&built.entity(k))) addCar(scene, *car, shafts, storey);
         }
     }
     if (request.collision) {
@@ -209,13 +209,12 @@ void addCarBodyAndRide(ExportScene& scene) {
         ride.times.push_back(static_cast<float>(t) / 1000.0f);
         ride.offsets.push_back(car.position.z - car.baseZ);
     }
-    bool resting = false;
-    for (std::int64_t t = 0; t < kVehicleCycleMs; ++t) {
-        car.update(t);
-        if (car.atRest && !resting) ride.restFrom = static_cast<float>(t) / 1000.0f;
-        if (car.atRest) ride.restTo = static_cast<float>(t + 1) / 1000.0f;
-        resting = car.atRest;
-    }
+    // The stop: the milliseconds around the middle of the cycle in which the car counts as at rest.
+    std::int64_t from = kRest, to = kRest;
+    for (car.update(from - 1); car.atRest && from > 0; car.update(from - 1)) --from;
+    for (car.update(to + 1); car.atRest && to + 1 < kVehicleCycleMs; car.update(to + 1)) ++to;
+    ride.restFrom = static_cast<float>(from) / 1000.0f;
+    ride.restTo = static_cast<float>(to + 1) / 1000.0f;
 }
 
 void addExtraNodes(ExportScene& scene, ExportNode& cars, ExportNode& collision, const StoreyExportRequest& request) {

@@ -179,6 +179,22 @@ TEST(GltfWriter, CompressedDecodesToThePlainFile) {
     }
 }
 
+TEST(GltfWriter, EngineNamesMakeCollidersAndNavmeshesOnImport) {
+    const struct {
+        EngineNames names;
+        const char* collision;
+        const char* navmesh;
+    } cases[] = {{EngineNames::Default, "collision", "navmesh"},
+                 {EngineNames::Godot, "collision-colonly", "navmesh-navmesh"},
+                 {EngineNames::Unreal, "UCX_collision", "navmesh"},
+                 {EngineNames::Unity, "collision_collider", "navmesh_navmesh"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(engineNodeName("collision", ExportRole::Collision, c.names), c.collision);
+        EXPECT_EQ(engineNodeName("navmesh", ExportRole::Navmesh, c.names), c.navmesh);
+        EXPECT_EQ(engineNodeName("storey 3", ExportRole::Structure, c.names), "storey 3") << "other nodes keep theirs";
+    }
+}
+
 TEST(ObjWriter, WritesYUpMergedVerticesLinearColoursAndOnlyUsedMaterials) {
     ExportScene scene = smallScene();
     scene.nodes.resize(1);

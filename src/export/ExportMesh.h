@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace towerloom {
@@ -53,6 +54,11 @@ struct ExportCellTable {
 
 // A named group of primitives ("storey 3", "cars", "collision"); empty primitives are dropped on write.
 struct ExportNode {
+    ExportNode() = default;
+    ExportNode(std::string nodeName, std::vector<ExportPrimitive> nodePrimitives,
+               ExportRole nodeRole = ExportRole::Structure)
+        : name(std::move(nodeName)), primitives(std::move(nodePrimitives)), role(nodeRole) {}
+
     std::string name;
     std::vector<ExportPrimitive> primitives;
     ExportRole role = ExportRole::Structure;

@@ -209,8 +209,8 @@ int addFloatAccessor(GltfDocument& doc, const std::vector<float>& values, size_t
     const int view = doc.addView(values.data(), values.size() * 4, count, 4 * width, 0);
     GltfJson accessor = {{"bufferView", view}, {"componentType", kGltfFloat}, {"count", count}, {"type", type}};
     if (bounds) {
-        accessor["min"] = {*std::min_element(values.begin(), values.end())};
-        accessor["max"] = {*std::max_element(values.begin(), values.end())};
+        accessor["min"] = GltfJson::array({*std::min_element(values.begin(), values.end())});
+        accessor["max"] = GltfJson::array({*std::max_element(values.begin(), values.end())});
     }
     return doc.addAccessor(accessor);
 }
@@ -327,13 +327,15 @@ std::string writeGltf(const ExportScene& scene, const GltfOptions& options) {
             std::vector<float> offsets;
             for (const float y : scene.ride.offsets) offsets.insert(offsets.end(), {0.0f, y + 0.0f, 0.0f});
             const size_t keys = scene.ride.times.size();
-            json["animations"].push_back(
-                {{"name", "rides"},
-                 {"samplers",
-                  {{{"input", addFloatAccessor(doc, scene.ride.times, keys, "SCALAR", true)},
-                    {"output", addFloatAccessor(doc, offsets, keys, "VEC3", false)},
-                    {"interpolation", "LINEAR"}}}},
-                 {"channels", {{{"sampler", 0}, {"target", {{"node", group}, {"path", "translation"}}}}}}});
+            // One-element arrays are spelt out: a braced single JSON value is a copy, not an array.
+            GltfJson sampler = {{"input", addFloatAccessor(doc, scene.ride.times, keys, "SCALAR", true)},
+                                {"output", addFloatAccessor(doc, offsets, keys, "VEC3", false)},
+                                {"interpolation", "LINEAR"}};
+            GltfJson channel = {{"sampler", 0}, {"target", {{"node", group}, {"path", "translation"}}}};
+            GltfJson animation = {{"name", "rides"}};
+            animation["samplers"] = GltfJson::array({std::move(sampler)});
+            animation["channels"] = GltfJson::array({std::move(channel)});
+            json["animations"].push_back(std::move(animation));
             continue;
         }
         if (n.hasCells) {
@@ -366,13 +368,14 @@ std::string writeGltf(const ExportScene& scene, const GltfOptions& options) {
                 // The grid's step is the scale of a node of its own, so the named node keeps a
                 // plain place (and local coordinates in metres for anything put beneath it).
                 quantised = true;
-                node["children"] = {
-                    addNode({{"name", n.name + " mesh"}, {"mesh", meshIndex}, {"scale", {step, step, step}}})};
+                node["children"] = GltfJson::array(
+                    {addNode({{"name", n.name + " mesh"}, {"mesh", meshIndex}, {"scale", {step, step, step}}})});
             }
         }
         root["nodes"].push_back(addNode(node));
     }
-    json["scenes"] = {root};
+    json["scenes"] = GltfJson::array();
+    json["scenes"].push_back(std::move(root));
     json["scene"] = 0;
 
     std::vector<std::string> extensions;

@@ -5,9 +5,11 @@
 
 #include <GL/gl.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "bench_scene.h"
+#include "cli/CliScene.h"
 #include "export/SceneWriters.h"
 #include "export/StoreyExport.h"
 #include "render/OffscreenContext.h"
@@ -56,6 +58,53 @@ void BM_ExportGeometryTenStoreys28(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(exportStoreys(layers, tenStoreys()).triangleCount());
 }
 BENCHMARK(BM_ExportGeometryTenStoreys28)->Unit(benchmark::kMillisecond);
+
+// The example shaft tower as the command line exports it: ten storeys of 16 x 16 cells with the
+// cars, written as a .glb (plain, or compressed), on one core. Geometry and file apart too.
+const LayerManager& shaftTower() {
+    static CliScene scene;
+    static const bool loaded = [] {
+        std::string error;
+        const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "scenes" / "shaft_tower.xml";
+        return scene.load(path.string(), error);
+    }();
+    (void)loaded;
+    return scene.manager;
+}
+
+StoreyExportRequest shaftTowerStoreys() {
+    StoreyExportRequest request;
+    request.firstStorey = 0;
+    request.lastStorey = 9;
+    request.windowSize = 16;
+    request.focusX = 5.0f;  // the scene's character cell
+    request.cars = true;
+    return request;
+}
+
+void BM_ExportShaftTower16(benchmark::State& state) {
+    const LayerManager& layers = shaftTower();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const ExportScene scene = exportStoreys(layers, shaftTowerStoreys());
+        bytes = writeGltf(scene, true).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ExportShaftTower16)->Unit(benchmark::kMillisecond);
+
+void BM_ExportShaftTower16Geometry(benchmark::State& state) {
+    const LayerManager& layers = shaftTower();
+    for (auto _ : state) benchmark::DoNotOptimize(exportStoreys(layers, shaftTowerStoreys()).triangleCount());
+}
+BENCHMARK(BM_ExportShaftTower16Geometry)->Unit(benchmark::kMillisecond);
+
+void BM_ExportShaftTower16File(benchmark::State& state) {
+    const ExportScene scene = exportStoreys(shaftTower(), shaftTowerStoreys());
+    for (auto _ : state) benchmark::DoNotOptimize(writeGltf(scene, true).size());
+}
+BENCHMARK(BM_ExportShaftTower16File)->Unit(benchmark::kMillisecond);
 
 // One frame of the overview at the window's view size, offscreen, read back; the storeys are
 // built once before timing (a still picture redraws the recorded parts).

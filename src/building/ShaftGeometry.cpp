@@ -19,8 +19,6 @@ constexpr float kDrawnKerb = 0.05f;          // drawn kerb and notch height; rec
 constexpr float kHeightEpsilon = 0.00001f;   // a neighbour lower than this counts as lower
 constexpr float kNarrowDoor = 0.058333337f;  // door half-width towards a node that links back
 constexpr float kWideDoor = 1.0f / 6.0f;     // towards one that does not
-// Three times the car unit (0.10111111, 0.10111111, 0.16666667), the product taken in double.
-constexpr Vector3d kCarSize{0.30333334f, 0.30333334f, 0.5f};
 
 Vector3d uvz(float u, float v, float z) { return {u, v, z}; }
 
@@ -57,13 +55,14 @@ void side(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts,
 
     if (recording && cars.count < kCarsPerShaft) {
         auto car = std::make_unique<Vehicle>(observers);
-        car->setup(transformPoint(sink.matrix().top(), uvz(kRailU, 0, 0)), kCarSize,
+        car->setup(transformPoint(sink.matrix().top(), uvz(kRailU, 0, 0)), kShaftCarSize,
                    90.0f - 90.0f * static_cast<float>(d));
         cars.cars[cars.count++] = std::move(car);
     }
 
+    // Floors are wound to face up (u, then v), the ring's ceiling at h to face down (v, then u).
     if (part == 2)
-        emitQuad(sink, uvz(kNotchIn, -r, 0), uvz(kNotchIn, r, 0), uvz(kOpening, r, 0), uvz(kOpening, -r, 0), 1, 1);
+        emitQuad(sink, uvz(kNotchIn, -r, 0), uvz(kOpening, -r, 0), uvz(kOpening, r, 0), uvz(kNotchIn, r, 0), 1, 1);
     if (frame) {
         // Notch sides, then the kerb along the opening, broken where the rail passes.
         emitQuad(sink, uvz(kNotchIn, -r, 0), uvz(kNotchIn, -r, k), uvz(kOpening, -r, k), uvz(kOpening, -r, 0), 1, 1);
@@ -74,10 +73,10 @@ void side(GeometrySink& sink, const GridCell& cell, const NeighbourFacts& facts,
                  uvz(kOpening, -kOpening, 0), 1, 1);
     }
     if (part == 2) {
-        for (const float z : {0.0f, h}) {
-            emitQuad(sink, uvz(kOpening, -0.5f, z), uvz(kOpening, kOpening, z), uvz(0.5f, kOpening, z),
-                     uvz(0.5f, -0.5f, z), 2, 2);
-        }
+        emitQuad(sink, uvz(kOpening, -0.5f, 0), uvz(0.5f, -0.5f, 0), uvz(0.5f, kOpening, 0), uvz(kOpening, kOpening, 0),
+                 2, 2);
+        emitQuad(sink, uvz(kOpening, -0.5f, h), uvz(kOpening, kOpening, h), uvz(0.5f, kOpening, h), uvz(0.5f, -0.5f, h),
+                 2, 2);
     }
 
     const bool linked = hasLink(facts.acceptingLinks, d);

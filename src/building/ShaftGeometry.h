@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 
+#include "entities/Vector3d.h"
+
 namespace towerloom {
 
 class GeometrySink;
@@ -16,6 +18,9 @@ struct GridCell;
 struct NeighbourFacts;
 
 constexpr int kCarsPerShaft = 4;  // one per guide rail
+// A shaft's car body: three times the car unit (0.10111111, 0.10111111, 0.16666667), the product
+// taken in double; the same whatever the shaft's size.
+constexpr Vector3d kShaftCarSize{0.30333334f, 0.30333334f, 0.5f};
 
 // The cars a shaft made in the record pass, in side order; the caller takes them over.
 struct ShaftCars {

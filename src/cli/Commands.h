@@ -69,6 +69,8 @@ struct ExportOptions {
     bool collision = false;
     bool cars = false;
     bool navmesh = false;              // add the navigation mesh of what is exported as the node "navmesh"
+    bool compress = false;             // glTF buffers compressed (EXT_meshopt_compression)
+    std::string names = "default";     // default, godot, unreal or unity: collision and navmesh node names
     std::optional<Tile> tile;          // needs region
     std::optional<CellRegion> region;  // bake every window of the region, one file per window and storey
     std::string layout =

@@ -1,10 +1,15 @@
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "cli/CliOutput.h"
 #include "cli/CliScene.h"
 #include "cli/Commands.h"
 #include "cli/ExportOutput.h"
+#include "entities/Vehicle.h"
 #include "export/AnchoredPiece.h"
 #include "export/BakePlan.h"
 #include "export/NavmeshExport.h"
@@ -45,6 +50,23 @@ int runExport(const ExportOptions& options) {
         return fail("--storeys spans more than " + std::to_string(kMaxStoreysPerRun) +
                     " storeys; split the bake with --tile");
 
+    if (format == "obj" && (options.compress || options.names != "default"))
+        return fail(std::string(options.compress ? "--compress" : "--names") +
+                    " needs a glTF file (glb or gltf): OBJ has neither compression nor importer names");
+    GltfOptions gltf;
+    gltf.compress = options.compress;
+    gltf.names = options.names == "godot"    ? EngineNames::Godot
+                 : options.names == "unreal" ? EngineNames::Unreal
+                 : options.names == "unity"  ? EngineNames::Unity
+                                             : EngineNames::Default;
+    ExportTally tally;
+    // On a terminal a run ends with one line saying what it wrote, as the window's message line does.
+    const auto summarise = [&tally](int first, int last, const std::string& target) {
+        if (isatty(fileno(stderr)) == 1)
+            std::fprintf(stderr, "%s\n", exportSummary(tally, first, last, escapeControl(target)).c_str());
+        return kExitOk;
+    };
+
     CliScene scene;
     if (!loadSceneReporting(options.scene, scene)) return kExitFailure;
     const StoreyRange storeys = options.storeys.value_or(StoreyRange{characterStorey(scene), characterStorey(scene)});
@@ -62,17 +84,22 @@ int runExport(const ExportOptions& options) {
     request.windowSize = windowSize;
     request.cars = options.cars;
     request.collision = options.collision;
+    // Cars at rest at their home floors, where the navigation mesh has them and riders board.
+    request.carTimeMs = kVehicleCycleMs / 2;
 
     if (!options.region) {
         request.firstStorey = storeys.first;
         request.lastStorey = storeys.last;
         request.focusX = static_cast<float>(focus.x);
         request.focusY = static_cast<float>(focus.y);
-        Progress bar("exporting", storeyCount, "storeys", "storeys");
-        ExportScene out = exportStoreys(scene.manager, request, [&bar](long done, long) { bar.step(done); });
-        std::string navError;
-        if (options.navmesh && !addWindowNavmesh(out, scene.manager, request, navError)) return fail(navError);
-        return writeScene(out, format, options.out) ? kExitOk : kExitFailure;
+        {
+            Progress bar("exporting", storeyCount, "storeys", "storeys");
+            ExportScene out = exportStoreys(scene.manager, request, [&bar](long done, long) { bar.step(done); });
+            std::string navError;
+            if (options.navmesh && !addWindowNavmesh(out, scene.manager, request, navError)) return fail(navError);
+            if (!writeScene(out, format, options.out, gltf, &tally)) return kExitFailure;
+        }
+        return summarise(storeys.first, storeys.last, options.out == kStandardOutput ? "standard output" : options.out);
     }
 
     if (!insideAnchoredWorld(*options.region)) return fail(anchoredWorldBound("--region"));
@@ -83,8 +110,8 @@ int runExport(const ExportOptions& options) {
     const Tile tile = options.tile.value_or(Tile{});
     const PieceRange share = piecesOfTile(plan.pieceCount(), tile);
     const std::string stem = std::filesystem::path(options.out).replace_extension().string();
-    Progress bar("baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count),
-                 share.end - share.begin);
+    auto bar = std::make_unique<Progress>(
+        "baking tile " + std::to_string(tile.index) + "/" + std::to_string(tile.count), share.end - share.begin);
     long done = 0;
     const long total = static_cast<long>(share.end - share.begin);
     // A failure keeps the pieces already written (each whole) and says how many they are.
@@ -93,15 +120,20 @@ int runExport(const ExportOptions& options) {
     };
     noteDone();
     const auto write = [&](const BakePiece& piece, const ExportScene& out) {
-        if (!writeScene(out, format, pieceFileName(stem, piece, format))) return false;
-        bar.step(++done);
+        if (!writeScene(out, format, pieceFileName(stem, piece, format), gltf, &tally)) return false;
+        bar->step(++done);
         noteDone();
         return true;
+    };
+    const auto finish = [&] {
+        bar.reset();  // the progress line goes before the summary comes
+        return summarise(storeys.first, storeys.last, stem + "_*." + format);
     };
     if (windows) {
         for (long long index = share.begin; index < share.end; ++index) {
             const BakePiece piece = plan.piece(index);
             request.firstStorey = request.lastStorey = piece.storey;
+            request.namedByCells = true;
             request.focusX = static_cast<float>(piece.focusX);
             request.focusY = static_cast<float>(piece.focusY);
             ExportScene out = exportStoreys(scene.manager, request);
@@ -109,7 +141,7 @@ int runExport(const ExportOptions& options) {
             if (options.navmesh && !addWindowNavmesh(out, scene.manager, request, navError)) return fail(navError);
             if (!write(piece, out)) return kExitFailure;
         }
-        return kExitOk;
+        return finish();
     }
     // Every piece is laid out on its own from the anchored layout: a share costs its own pieces.
     for (long long index = share.begin; index < share.end; ++index) {
@@ -121,7 +153,7 @@ int runExport(const ExportOptions& options) {
             return fail(navError);
         if (!write(piece, out)) return kExitFailure;
     }
-    return kExitOk;
+    return finish();
 }
 
 }  // namespace towerloom

@@ -32,21 +32,57 @@ bool makeOutputFolder(const std::string& path) {
     return false;
 }
 
-bool writeScene(const ExportScene& scene, const std::string& format, const std::string& path) {
+bool writeScene(const ExportScene& scene, const std::string& format, const std::string& path, const GltfOptions& gltf,
+                ExportTally* tally) {
     if (!makeOutputFolder(path)) return false;
+    ExportTally wrote;
+    wrote.triangles = scene.triangleCount();
     if (format == "obj") {
         // Both files whole or neither: an .obj without its .mtl (or beside an old one) is worse
         // than the old pair.
         const std::filesystem::path mtlPath = std::filesystem::path(path).replace_extension(".mtl");
         const ObjFiles files = writeObj(scene, mtlPath.filename().string());
-        return writeOutputs({{mtlPath.string(), files.mtl}, {path, files.obj}});
+        if (!writeOutputs({{mtlPath.string(), files.mtl}, {path, files.obj}})) return false;
+        wrote.files = 2;
+        wrote.bytes = files.obj.size() + files.mtl.size();
+    } else {
+        GltfOptions options = gltf;
+        options.binary = format == "glb";
+        const std::string bytes = writeGltf(scene, options);
+        if (bytes.empty()) {
+            fail("could not encode " + path);
+            return false;
+        }
+        if (!writeOutput(path, bytes)) return false;
+        wrote.files = 1;
+        wrote.bytes = bytes.size();
     }
-    const std::string bytes = writeGltf(scene, format == "glb");
-    if (bytes.empty()) {
-        fail("could not encode " + path);
-        return false;
+    if (tally != nullptr) {
+        tally->files += wrote.files;
+        tally->triangles += wrote.triangles;
+        tally->bytes += wrote.bytes;
     }
-    return writeOutput(path, bytes);
+    return true;
+}
+
+namespace {
+
+std::string grouped(std::size_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+}  // namespace
+
+std::string exportSummary(const ExportTally& tally, int firstStorey, int lastStorey, const std::string& target) {
+    const std::string storeys = firstStorey == lastStorey
+                                    ? "storey " + std::to_string(firstStorey)
+                                    : "storeys " + std::to_string(firstStorey) + "-" + std::to_string(lastStorey);
+    return "Exported " + grouped(tally.triangles) + " triangles, " + storeys + ", " +
+           grouped(static_cast<std::size_t>(tally.files)) + (tally.files == 1 ? " file, " : " files, ") +
+           grouped(tally.bytes) + " bytes, to " + target;
 }
 
 }  // namespace towerloom

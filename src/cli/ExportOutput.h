@@ -5,6 +5,7 @@
 #include <string>
 
 #include "export/ExportMesh.h"
+#include "export/SceneWriters.h"
 
 namespace towerloom {
 
@@ -24,8 +25,20 @@ std::string outputFormatOf(const std::string& path);
 // appears meanwhile counts as made; "-", standard output, has none); false after reporting the failure.
 bool makeOutputFolder(const std::string& path);
 
+// What a run wrote, for its summary line.
+struct ExportTally {
+    long files = 0;
+    std::size_t triangles = 0;
+    std::size_t bytes = 0;
+};
+
 // Makes the output folder, then writes the scene in `format` (glb, gltf or obj) to `path` (and the .mtl beside an
-// .obj); false after reporting the failure.
-bool writeScene(const ExportScene& scene, const std::string& format, const std::string& path);
+// .obj), glTF as `gltf` says (its `binary` follows the format); false after reporting the failure. Adds
+// what it wrote to `tally` when given.
+bool writeScene(const ExportScene& scene, const std::string& format, const std::string& path,
+                const GltfOptions& gltf = {}, ExportTally* tally = nullptr);
+
+// The summary line of an export: "Exported 24,100 triangles, storeys 0-1, 1 file, 1,234,567 bytes, to x.glb".
+std::string exportSummary(const ExportTally& tally, int firstStorey, int lastStorey, const std::string& target);
 
 }  // namespace towerloom

@@ -102,9 +102,17 @@ int main(int argc, char** argv) {
                    windowSize);
     exportCommand->add_flag("--collision", exportOptions.collision,
                             "Add the collision shapes as the node \"collision\"");
-    exportCommand->add_flag("--cars", exportOptions.cars, "Add the elevator cars at time 0 as the node \"cars\"");
+    exportCommand->add_flag("--cars", exportOptions.cars,
+                            "Add the elevator cars, each a node beneath \"cars\" with its ride as an animation");
     exportCommand->add_flag("--navmesh", exportOptions.navmesh,
                             "Add the navigation mesh of the exported storeys as the node \"navmesh\"");
+    exportCommand->add_flag("--compress", exportOptions.compress,
+                            "Compress the glTF buffers (EXT_meshopt_compression; the reader needs its decoder)");
+    exportCommand
+        ->add_option("--names", exportOptions.names,
+                     "Name the collision and navmesh nodes for an engine's importer: default, godot "
+                     "(-colonly, -navmesh), unreal (UCX_) or unity (_collider, _navmesh)")
+        ->check(CLI::IsMember({"default", "godot", "unreal", "unity"}));
     addTypedOption(*exportCommand, "--region", exportOptions.region,
                    "Bake every window of the cells X0,Y0,X1,Y1 for each storey, one file per window and storey",
                    cellRegion);

@@ -109,7 +109,8 @@ void Vehicle::render(GeometrySink& sink) const {
         closedWalls(sink, false);
         sink.pop();
 
-        // Roof and floor are not turned with the body.
+        // Roof and floor are not turned with the body. The roof faces down into the car, the
+        // floor up, where the rider stands.
         const float a = size.x / 2.0f;
         const float b = size.y / 2.0f;
         const Vector3d r0{a, b, 0}, r1{a, -b, 0}, r2{-a, -b, 0}, r3{-a, b, 0};
@@ -117,7 +118,7 @@ void Vehicle::render(GeometrySink& sink) const {
         sink.translate(0, 0, size.z);
         sink.quadGrid(r0, r1, r2, r3, 1, 1);
         sink.translate(0, 0, -size.z);
-        sink.quadGrid(r0, r1, r2, r3, 1, 1);
+        sink.quadGrid(r0, r3, r2, r1, 1, 1);
         sink.pop();
     }
     sink.pop();

@@ -22,7 +22,8 @@ ExportScene exportAnchoredPiece(const LayerManager& layers, const CellRegion& ce
                                 const StoreyExportRequest& request) {
     auto layout = std::make_unique<RegionLayout>();
     layOutAnchored(&layers, grownRegion(cells, kPieceMargin), storey, *layout);
-    return exportRegionPiece(layers, *layout, cellsInMargin(cells), storey, request);
+    const ExportCells place{storey, cells.x0, cells.y0, cells.x1, cells.y1};
+    return exportRegionPiece(layers, *layout, cellsInMargin(cells), storey, request, &place);
 }
 
 bool addAnchoredPieceNavmesh(ExportScene& scene, const LayerManager& layers, const CellRegion& cells, int storey,

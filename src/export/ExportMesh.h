@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace towerloom {
@@ -28,19 +29,75 @@ struct ExportPrimitive {
                      const std::array<float, 3>& normal);
 };
 
+// What a node is: the writers name and encode each kind for what an engine makes of it.
+enum class ExportRole {
+    Structure,  // a storey's (or a piece's) drawn geometry
+    Cars,       // the elevator cars
+    Collision,  // every recorded collision shape
+    Navmesh,    // the navigation mesh's polygons
+};
+
+// The cells a node was built from (a window or a region piece of one storey).
+struct ExportCells {
+    int storey = 0;
+    int x0 = 0, y0 = 0;  // lower corner cell, inclusive
+    int x1 = 0, y1 = 0;  // upper corner cell, exclusive
+};
+
+// What stands on each of a node's cells, one character per cell, row by row from (x0, y0) along
+// x: kinds "N" node, "B" block, "S" shaft, "+" covered by a larger feature, "." empty; links one
+// hexadecimal digit (bits 1 towards +y, 2 +x, 4 -y, 8 -x); layers the base layer's place in the
+// layer list (0 first), "." for none. The markers a game places its own props and spawn points by.
+struct ExportCellTable {
+    std::string kinds, links, layers;
+};
+
 // A named group of primitives ("storey 3", "cars", "collision"); empty primitives are dropped on write.
 struct ExportNode {
+    ExportNode() = default;
+    ExportNode(std::string nodeName, std::vector<ExportPrimitive> nodePrimitives,
+               ExportRole nodeRole = ExportRole::Structure)
+        : name(std::move(nodeName)), primitives(std::move(nodePrimitives)), role(nodeRole) {}
+
     std::string name;
     std::vector<ExportPrimitive> primitives;
+    ExportRole role = ExportRole::Structure;
+    bool hasCells = false;  // `cells` says where the node stands
+    ExportCells cells;
+    ExportCellTable cellTable;  // for a node with cells
 
     // The primitive of `material`, created at the end when there is none yet.
     ExportPrimitive& primitiveFor(int material);
     std::size_t triangleCount() const;
 };
 
+// One elevator car as it stands at rest at its home floor; the ride moves it up and down from there.
+struct ExportCar {
+    std::string name;             // unique in the scene: "car storey 3 shaft 6,-3 side 1"
+    std::array<float, 3> home{};  // its floor's centre at rest, in the program's frame
+    float angleDeg = 0.0f;        // turn of the body about z (its open side faces +x turned so)
+    int storey = 0;               // the storey whose shaft made it
+    int shaftX = 0, shaftY = 0;   // the shaft's centre cell
+    int side = 0;                 // the shaft side of its rail (0 +y, 1 +x, 2 -y, 3 -x)
+};
+
+// The ride every car makes, the same for all: `offsets[k]` metres above its home floor at
+// `times[k]` seconds of the running time, over one period (the first at 0, the last at the period).
+struct ExportRide {
+    float periodSeconds = 0.0f;
+    float restFrom = 0.0f, restTo = 0.0f;  // seconds of the period in which the car stands at its floor
+    std::vector<float> times, offsets;
+};
+
 struct ExportScene {
     std::vector<ExportMaterial> materials;
     std::vector<ExportNode> nodes;
+    // The cars one by one (when asked for), their body once in its own frame (floor centre at the
+    // origin, turned by 0) and their ride. The "cars" node holds the same cars merged, as they stand
+    // at the request's time, for formats without nodes of their own or animation.
+    std::vector<ExportCar> cars;
+    ExportNode carBody{"car", {}, ExportRole::Cars};
+    ExportRide ride;
 
     std::size_t triangleCount() const;
 };

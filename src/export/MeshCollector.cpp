@@ -1,8 +1,8 @@
 #include "export/MeshCollector.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "entities/SolidShapes.h"
 
@@ -11,19 +11,73 @@ namespace {
 
 // Normals go through the inverse transpose of the upper 3 x 3, as GL lighting does; since only
 // the direction matters, the cofactor matrix (determinant times that) serves and needs no division.
-Vector3d transformNormal(const float* m, const Vector3d& n) {
-    const float a = m[0], b = m[4], c = m[8];
+void cofactors(const float* m, float (&c)[9]) {
+    const float a = m[0], b = m[4], cc = m[8];
     const float d = m[1], e = m[5], f = m[9];
     const float g = m[2], h = m[6], i = m[10];
-    // The cofactors c<row><column>.
-    const float c00 = e * i - f * h, c01 = -(d * i - f * g), c02 = d * h - e * g;
-    const float c10 = -(b * i - c * h), c11 = a * i - c * g, c12 = -(a * h - b * g);
-    const float c20 = b * f - c * e, c21 = -(a * f - c * d), c22 = a * e - b * d;
-    Vector3d out{c00 * n.x + c01 * n.y + c02 * n.z, c10 * n.x + c11 * n.y + c12 * n.z,
-                 c20 * n.x + c21 * n.y + c22 * n.z};
+    c[0] = e * i - f * h, c[1] = -(d * i - f * g), c[2] = d * h - e * g;
+    c[3] = -(b * i - cc * h), c[4] = a * i - cc * g, c[5] = -(a * h - b * g);
+    c[6] = b * f - cc * e, c[7] = -(a * f - cc * d), c[8] = a * e - b * d;
+}
+
+Vector3d transformNormal(const float (&c)[9], const Vector3d& n) {
+    Vector3d out{c[0] * n.x + c[1] * n.y + c[2] * n.z, c[3] * n.x + c[4] * n.y + c[5] * n.z,
+                 c[6] * n.x + c[7] * n.y + c[8] * n.z};
     const float length = std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
     if (!(length > 0.0f) || !std::isfinite(length)) return {0.0f, 0.0f, 0.0f};
     return {out.x / length, out.y / length, out.z / length};
+}
+
+// Bit for bit the same value (0 and -0 apart: neither reaches the primitives).
+bool same(const Vector3d& a, const Vector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+}  // namespace
+
+const float (&MeshCollector::normalMatrix())[9] {
+    const float* m = matrix().top();
+    const float upper[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+    if (!normalMatrixValid_ || std::memcmp(upper, normalMatrixOf_, sizeof upper) != 0) {
+        std::memcpy(normalMatrixOf_, upper, sizeof upper);
+        cofactors(m, normalMatrix_);
+        normalMatrixValid_ = true;
+    }
+    return normalMatrix_;
+}
+
+ExportPrimitive& MeshCollector::primitive() {
+    if (lastNode_ != node_ || lastMaterial_ != material_ || lastIndex_ >= node_->primitives.size() ||
+        node_->primitives[lastIndex_].material != material_) {
+        const size_t before = node_->primitives.size();
+        ExportPrimitive& found = node_->primitiveFor(material_);
+        if (node_->primitives.size() != before && hint_ != nullptr) {
+            // A node like the last one made: room for as much as it held of this material.
+            for (const ExportPrimitive& like : hint_->primitives) {
+                if (like.material != material_) continue;
+                found.positions.reserve(like.positions.size());
+                found.normals.reserve(like.normals.size());
+                found.indices.reserve(like.indices.size());
+            }
+        }
+        lastNode_ = node_;
+        lastMaterial_ = material_;
+        lastIndex_ = static_cast<size_t>(&found - node_->primitives.data());
+    }
+    return node_->primitives[lastIndex_];
+}
+
+namespace {
+
+// Appends vertex (p, n) to `out` and returns its index.
+std::uint32_t appendVertex(ExportPrimitive& out, const Vector3d& p, const Vector3d& n) {
+    const auto index = static_cast<std::uint32_t>(out.vertexCount());
+    // No negative zero reaches a file: -0 and 0 are one value to every reader.
+    out.positions.push_back(p.x + 0.0f);
+    out.positions.push_back(p.y + 0.0f);
+    out.positions.push_back(p.z + 0.0f);
+    out.normals.push_back(n.x + 0.0f);
+    out.normals.push_back(n.y + 0.0f);
+    out.normals.push_back(n.z + 0.0f);
+    return index;
 }
 
 }  // namespace
@@ -33,35 +87,23 @@ void MeshCollector::emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3
     Vector3d p[3], n[3];
     for (int k = 0; k < 3; ++k) {
         p[k] = transformPoint(m, corner[k]);
-        n[k] = transformNormal(m, normal[k]);
+        n[k] = transformNormal(normalMatrix(), normal[k]);
         if (!isFinite(p[k])) return;
     }
-    ExportPrimitive& out = node_->primitiveFor(material_);
-    for (int k = 0; k < 3; ++k) out.indices.push_back(vertexFor(out, p[k], n[k]));
-}
-
-bool MeshCollector::CornerKey::operator==(const CornerKey& o) const {
-    return std::memcmp(bits, o.bits, sizeof bits) == 0;
-}
-
-size_t MeshCollector::CornerHash::operator()(const CornerKey& k) const {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
-    return static_cast<size_t>(h);
-}
-
-std::uint32_t MeshCollector::vertexFor(ExportPrimitive& out, const Vector3d& p, const Vector3d& n) {
-    CornerKey key{};
-    const float values[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
-    for (int k = 0; k < 6; ++k) key.bits[k] = std::bit_cast<std::uint32_t>(values[k] == 0.0f ? 0.0f : values[k]);
-    auto& index = welded_[material_];
-    const auto found = index.find(key);
-    if (found != index.end()) return found->second;
-    const auto added = static_cast<std::uint32_t>(out.vertexCount());
-    out.positions.insert(out.positions.end(), {p.x, p.y, p.z});
-    out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
-    index.emplace(key, added);
-    return added;
+    ExportPrimitive& out = primitive();
+    // The solids come as quads split in two: a corner the triangle before made is made once.
+    const bool follows = lastTriangleOf_ == &out && out.vertexCount() == lastTriangleEnd_;
+    std::uint32_t made[3];
+    for (int k = 0; k < 3; ++k) {
+        made[k] = UINT32_MAX;
+        for (int q = 0; q < 3 && follows; ++q)
+            if (same(p[k], last_.p[q]) && same(n[k], last_.n[q])) made[k] = last_.index[q];
+        if (made[k] == UINT32_MAX) made[k] = appendVertex(out, p[k], n[k]);
+        out.indices.push_back(made[k]);
+    }
+    last_ = {{p[0], p[1], p[2]}, {n[0], n[1], n[2]}, {made[0], made[1], made[2]}};
+    lastTriangleOf_ = &out;
+    lastTriangleEnd_ = out.vertexCount();
 }
 
 void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int, int) {
@@ -76,8 +118,13 @@ void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vecto
     const Vector3d far{c1.x + e2.x, c1.y + e2.y, c1.z + e2.z};
     const Vector3d n = normalise(cross(e1, e2));
     if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) return;
-    emit({c0, c1, far}, {n, n, n});
-    emit({c0, far, c3}, {n, n, n});
+    Vector3d p[4] = {transformPoint(m, c0), transformPoint(m, c1), transformPoint(m, far), transformPoint(m, c3)};
+    if (!isFinite(p[2])) return;
+    const Vector3d normal = transformNormal(normalMatrix(), n);
+    ExportPrimitive& out = primitive();
+    std::uint32_t v[4];
+    for (int k = 0; k < 4; ++k) v[k] = appendVertex(out, p[k], normal);
+    for (const int k : {0, 1, 2, 0, 2, 3}) out.indices.push_back(v[k]);
     ++quads_;
 }
 
@@ -85,17 +132,62 @@ void MeshCollector::triangle(const Vector3d& p0, const Vector3d& p1, const Vecto
     emit({p0, p1, p2}, {normal, normal, normal});
 }
 
-void MeshCollector::solidCube(float size) {
-    tessellateCube(size, [this](const Vector3d(&c)[3], const Vector3d(&n)[3]) { emit(c, n); });
+const MeshCollector::IndexedSolid& MeshCollector::solid(int kind, float a, float b, int slices, int stacks) {
+    const SolidKey key{kind, a, b, slices, stacks};
+    for (const auto& [k, made] : solids_)
+        if (k.kind == kind && k.a == a && k.b == b && k.slices == slices && k.stacks == stacks) return *made;
+    auto made = std::make_unique<IndexedSolid>();
+    // The tessellation once, its corners made one vertex where position and normal agree.
+    std::map<std::array<float, 6>, std::uint32_t> seen;
+    const auto add = [&made, &seen](const Vector3d(&c)[3], const Vector3d(&n)[3]) {
+        for (int k = 0; k < 3; ++k) {
+            const std::array<float, 6> bits{c[k].x, c[k].y, c[k].z, n[k].x, n[k].y, n[k].z};
+            const auto [at, fresh] = seen.emplace(bits, static_cast<std::uint32_t>(made->positions.size()));
+            if (fresh) {
+                made->positions.push_back(c[k]);
+                made->normals.push_back(n[k]);
+            }
+            made->indices.push_back(at->second);
+        }
+    };
+    if (kind == 0) tessellateCube(a, add);
+    if (kind == 1) tessellateCylinder(a, b, slices, stacks, add);
+    if (kind == 2) tessellateCone(a, b, slices, stacks, add);
+    solids_.emplace_back(key, std::move(made));
+    return *solids_.back().second;
 }
 
+void MeshCollector::emitSolid(const IndexedSolid& solid) {
+    const float* m = matrix().top();
+    const size_t count = solid.positions.size();
+    transformed_.resize(count);
+    const float(&normals)[9] = normalMatrix();
+    ExportPrimitive& out = primitive();
+    const auto first = static_cast<std::uint32_t>(out.vertexCount());
+    bool allFinite = true;
+    for (size_t v = 0; v < count; ++v) {
+        const Vector3d p = transformPoint(m, solid.positions[v]);
+        transformed_[v] = isFinite(p);
+        allFinite = allFinite && transformed_[v];
+        appendVertex(out, p, transformNormal(normals, solid.normals[v]));
+    }
+    for (size_t t = 0; t + 2 < solid.indices.size(); t += 3) {
+        const std::uint32_t* c = &solid.indices[t];
+        // A triangle with a corner that is not finite is dropped, as emit drops it.
+        if (!allFinite && !(transformed_[c[0]] && transformed_[c[1]] && transformed_[c[2]])) continue;
+        for (int k = 0; k < 3; ++k) out.indices.push_back(first + c[k]);
+    }
+    lastTriangleOf_ = nullptr;
+}
+
+void MeshCollector::solidCube(float size) { emitSolid(solid(0, size, 0.0f, 0, 0)); }
+
 void MeshCollector::solidCylinder(float radius, float height, int slices, int stacks) {
-    tessellateCylinder(radius, height, slices, stacks,
-                       [this](const Vector3d(&c)[3], const Vector3d(&n)[3]) { emit(c, n); });
+    emitSolid(solid(1, radius, height, slices, stacks));
 }
 
 void MeshCollector::solidCone(float base, float height, int slices, int stacks) {
-    tessellateCone(base, height, slices, stacks, [this](const Vector3d(&c)[3], const Vector3d(&n)[3]) { emit(c, n); });
+    emitSolid(solid(2, base, height, slices, stacks));
 }
 
 }  // namespace towerloom

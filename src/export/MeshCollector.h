@@ -1,11 +1,14 @@
 // MeshCollector: a geometry sink that turns what the builders describe into export triangles in
-// world space. Each quadGrid becomes two triangles (its subdivision only matters for lighting
-// when drawn), each triangle one, and the solid cube, cylinder and cone their tessellations.
+// world space. Each quadGrid becomes two triangles over its four corners (its subdivision only
+// matters for lighting when drawn), each triangle one, and the solid cube, cylinder and cone
+// their tessellations. The collector knows every vertex it makes, so it makes each once and looks
+// none up: corners that two pieces share are merged by the writers, on the file's own values.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <unordered_map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "entities/GeometrySink.h"
 #include "export/ExportMesh.h"
@@ -18,10 +21,10 @@ public:
     explicit MeshCollector(ExportNode& node) : node_(&node) {}
 
     void setMaterial(int material) { material_ = material; }  // for the geometry that follows
-    void setNode(ExportNode& node) {
-        node_ = &node;
-        welded_.clear();
-    }
+    void setNode(ExportNode& node) { node_ = &node; }
+    // A node built like the ones to come (not owned; null for none): each new primitive reserves
+    // room for as much as the hint's primitive of its material holds.
+    void setReserveHint(const ExportNode* hint) { hint_ = hint; }
 
     void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU,
                   int nV) override;
@@ -35,20 +38,41 @@ public:
 private:
     // Adds the triangle a, b, c given in the sink's frame, with per-corner normals in that frame.
     void emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3]);
-
-    // Identical corners (same position and normal, bit for bit) of one primitive share a vertex.
-    struct CornerKey {
-        std::uint32_t bits[6];
-        bool operator==(const CornerKey& o) const;
+    // The primitive of the current material (the last one used is kept at hand).
+    ExportPrimitive& primitive();
+    // A solid's triangles as indexed vertices in its own frame, made once per kind and measures
+    // (kind 0 cube of edge a, 1 cylinder, 2 cone of radius a and height b).
+    struct IndexedSolid {
+        std::vector<Vector3d> positions, normals;
+        std::vector<std::uint32_t> indices;
     };
-    struct CornerHash {
-        size_t operator()(const CornerKey& k) const;
+    struct SolidKey {
+        int kind;
+        float a, b;
+        int slices, stacks;
     };
-    std::uint32_t vertexFor(ExportPrimitive& out, const Vector3d& p, const Vector3d& n);
+    const IndexedSolid& solid(int kind, float a, float b, int slices, int stacks);
+    void emitSolid(const IndexedSolid& solid);  // under the current matrix, into the current material
+    // The cofactors of the current matrix's upper 3 x 3, made again only when it changed.
+    const float (&normalMatrix())[9];
 
     ExportNode* node_;
+    const ExportNode* hint_ = nullptr;
     int material_ = 0;
-    std::map<int, std::unordered_map<CornerKey, std::uint32_t, CornerHash>> welded_;  // per material
+    struct Corners {
+        Vector3d p[3], n[3];
+        std::uint32_t index[3];
+    } last_{};                                         // the triangle emitted last ...
+    const ExportPrimitive* lastTriangleOf_ = nullptr;  // ... into this primitive,
+    size_t lastTriangleEnd_ = 0;                       // which then held this many vertices
+    std::vector<std::pair<SolidKey, std::unique_ptr<IndexedSolid>>> solids_;
+    std::vector<bool> transformed_;  // per vertex of the solid being emitted: its position is finite
+    float normalMatrixOf_[9] = {};
+    float normalMatrix_[9] = {};
+    bool normalMatrixValid_ = false;
+    ExportNode* lastNode_ = nullptr;
+    int lastMaterial_ = -1;
+    size_t lastIndex_ = 0;
     long quads_ = 0;
 };
 

@@ -24,7 +24,7 @@ std::array<float, 3> point(const Vector3d& v) { return {v.x, v.y, v.z}; }
 void addNavmeshNode(ExportScene& scene, const NavMesh& mesh) {
     const int material = static_cast<int>(scene.materials.size());
     scene.materials.push_back({kNavmeshMaterialName, kNavmeshColour});
-    ExportNode node{kNavmeshNodeName, {}};
+    ExportNode node{kNavmeshNodeName, {}, ExportRole::Navmesh};
     ExportPrimitive& out = node.primitiveFor(material);
     for (const NavFloorPolygon& polygon : floorPolygons(mesh, NavReach{})) {
         const std::vector<Vector3d>& c = polygon.corners;

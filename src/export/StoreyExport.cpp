@@ -7,8 +7,10 @@
 #include "building/BuiltStorey.h"
 #include "building/MeshBuilder.h"
 #include "building/RegionPiece.h"
+#include "building/ShaftGeometry.h"
 #include "building/StoreyColours.h"
 #include "entities/ScriptableEntity.h"
+#include "entities/Vehicle.h"
 #include "export/MeshCollector.h"
 #include "layers/LayerManager.h"
 #include "layers/LevelGrid.h"
@@ -46,7 +48,7 @@ constexpr std::array<float, 3> kCollisionColour{0.9f, 0.1f, 0.1f};
 // Every drawing part of a storey becomes the storey node's primitive of that part's material.
 class CollectingRecorder : public PartRecorder {
 public:
-    explicit CollectingRecorder(ExportNode& node) : collector_(node) {}
+    CollectingRecorder(ExportNode& node, const ExportNode* hint) : collector_(node) { collector_.setReserveHint(hint); }
     GeometrySink& beginPart(unsigned part) override {
         collector_.loadIdentity();
         collector_.setMaterial(materialOfPart(static_cast<int>(part)));
@@ -100,20 +102,82 @@ ExportScene emptyExportScene() {
     return scene;
 }
 
+// The car as one of the scene's cars: its shaft is the shaft cell whose centre is nearest.
+void addCar(ExportScene& scene, const Vehicle& car, const std::vector<const GridCell*>& shafts, int storey) {
+    ExportCar out;
+    out.home = {car.position.x, car.position.y, car.baseZ};
+    out.angleDeg = car.angle;
+    out.storey = storey;
+    float best = 1e30f;
+    for (const GridCell* cell : shafts) {
+        const float dx = cell->centerX - car.position.x, dy = cell->centerY - car.position.y;
+        if (dx * dx + dy * dy >= best) continue;
+        best = dx * dx + dy * dy;
+        out.shaftX = static_cast<int>(std::lround(cell->centerX));
+        out.shaftY = static_cast<int>(std::lround(cell->centerY));
+    }
+    // Angles are 90 - 90 d degrees for side d.
+    out.side = static_cast<int>(((std::lround((90.0f - car.angle) / 90.0f) % 4) + 4) % 4);
+    out.name = "car storey " + std::to_string(storey) + " shaft " + std::to_string(out.shaftX) + "," +
+               std::to_string(out.shaftY) + " side " + std::to_string(out.side);
+    scene.cars.push_back(std::move(out));
+}
+
+// The table of the layout's cells 0 .. width - 1, 0 .. height - 1.
+ExportCellTable cellTable(const LevelGrid& grid, const LayerManager& layers, int width, int height) {
+    ExportCellTable table;
+    static constexpr char kKinds[] = ".NBS+";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int j = 0; j < height && j < kGridSide; ++j) {
+        for (int i = 0; i < width && i < kGridSide; ++i) {
+            const GridCell& cell = grid.cell(i, j);
+            const int kind = static_cast<int>(cell.kind);
+            table.kinds += kind >= 0 && kind < 5 ? kKinds[kind] : '?';
+            table.links += kHex[cell.links & 15u];
+            char layer = '.';
+            for (int k = 0; k < layers.baseCount && k < 10; ++k)
+                if (layers.baseLayers[static_cast<size_t>(k)] &&
+                    layers.baseLayers[static_cast<size_t>(k)]->id == cell.layerId)
+                    layer = static_cast<char>('0' + k);
+            table.layers += layer;
+        }
+    }
+    return table;
+}
+
 // Builds the layout `grid` of `storey` into a "storey N" node of `scene`, and its cars and
 // collision shapes into `cars` and `collision` when the request asks for them.
 void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, const LevelGrid& grid, BuiltStorey& built,
                const LayerManager& layers, int storey, const StoreyExportRequest& request,
-               const NeighbourFactsTable* facts) {
-    scene.nodes.push_back({"storey " + std::to_string(storey), {}});
-    CollectingRecorder recorder(scene.nodes.back());
+               const NeighbourFactsTable* facts, const ExportCells* cells) {
+    // The storey before this one is the best guess of its size.
+    const ExportNode* previous = scene.nodes.empty() ? nullptr : &scene.nodes.back();
+    ExportNode node{"storey " + std::to_string(storey), {}};
+    if (cells != nullptr && request.namedByCells)
+        node.name += " cells " + std::to_string(cells->x0) + "," + std::to_string(cells->y0);
+    CollectingRecorder recorder(node, previous);
     buildStorey(grid, built, layers, recorder, 0, 2.0f * static_cast<float>(storey), nullptr, false, facts);
-    // Cars stand where they are at the asked time; their walls are recorded when they first move.
-    for (int k = 0; k < built.entityCount; ++k) built.entity(k).update(request.carTimeMs);
+    node.hasCells = cells != nullptr;
+    if (cells != nullptr) {
+        node.cells = *cells;
+        node.cellTable = cellTable(grid, layers, cells->x1 - cells->x0, cells->y1 - cells->y0);
+    }
+    scene.nodes.push_back(std::move(node));
+    // Cars stand where they are at the asked time. A car records its walls before it notes
+    // whether it rests, so the second update leaves them as a car standing there has them.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < built.entityCount; ++k) built.entity(k).update(request.carTimeMs);
     if (request.cars) {
         MeshCollector carSink(cars);
         carSink.setMaterial(carMaterial());
-        for (int k = 0; k < built.entityCount; ++k) built.entity(k).render(carSink);
+        std::vector<const GridCell*> shafts;
+        for (int i = 0; i < kGridSide; ++i)
+            for (int j = 0; j < kGridSide; ++j)
+                if (grid.cell(i, j).kind == kShaft) shafts.push_back(&grid.cell(i, j));
+        for (int k = 0; k < built.entityCount; ++k) {
+            built.entity(k).render(carSink);
+            if (const auto* car = dynamic_cast<const Vehicle*>(&built.entity(k))) addCar(scene, *car, shafts, storey);
+        }
     }
     if (request.collision) {
         for (const auto& column : built.shapesByCell)
@@ -126,7 +190,35 @@ void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, cons
     }
 }
 
+// The body every car shares and the ride every car makes, taken from a car itself.
+void addCarBodyAndRide(ExportScene& scene) {
+    Vehicle car;
+    car.setup({0.0f, 0.0f, 0.0f}, kShaftCarSize, 0.0f);
+    constexpr std::int64_t kRest = kVehicleCycleMs / 2;  // the middle of the cycle: at its floor
+    car.update(kRest);
+    MeshCollector body(scene.carBody);
+    body.setMaterial(carMaterial());
+    car.render(body);
+
+    ExportRide& ride = scene.ride;
+    ride.periodSeconds = static_cast<float>(kVehicleCycleMs) / 1000.0f;
+    constexpr std::int64_t kStepMs = 125;
+    for (std::int64_t t = 0; t <= kVehicleCycleMs; t += kStepMs) {
+        // The cycle's end is the limit from below (its start is the next cycle's bottom).
+        car.update(t < kVehicleCycleMs ? t : kVehicleCycleMs - 1);
+        ride.times.push_back(static_cast<float>(t) / 1000.0f);
+        ride.offsets.push_back(car.position.z - car.baseZ);
+    }
+    // The stop: the milliseconds around the middle of the cycle in which the car counts as at rest.
+    std::int64_t from = kRest, to = kRest;
+    for (car.update(from - 1); car.atRest && from > 0; car.update(from - 1)) --from;
+    for (car.update(to + 1); car.atRest && to + 1 < kVehicleCycleMs; car.update(to + 1)) ++to;
+    ride.restFrom = static_cast<float>(from) / 1000.0f;
+    ride.restTo = static_cast<float>(to + 1) / 1000.0f;
+}
+
 void addExtraNodes(ExportScene& scene, ExportNode& cars, ExportNode& collision, const StoreyExportRequest& request) {
+    if (request.cars && !scene.cars.empty()) addCarBodyAndRide(scene);
     if (request.cars) scene.nodes.push_back(std::move(cars));
     if (request.collision) scene.nodes.push_back(std::move(collision));
 }
@@ -138,8 +230,9 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
     ExportScene scene = emptyExportScene();
     const int size = normaliseWindowSize(request.windowSize);
     const long total = static_cast<long>(request.lastStorey) - request.firstStorey + 1;
-    ExportNode cars{"cars", {}};
-    ExportNode collision{"collision", {}};
+    ExportNode cars{"cars", {}, ExportRole::Cars};
+    ExportNode collision{"collision", {}, ExportRole::Collision};
+    scene.nodes.reserve(static_cast<size_t>(total) + 3);
     auto grid = std::make_unique<LevelGrid>();
     auto built = std::make_unique<BuiltStorey>();
     auto facts = std::make_unique<NeighbourFactsTable>();
@@ -152,8 +245,11 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
             cutAnchoredWindow(&layers, mapping, storey, *grid, *facts);
         else
             generateStorey(*grid, &layers, mapping, storey);
+        const int x0 = static_cast<int>(std::lround(mapping.minX));
+        const int y0 = static_cast<int>(std::lround(mapping.minY));
+        const ExportCells cells{storey, x0, y0, x0 + mapping.cellsX, y0 + mapping.cellsY};
         addStorey(scene, cars, collision, *grid, *built, layers, storey, request,
-                  request.anchored ? facts.get() : nullptr);
+                  request.anchored ? facts.get() : nullptr, &cells);
         if (progress) progress(s - request.firstStorey + 1, total);
     }
     addExtraNodes(scene, cars, collision, request);
@@ -161,15 +257,17 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
 }
 
 ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& region, const PieceCells& piece,
-                              int storey, const StoreyExportRequest& request) {
+                              int storey, const StoreyExportRequest& request, const ExportCells* cells) {
     ExportScene scene = emptyExportScene();
-    ExportNode cars{"cars", {}};
-    ExportNode collision{"collision", {}};
+    ExportNode cars{"cars", {}, ExportRole::Cars};
+    ExportNode collision{"collision", {}, ExportRole::Collision};
     auto grid = std::make_unique<LevelGrid>();
     auto built = std::make_unique<BuiltStorey>();
     auto facts = std::make_unique<NeighbourFactsTable>();
     cutPiece(region, piece, *grid, *facts);
-    addStorey(scene, cars, collision, *grid, *built, layers, storey, request, facts.get());
+    StoreyExportRequest named = request;
+    named.namedByCells = true;
+    addStorey(scene, cars, collision, *grid, *built, layers, storey, named, facts.get(), cells);
     addExtraNodes(scene, cars, collision, request);
     return scene;
 }

@@ -23,7 +23,8 @@ struct StoreyExportRequest {
     int windowSize = 16;  // normalised as the level cache does (4 .. 28, multiple of 4)
     bool cars = false;
     bool collision = false;
-    std::int64_t carTimeMs = 0;  // running time the cars are placed at (the command line: 0)
+    bool namedByCells = false;   // storey nodes named "storey 3 cells 0,-28" (unique across a bake's pieces)
+    std::int64_t carTimeMs = 0;  // running time the cars are placed at (the command line: 5000, at rest)
     bool anchored = false;       // the anchored world's cells of each window, not the window's own layout
 };
 
@@ -40,8 +41,10 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
 // One piece of a region layout built as one storey node, the way a region bake writes it: the
 // piece's cells with their neighbours across its border taken from the region (cars, collision
 // and car time as in `request`; its storeys, focus and window size are not used).
+// `cells` (may be null) says which cells of the world the piece is: its node then carries them,
+// named by them.
 ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& region, const PieceCells& piece,
-                              int storey, const StoreyExportRequest& request);
+                              int storey, const StoreyExportRequest& request, const ExportCells* cells = nullptr);
 
 // Materials of an export: one per distinct texture colour of the program (the level's parts and
 // the cars), then the collision shapes' own colour. Part k of a storey uses materialOfPart(k).

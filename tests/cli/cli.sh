@@ -156,12 +156,42 @@ if [ -f "$validator" ] && [ -d "$root/tests/tools/gltf/node_modules/gltf-validat
     for scene in "$root"/scenes/*.xml "$fixture"; do
         name=$(basename "$scene" .xml)
         "$CLI" export "$scene" --storeys 0..1 --cars --collision --out "$out/$name.glb" &&
-            "$CLI" export "$scene" --storeys 0..1 --cars --collision --out "$out/$name.gltf" || fail "export $name"
+            "$CLI" export "$scene" --storeys 0..1 --cars --collision --out "$out/$name.gltf" &&
+            "$CLI" export "$scene" --storeys 0..1 --cars --compress --out "$out/$name.compressed.glb" &&
+            "$CLI" export "$scene" --storeys 0..1 --cars --collision --navmesh --names godot --out "$out/$name.godot.glb" ||
+            fail "export $name"
     done
     if node "$validator" "$out"/*.glb "$out"/*.gltf > "$out/validator.txt"; then pass; else
         cat "$out/validator.txt" >&2; fail "glTF validator found errors"; fi
 else
     fail "the glTF validator is not installed (scripts/install-deps installs it)"
+fi
+# Engine names on the collision and navmesh nodes; OBJ has no place for them.
+grep -aq '"collision-colonly"' "$out/shaft_tower.godot.glb" && grep -aq '"navmesh-navmesh"' "$out/shaft_tower.godot.glb" &&
+    pass || fail "--names godot"
+bad "--names needs a glTF file" "$out/n.obj" export "$fixture" --names unity --out "$out/n.obj"
+bad "--names" "$out/n.glb" export "$fixture" --names blender --out "$out/n.glb"
+# Real readers of every new feature: Blender's importer (names, extras, the ride, every triangle),
+# assimp (nodes and the animation), gltfpack decoding the compressed files.
+if command -v blender >/dev/null; then
+    for file in "$out"/*.godot.glb "$out/shaft_tower.glb"; do
+        said=$(timeout 300 blender -b --python-exit-code 1 --python "$here/blender_check.py" -- "$file" 2>&1 | grep '^blender:')
+        [ "${said#blender: ok}" != "$said" ] && pass || fail "Blender read $(basename "$file"): $said"
+    done
+else
+    fail "blender is missing (scripts/install-deps installs it)"
+fi
+info=$(assimp info "$out/shaft_tower.glb" 2>/dev/null)
+[ "$(awk '/^Animations:/ {print $2}' <<<"$info")" = 1 ] && [ "$(awk '/^Nodes:/ {print $2}' <<<"$info")" -gt 10 ] && pass ||
+    fail "assimp read shaft_tower.glb as: $(grep -E '^(Nodes|Animations|Meshes):' <<<"$info" | tr '\n' ' ')"
+gltfpack="$root/tests/tools/gltf/node_modules/.bin/gltfpack"
+if [ -x "$gltfpack" ]; then
+    for file in "$out"/*.compressed.glb; do
+        "$gltfpack" -i "$file" -o "${file%.glb}.decoded.glb" -noq >/dev/null 2>&1 &&
+            node "$validator" "${file%.glb}.decoded.glb" >/dev/null && pass || fail "gltfpack could not decode $(basename "$file")"
+    done
+else
+    fail "gltfpack is not installed (scripts/install-deps installs it)"
 fi
 for scene in "$root"/scenes/*.xml; do
     name=$(basename "$scene" .xml)
@@ -201,9 +231,15 @@ long_bake=(export "$root/scenes/shaft_tower.xml" --region -32,-32,32,32 --storey
     fail "a bake with stderr not a terminal printed: $(head -c 200 "$out/quiet.err")"
 if command -v script >/dev/null; then
     script -qfc "$(printf '%q ' "$CLI" "${long_bake[@]}" --out "$out/loud/t.glb")" /dev/null > "$out/tty.txt"
-    # Lines redrawn with a carriage return, never a newline, and taken away at the end.
-    if grep -qE $'\rbaking tile 1/1: [0-9]+/384 pieces, [0-9.]+ files/s' "$out/tty.txt" && [ "$(tr -cd '\n' < "$out/tty.txt" | wc -c)" -eq 0 ] &&
-        [ "$(tail -c 1 "$out/tty.txt")" = $'\r' ]; then pass; else fail "progress on a terminal: $(cat -v "$out/tty.txt" | head -c 300)"; fi
+    # Lines redrawn with a carriage return, taken away at the end, then one summary line (script
+    # turns its newline into CR LF).
+    if grep -qE $'\rbaking tile 1/1: [0-9]+/384 pieces, [0-9.]+ files/s' "$out/tty.txt" && [ "$(tr -cd '\n' < "$out/tty.txt" | wc -c)" -eq 1 ] &&
+        tail -c 300 "$out/tty.txt" | grep -qE $'\rExported [0-9,]+ triangles, storeys 0-23, 384 files, [0-9,]+ bytes, to .*/loud/t_\\*\\.glb\r$'; then
+        pass; else fail "progress on a terminal: $(cat -v "$out/tty.txt" | tail -c 300)"; fi
+    # A single export says what it wrote too.
+    script -qfc "$(printf '%q ' "$CLI" export "$fixture" --out "$out/said.glb")" /dev/null > "$out/said.txt"
+    grep -qE "^Exported [0-9,]+ triangles, storey 0, 1 file, $(stat -c %s "$out/said.glb" | sed -E ':a;s/([0-9])([0-9]{3})($|,)/\1,\2\3/;ta') bytes, to $out/said.glb"$'\r$' "$out/said.txt" &&
+        pass || fail "the summary line of an export: $(cat -v "$out/said.txt")"
 fi
 
 # ---- the same export twice gives the same bytes ----

@@ -49,7 +49,7 @@ TEST(AnchoredWindow, AWindowShownAnchoredIsTheBakedPieceOfItsCells) {
                 exportAnchoredPiece(scene.layers(), {x0, y0, x0 + c.size, y0 + c.size}, c.storey, request);
             ASSERT_EQ(window.nodes.size(), piece.nodes.size());
             for (std::size_t n = 0; n < window.nodes.size(); ++n) {
-                EXPECT_EQ(window.nodes[n].name, piece.nodes[n].name);
+                // The names differ: a bake's piece is named after its cells.
                 expectSameNode(window.nodes[n], piece.nodes[n]);
             }
         }

@@ -92,11 +92,12 @@ void expectOnExportedFloors(const ExportScene& scene, int firstStorey, int lastS
     for (int storey = firstStorey; storey <= lastStorey; ++storey) {
         const float z = storeyFloorZ(storey);
         std::vector<Triangle> floors;
-        for (const std::string& name : {std::string("cars"), "storey " + std::to_string(storey)}) {
-            if (const ExportNode* node = nodeNamed(scene, name)) {
-                for (const Triangle& t : trianglesOf(*node))
-                    if (flatAt(t, z)) floors.push_back(t);
-            }
+        for (const ExportNode& node : scene.nodes) {
+            // The cars, and the storey's node (a bake's piece is named after its cells too).
+            const bool storeyNode = node.role == ExportRole::Structure && node.hasCells && node.cells.storey == storey;
+            if (node.name != "cars" && !storeyNode) continue;
+            for (const Triangle& t : trianglesOf(node))
+                if (flatAt(t, z)) floors.push_back(t);
         }
         double area = 0.0;
         int off = 0;

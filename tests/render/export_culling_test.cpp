@@ -53,14 +53,28 @@ double element(const tinygltf::Model& model, const tinygltf::Accessor& accessor,
             std::memcpy(&v, at, 2);
             return v;
         }
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {  // quantised positions
+            int16_t v;
+            std::memcpy(&v, at, 2);
+            return v;
+        }
         default: return *at;
     }
 }
 
-std::vector<Part> readParts(const tinygltf::Model& model) {
-    std::vector<Part> parts;
-    for (const tinygltf::Node& node : model.nodes) {
-        if (node.mesh < 0) continue;
+// Node `index` and those beneath it, under the placement (scale, then translation) of its parents:
+// the writer places nodes by translation and scale only.
+void readNode(const tinygltf::Model& model, int index, const double (&scale)[3], const double (&offset)[3],
+              std::vector<Part>& parts) {
+    const tinygltf::Node& node = model.nodes[static_cast<size_t>(index)];
+    double s[3], t[3];
+    for (int c = 0; c < 3; ++c) {
+        const double own = node.scale.empty() ? 1.0 : node.scale[static_cast<size_t>(c)];
+        const double move = node.translation.empty() ? 0.0 : node.translation[static_cast<size_t>(c)];
+        s[c] = scale[c] * own;
+        t[c] = offset[c] + scale[c] * move;
+    }
+    if (node.mesh >= 0) {
         for (const tinygltf::Primitive& primitive : model.meshes[static_cast<size_t>(node.mesh)].primitives) {
             const tinygltf::Material& material = model.materials[static_cast<size_t>(primitive.material)];
             Part part{{}, {}, material.doubleSided};
@@ -72,11 +86,17 @@ std::vector<Part> readParts(const tinygltf::Model& model) {
             for (size_t k = 0; k < indices.count; ++k) {
                 const size_t corner = static_cast<size_t>(element(model, indices, k, 0));
                 for (int c = 0; c < 3; ++c)
-                    part.corners.push_back(static_cast<float>(element(model, positions, corner, c)));
+                    part.corners.push_back(static_cast<float>(t[c] + s[c] * element(model, positions, corner, c)));
             }
             parts.push_back(std::move(part));
         }
     }
+    for (const int child : node.children) readNode(model, child, s, t, parts);
+}
+
+std::vector<Part> readParts(const tinygltf::Model& model) {
+    std::vector<Part> parts;
+    for (const int root : model.scenes.at(0).nodes) readNode(model, root, {1, 1, 1}, {0, 0, 0}, parts);
     return parts;
 }
 

@@ -56,7 +56,7 @@ TEST_F(ExportFixture, WritesAGlbWithItsExtensionAddedAndOneNodePerStoreyShown) {
     std::string err, warn;
     ASSERT_TRUE(loader.LoadBinaryFromFile(&model, &err, &warn, (dir / "tower.glb").string())) << err;
     std::vector<std::string> names;
-    for (const auto& node : model.nodes) names.push_back(node.name);
+    for (const int root : model.scenes.at(0).nodes) names.push_back(model.nodes[static_cast<size_t>(root)].name);
     EXPECT_EQ(names, (std::vector<std::string>{"storey 2", "storey 3", "cars"}));
 }
 

@@ -1,0 +1,45 @@
+// VertexPacking: an export primitive made ready for a file. Positions become 16-bit integers on a
+// grid of 2^-k metres around the node's origin (KHR_mesh_quantization), normals 8-bit, corners
+// equal after that merged into one vertex, and indices as small as the vertex count allows. The
+// glTF writer stores these as they are; with compression it reorders them for the encoder first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "export/ExportMesh.h"
+
+namespace towerloom {
+
+// One packed vertex: position in grid steps (x, y, z, 0) and unit normal times 127 (x, y, z, 0),
+// both already in glTF's y-up frame.
+struct PackedVertex {
+    std::int16_t position[4];
+    std::int8_t normal[4];
+};
+static_assert(sizeof(PackedVertex) == 12);
+
+struct PackedPrimitive {
+    int material = 0;
+    std::vector<PackedVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::array<int, 3> low{}, high{};  // bounds of the positions, in grid steps
+};
+
+// The program's frame (z up) as glTF's (y up): (x, y, z) -> (x, z, -y), without negative zeros.
+std::array<float, 3> yUp(float x, float y, float z);
+
+// The finest grid step 2^-k (k <= 10) on which every position of `node`, taken from `origin`
+// (y-up, metres), fits 16 bits.
+float quantisationStep(const ExportNode& node, const std::array<float, 3>& origin);
+
+// `primitive` on that grid: merged, and for compression `optimise`d (vertex cache, then fetch order).
+PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::array<float, 3>& origin, float step,
+                              bool optimise);
+
+// Float vertices merged where position and normal are equal (the OBJ writer and the float nodes):
+// `remap` gets the new index of every old vertex; returns the number of distinct ones.
+std::size_t mergeVertices(const ExportPrimitive& primitive, std::vector<std::uint32_t>& remap);
+
+}  // namespace towerloom

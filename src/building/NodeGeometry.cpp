@@ -164,8 +164,14 @@ float clampedBevel(float bevel) {
 void nodeMesh(GeometrySink& sink, const GridCell& cell, unsigned acceptingLinks, unsigned linkingBack, int part,
               const std::array<float, 4>& neighbourHeights) {
     const float h = cell.nodeHeight();
+    // A node of height 0 (every Boxes node) is flat: only its floor has extent, so the walls, the
+    // ceiling and the record pass make nothing. Its floor is drawn under a height scale of 1, not
+    // 0: a zero scale leaves the model-view matrix without an inverse, GL then has no normal
+    // matrix for its lighting, and the floor's shade would follow the direction of the camera
+    // instead of the lights (brown from one side, near-black from the other).
+    if (h == 0.0f && part != 2) return;
     sink.push();
-    sink.scale(1.0f, 1.0f, h);
+    sink.scale(1.0f, 1.0f, h == 0.0f ? 1.0f : h);
     sink.translate(cell.centerX, cell.centerY, 0.5f);
     if (cell.links == 0) {
         room(sink, acceptingLinks, linkingBack, part, neighbourHeights, h);

@@ -96,7 +96,8 @@ const char* kTypeSentences[] = {
     "Circles: a regular grid of white discs.",
     "Boxes: one-cell floor tiles with no walls wherever Box width and Box height are positive (the values only "
     "place them). Like every base layer it is coloured by its place in the part table: its parts take the "
-    "colours of the entries they fill, so a layer after two others is drawn dark.",
+    "colours of the entries they fill, so a layer after two others is drawn dark. A tile is a floor facing up: "
+    "from above only the low light falls on it, at a slant, so it looks dark brown from every side.",
     "JunctionBoxes: rooms joined by corridors to their neighbours.",
     "JunctionTester: two linked test rooms at the origin.",
     "ElevatorShaft: 3 x 3 shafts whose cars ride one storey every ten seconds.",

@@ -72,6 +72,58 @@ TEST(RoomWalls, ARoomOfHeightZeroHasOneFaceWhereItsFloorAndCeilingMeet) {
     }
 }
 
+// Every face a node draws, with the determinant of the matrix it is drawn under and the height
+// of its first corner in the node's frame.
+class FaceMatrixSink : public GeometrySink {
+public:
+    void quadGrid(const Vector3d& c0, const Vector3d&, const Vector3d&, const Vector3d&, int, int) override { add(c0); }
+    void triangle(const Vector3d& p0, const Vector3d&, const Vector3d&, const Vector3d&) override { add(p0); }
+
+    struct Face {
+        float determinant;
+        float z;
+    };
+    std::vector<Face> faces;
+
+private:
+    void add(const Vector3d& corner) {
+        const float* m = matrix().top();
+        const float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                          m[8] * (m[1] * m[6] - m[5] * m[2]);
+        faces.push_back({det, transformPoint(m, corner).z});
+    }
+};
+
+TEST(RoomWalls, EveryFaceOfANodeIsDrawnUnderAnInvertibleMatrix) {
+    // The program's GL lights a face through the inverse of the matrix it is drawn under; without
+    // one the normal is taken as it stands in eye space and the shade follows the camera. A node
+    // of height 0 (a Boxes tile) must draw its floor at the storey's floor under such a matrix too.
+    const struct {
+        const char* name;
+        float height;
+        unsigned links;
+        float bevel;
+    } cases[] = {{"flat room", 0.0f, 0, 0.0f},
+                 {"flat bevelled junction", 0.0f, 15, 1.0f},
+                 {"room", 0.3f, 0, 0.0f},
+                 {"bevelled junction", 2.0f, 15, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeCase node(c.height, c.links, c.bevel);
+        int floors = 0;
+        for (int part = 0; part < 3; ++part) {
+            FaceMatrixSink sink;
+            nodeMesh(sink, node.cell, c.links, 0, part, {});
+            for (const auto& face : sink.faces) {
+                EXPECT_GT(std::fabs(face.determinant), 1e-6f) << "part " << part;
+                if (part == 2) EXPECT_NEAR(face.z, 0.0f, 1e-6f) << "a floor lies on the storey's floor";
+            }
+            if (part == 2) floors = static_cast<int>(sink.faces.size());
+        }
+        EXPECT_GT(floors, 0);
+    }
+}
+
 TEST(RoomWalls, TheSideTowardsANeighbourFollowsItsLinksAndHeight) {
     struct Case {
         const char* name;

@@ -131,6 +131,32 @@ TEST_F(WorldRender, TopDownViewShowsWallsCeilingsFloorsAndBackground) {
     EXPECT_LT(other, kViewW * kViewH / 100);
 }
 
+TEST_F(WorldRender, BoxesFloorsAreLitByTheLightsWhateverTheCameraDirection) {
+    // A Boxes tile is a node of height 0: a floor and nothing else. Its floor faces up like every
+    // floor, so in the overview it is lit by light 1 alone (light 0 shines from below): ambient
+    // 0.2 x 0.2 plus diffuse 0.8 x n.L. Seen from four sides, the floor under the look-at point
+    // keeps that one shade; a floor drawn under a zero height scale took its normal as an
+    // eye-space vector and turned brown or near-black with the camera.
+    layers.removeAllBaseLayers();
+    layers.addBaseLayer(kTypeBoxes);  // both variables constant: a tile in every cell
+    world->refresh(true);
+    const std::array<int, 3> floor = asInts(materialTexels()[2]);
+    const float lit = 0.04f + 0.8f * 3.0f / std::sqrt(134.0f);  // n = +z, light 1 towards (10, 5, 3)
+    // Around a point away from the character, whose marker stands at the origin.
+    const Vector3d target{4.0f, 3.0f, 0.0f};
+    const Vector3d sides[] = {{2.0f, 5.0f, 6.0f}, {-2.0f, -5.0f, 6.0f}, {5.0f, -2.0f, 3.0f}, {-5.0f, 2.0f, 3.0f}};
+    for (const Vector3d& side : sides) {
+        const Vector3d position = add(target, side);
+        SCOPED_TRACE(::testing::Message() << "camera at " << position.x << ", " << position.y << ", " << position.z);
+        world->topDownCamera.Position = position;
+        world->topDownCamera.Lookat = target;
+        world->refresh(false);
+        const auto px = frame();
+        const Rgb centre = px[static_cast<std::size_t>(kViewH / 2) * kViewW + kViewW / 2];
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], lit * static_cast<float>(floor[c]), 2.0f) << "channel " << c;
+    }
+}
+
 TEST_F(WorldRender, WireframeDrawsLinesOverTheBackground) {
     const auto solid = frame();
     world->renderMode = kWireRender;

@@ -134,17 +134,19 @@ private:
         const CellRegion& region = area_.region();
         const int i0 = static_cast<int>(static_cast<long long>(bx) * kSide - region.x0);
         const int j0 = static_cast<int>(static_cast<long long>(by) * kSide - region.y0);
-        std::array<std::uint8_t, kCells> parent{}, kind{}, links{}, made{};
+        std::array<std::uint8_t, kCells> parent{}, kind{}, links{}, made{}, size{};
         std::array<bool, kCells> joinedBefore{};
+        // Trees joined by size stay a few levels deep: a walk with no writes is quickest here.
         const auto find = [&parent](int at) {
-            while (parent[static_cast<std::size_t>(at)] != at) {
-                parent[static_cast<std::size_t>(at)] = parent[parent[static_cast<std::size_t>(at)]];
-                at = parent[static_cast<std::size_t>(at)];
-            }
+            while (parent[static_cast<std::size_t>(at)] != at) at = parent[static_cast<std::size_t>(at)];
             return at;
         };
         const auto unite = [&](int a, int b) {
-            parent[static_cast<std::size_t>(find(a))] = static_cast<std::uint8_t>(find(b));
+            std::size_t ra = static_cast<std::size_t>(find(a)), rb = static_cast<std::size_t>(find(b));
+            if (ra == rb) return;
+            if (size[ra] > size[rb]) std::swap(ra, rb);
+            parent[ra] = static_cast<std::uint8_t>(rb);
+            size[rb] = static_cast<std::uint8_t>(size[rb] + size[ra]);
         };
         for (int u = 0; u < kSide; ++u) {
             const std::size_t column = area_.index(i0 + u, j0);
@@ -154,6 +156,7 @@ private:
                 const RegionCell& cell = area_.cells_[column + static_cast<std::size_t>(v)];
                 kind[at] = cell.kind;
                 links[at] = cell.links;
+                size[at] = 1;  // a tree from placement counts as small: only the depth matters
                 joinedBefore[at] = area_.parent_[column + static_cast<std::size_t>(v)] >= 0;
                 if (!joinedBefore[at]) {  // most cells: no join of placement
                     parent[at] = static_cast<std::uint8_t>(at);
@@ -283,6 +286,11 @@ private:
     std::vector<std::uint8_t>* forest_;  // null, or the links the forest made, per cell
 };
 
+int placementApron(const LayerManager* layers) {
+    const int baseLayers = layers != nullptr ? std::clamp(layers->baseCount, 0, kMaxBaseLayers) : 0;
+    return 2 + 2 * baseLayers;
+}
+
 long long anchorBlockOf(long long cell) { return cell >> kAnchorBlockShift; }  // rounds towards minus infinity
 
 bool insideAnchoredWorld(const CellRegion& region) {
@@ -305,7 +313,7 @@ CellRegion layOutArea(const LayerManager* layers, const CellRegion& region, int 
     const CellRegion blocks{static_cast<int>(bx0 * kAnchorBlock), static_cast<int>(by0 * kAnchorBlock),
                             static_cast<int>((bx1 + 1) * kAnchorBlock), static_cast<int>((by1 + 1) * kAnchorBlock)};
     // The blocks beside them, and the apron their placement needs.
-    const CellRegion grown = grownRegion(blocks, kAnchorBlockCells + kPlacementApron);
+    const CellRegion grown = grownRegion(blocks, kAnchorBlockCells + placementApron(layers));
     area.reset(grown, regionMapping(grown, storey));
     std::vector<RegionLayout::PlacementJoin> across;
     if (layers != nullptr) {

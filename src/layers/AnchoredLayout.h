@@ -38,9 +38,10 @@ constexpr int kAnchorBlockShift = 3;
 constexpr int kAnchorBlockCells = 1 << kAnchorBlockShift;
 // Cells around the blocks being linked whose placement they need. A feature (3 x 3 at most) is
 // refused where an earlier layer's feature stands in its area, so a placement near the edge can
-// be wrong only within two cells more for each of the (at most five) base layers after it; the
-// junction tester, which needs two cells of room, adds its two: 2 + 2 x 5.
-constexpr int kPlacementApron = 12;
+// be wrong only within two cells more for each base layer; the junction tester, which needs two
+// cells of room, adds its two: 2 + 2 x the scene's base layers, at most 2 + 2 x 5.
+int placementApron(const LayerManager* layers);
+constexpr int kPlacementApron = 12;  // the widest apron placementApron gives
 constexpr int kAnchoredDependencyRadius = 2 * kAnchorBlockCells + kPlacementApron;
 
 // Cells around a piece that its layout must also hold so that the piece's border cells, and the

@@ -187,19 +187,23 @@ using VI = hn::Vec<DI>;
 using MF = hn::Mask<DF>;
 using MI = hn::Mask<DI>;
 
-// `yes` where the sign bit of v is set, else `no`. Without a blend instruction (SSSE3) Highway's
-// IfNegativeThenElse reads more than the sign bit, so there the sign is spread over the lane first.
-HWY_INLINE VF ifNegative(VF v, VF yes, VF no) {
-#if HWY_TARGET == HWY_SSSE3
+// `yes` where the sign bit of `sign` is set, else `no`. Highway's IfNegativeThenElse means
+// v < 0, which for an integer lane is its sign bit and nothing else; for a float lane -0 would
+// not count (EMU128 compares exactly so), hence the integer lanes. Without a blend instruction
+// (SSSE3) Highway's version reads more than the sign bit, so there the sign is spread over the
+// lane first.
+HWY_INLINE VF ifNegative(VI sign, VF yes, VF no) {
     const DF df;
-    const DI di;
-    return hn::IfThenElse(hn::MaskFromVec(hn::BitCast(df, hn::BroadcastSignBit(hn::BitCast(di, v)))), yes, no);
+#if HWY_TARGET == HWY_SSSE3
+    return hn::IfThenElse(hn::MaskFromVec(hn::BitCast(df, hn::BroadcastSignBit(sign))), yes, no);
 #else
-    return hn::IfNegativeThenElse(v, yes, no);
+    const DI di;
+    return hn::BitCast(df, hn::IfNegativeThenElse(sign, hn::BitCast(di, yes), hn::BitCast(di, no)));
 #endif
 }
 
-// `yes` where bit Bit of each lane of `code` is set, else `no`.
+// `yes` where bit Bit of each lane of `code` is set, else `no`. Bit moved to the sign leaves the
+// rest of the lane 0 for some codes (8, 24, 56 for bit 3): a float -0, an integer below 0.
 template <int Bit>
 HWY_INLINE VF pickIfBit(VI code, VF yes, VF no) {
 #if HWY_TARGET <= HWY_AVX3
@@ -207,8 +211,7 @@ HWY_INLINE VF pickIfBit(VI code, VF yes, VF no) {
     const DI di;
     return hn::IfThenElse(hn::RebindMask(df, hn::TestBit(code, hn::Set(di, 1 << Bit))), yes, no);
 #else
-    const DF df;
-    return ifNegative(hn::BitCast(df, hn::ShiftLeft<31 - Bit>(code)), yes, no);
+    return ifNegative(hn::ShiftLeft<31 - Bit>(code), yes, no);
 #endif
 }
 
@@ -238,7 +241,7 @@ HWY_INLINE VF contribution(VI code, VF x, VF y, VF z, VF w) {
     r = hn::Sub(r, hn::Mul(w, w));
     const VF r2 = hn::Mul(r, r);
     const VF n = hn::Mul(hn::Mul(r2, r2), gradient(code, x, y, z, w));
-    return ifNegative(r, hn::Zero(df), n);
+    return ifNegative(hn::BitCast(DI(), r), hn::Zero(df), n);
 }
 
 // fastfloor of noise4: truncation, minus one at and below zero.

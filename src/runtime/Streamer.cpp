@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,6 +16,16 @@ namespace {
 
 // The workers give way to the host's frame thread (Linux gives each thread its own nice value).
 constexpr int kWorkerNice = 5;
+
+// A worker is a batch thread: when the host wakes it (a new viewer, a lock handed over) it waits
+// for the host's time slice instead of taking over the host's processor at once, as a woken
+// normal thread may; it still gets its fair share of the processors.
+void becomeBackgroundThread() {
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
+}
 
 long long floorIndex(double v, int size) { return static_cast<long long>(std::floor(v / size)); }
 
@@ -97,7 +109,7 @@ void Streamer::setViewer(double x, double y, int storey, double radius) {
             case State::Ready:
             case State::Failed:
                 loads_.erase(std::remove(loads_.begin(), loads_.end(), key), loads_.end());
-                if (entry.piece) releasing_.push_back(std::move(entry.piece));
+                if (entry.piece) release(std::move(entry.piece));
                 break;
             case State::Queued: break;
         }
@@ -124,18 +136,20 @@ void Streamer::setViewer(double x, double y, int storey, double radius) {
         const Entry& eb = entries_.at(b);
         return std::tie(ea.storeyOffset, ea.distance, a) > std::tie(eb.storeyOffset, eb.distance, b);
     });
-    std::vector<std::unique_ptr<towerloom_piece>> releasing = std::move(releasing_);
-    releasing_.clear();
-    const bool work = !queue_.empty();
+    const bool work = !queue_.empty() || !released_.empty();
     lock.unlock();
     if (work) wake_.notify_all();
-    // `releasing` frees its pieces here, outside the lock.
 }
+
+void Streamer::release(std::unique_ptr<towerloom_piece> piece) { released_.push_back(std::move(piece)); }
 
 bool Streamer::poll(StreamEvent& event) {
     std::unique_lock<std::mutex> lock(mutex_);
-    std::vector<std::unique_ptr<towerloom_piece>> releasing = std::move(dropped_);
+    // The pieces of the drops polled before are the host's no longer: a worker frees them.
+    const bool releasing = !dropped_.empty();
+    for (auto& piece : dropped_) release(std::move(piece));
     dropped_.clear();
+    if (releasing) wake_.notify_one();
     while (!drops_.empty()) {
         const StreamKey key = drops_.front();
         drops_.pop_front();
@@ -186,11 +200,19 @@ StreamStats Streamer::stats() const {
 }
 
 void Streamer::workerLoop() {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
+    becomeBackgroundThread();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !released_.empty(); });
         if (stopping_) return;
+        if (!released_.empty()) {
+            std::vector<std::unique_ptr<towerloom_piece>> freed = std::move(released_);
+            released_.clear();
+            lock.unlock();
+            freed.clear();
+            lock.lock();
+            continue;
+        }
         const StreamKey key = queue_.back();
         queue_.pop_back();
         auto it = entries_.find(key);

@@ -95,6 +95,7 @@ private:
     };
 
     void workerLoop();
+    void release(std::unique_ptr<towerloom_piece> piece);  // under the lock
     double distanceTo(const StreamKey& key, double x, double y) const;
 
     std::shared_ptr<const RuntimeScene> scene_;
@@ -106,8 +107,10 @@ private:
     std::vector<StreamKey> queue_;  // queued keys, farthest first: the workers take from the back
     std::deque<StreamKey> drops_;   // announced pieces no longer wanted
     std::deque<StreamKey> loads_;   // built pieces (or failures) not announced yet
-    std::vector<std::unique_ptr<towerloom_piece>> dropped_;    // handed out in a drop: freed at the next poll
-    std::vector<std::unique_ptr<towerloom_piece>> releasing_;  // freed outside the lock
+    std::vector<std::unique_ptr<towerloom_piece>> dropped_;  // handed out in a drop: released at the next poll
+    // Pieces no longer held, freed by a worker outside the lock: the host never frees a piece,
+    // whose memory a worker's allocator may be busy with.
+    std::vector<std::unique_ptr<towerloom_piece>> released_;
     std::string lastMessage_;
     int building_ = 0;
     std::int64_t built_ = 0;

@@ -37,6 +37,18 @@ float quantisationStep(const ExportNode& node, const std::array<float, 3>& origi
 
 PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::array<float, 3>& origin, float step,
                               bool optimise) {
+    return packPrimitive(primitive, primitive.indices, origin, step, optimise);
+}
+
+void optimisePacked(PackedPrimitive& packed) {
+    meshopt_optimizeVertexCache(packed.indices.data(), packed.indices.data(), packed.indices.size(),
+                                packed.vertices.size());
+    meshopt_optimizeVertexFetch(packed.vertices.data(), packed.indices.data(), packed.indices.size(),
+                                packed.vertices.data(), packed.vertices.size(), sizeof(PackedVertex));
+}
+
+PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::vector<std::uint32_t>& indices,
+                              const std::array<float, 3>& origin, float step, bool optimise) {
     PackedPrimitive out;
     out.material = primitive.material;
     const size_t count = primitive.vertexCount();
@@ -56,18 +68,15 @@ PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::array
         r.position[3] = 0;
         r.normal[3] = 0;
     }
+    // Vertices no index names get no place (the remap leaves them out).
     std::vector<unsigned int> remap(count);
-    const size_t unique = meshopt_generateVertexRemap(remap.data(), primitive.indices.data(), primitive.indices.size(),
-                                                      raw.data(), count, sizeof(PackedVertex));
-    out.indices.resize(primitive.indices.size());
-    meshopt_remapIndexBuffer(out.indices.data(), primitive.indices.data(), primitive.indices.size(), remap.data());
+    const size_t unique =
+        meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(), raw.data(), count, sizeof(PackedVertex));
+    out.indices.resize(indices.size());
+    meshopt_remapIndexBuffer(out.indices.data(), indices.data(), indices.size(), remap.data());
     out.vertices.resize(unique);
     meshopt_remapVertexBuffer(out.vertices.data(), raw.data(), count, sizeof(PackedVertex), remap.data());
-    if (optimise) {
-        meshopt_optimizeVertexCache(out.indices.data(), out.indices.data(), out.indices.size(), unique);
-        meshopt_optimizeVertexFetch(out.vertices.data(), out.indices.data(), out.indices.size(), out.vertices.data(),
-                                    unique, sizeof(PackedVertex));
-    }
+    if (optimise) optimisePacked(out);
     out.low = {32767, 32767, 32767};
     out.high = {-32767, -32767, -32767};
     for (const PackedVertex& v : out.vertices) {

@@ -37,6 +37,12 @@ float quantisationStep(const ExportNode& node, const std::array<float, 3>& origi
 // `primitive` on that grid: merged, and for compression `optimise`d (vertex cache, then fetch order).
 PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::array<float, 3>& origin, float step,
                               bool optimise);
+// The same for the triangles `indices` (of `primitive`'s vertices) alone: vertices none of them
+// names are left out.
+PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::vector<std::uint32_t>& indices,
+                              const std::array<float, 3>& origin, float step, bool optimise);
+// Reorders a packed primitive for the compressor: vertex cache, then fetch order.
+void optimisePacked(PackedPrimitive& packed);
 
 // Float vertices merged where position and normal are equal (the OBJ writer and the float nodes):
 // `remap` gets the new index of every old vertex; returns the number of distinct ones.

@@ -82,7 +82,7 @@ struct ExportNode {
     ExportRole role = ExportRole::Structure;
     bool hasCells = false;  // `cells` says where the node stands
     ExportCells cells;
-    ExportCellTable cellTable;  // for a node with cells
+    ExportCellTable cellTable;          // for a node with cells
     std::vector<ExportRepeat> repeats;  // parts of the primitives that may repeat elsewhere
 
     // The primitive of `material`, created at the end when there is none yet.

@@ -538,8 +538,8 @@ std::string writeGltf(const ExportScene& scene, const GltfOptions& options) {
                 // Each repeat a node of its own at its origin, on the same grid, with the mesh of
                 // the first repeat that looked the same.
                 for (const SplitNode::Repeat& r : split.repeats) {
-                    const int shared = repeatParts.mesh(doc, r.repeat->name, step, r.primitives, materialIndex,
-                                                        options.compress);
+                    const int shared =
+                        repeatParts.mesh(doc, r.repeat->name, step, r.primitives, materialIndex, options.compress);
                     // Whole steps of a power of two: exact in a float.
                     const std::array<float, 3> at{static_cast<float>(r.offset[0]) * step + 0.0f,
                                                   static_cast<float>(r.offset[1]) * step + 0.0f,

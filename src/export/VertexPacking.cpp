@@ -70,8 +70,8 @@ PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::vecto
     }
     // Vertices no index names get no place (the remap leaves them out).
     std::vector<unsigned int> remap(count);
-    const size_t unique =
-        meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(), raw.data(), count, sizeof(PackedVertex));
+    const size_t unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(), raw.data(), count,
+                                                      sizeof(PackedVertex));
     out.indices.resize(indices.size());
     meshopt_remapIndexBuffer(out.indices.data(), indices.data(), indices.size(), remap.data());
     out.vertices.resize(unique);

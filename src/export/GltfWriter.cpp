@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "export/SceneWriters.h"
 #include "export/VertexPacking.h"
@@ -195,68 +196,59 @@ GltfJson floatPrimitive(GltfDocument& doc, const ExportPrimitive& p, int materia
 struct SplitNode {
     struct Repeat {
         const ExportRepeat* repeat = nullptr;
-        std::array<int, 3> offset{};  // grid steps from the node's place to the repeat's origin
-        std::vector<PackedPrimitive> primitives;
+        std::array<int, 3> offset{};              // grid steps from the node's place to the repeat's origin
+        std::vector<PackedPrimitive> primitives;  // vertices as the spans hold them, not merged
     };
     std::vector<Repeat> repeats;
     std::vector<std::vector<std::uint32_t>> rest;  // per primitive: the indices the repeats leave ...
     std::vector<bool> taken;                       // ... where they took some
 };
 
-// Repeat `repeat` of `node` packed from its origin, or false when it cannot be (a span that is
+// Repeat `repeat` of `node` on the node's grid from its origin, one primitive (its vertices not
+// yet merged) per primitive of the node the spans lie in; false when it cannot be (a span that is
 // not the node's, or a part beyond the grid's reach from its origin): it then stays in the node.
 bool packRepeat(const ExportNode& node, const ExportRepeat& repeat, const std::array<float, 3>& place, float step,
                 SplitNode::Repeat& out) {
-    std::vector<ExportPrimitive> parts;  // one per primitive of the node the spans lie in, in its order
-    std::vector<int> partOf;
+    const std::array<float, 3> origin = yUp(repeat.origin[0], repeat.origin[1], repeat.origin[2]);
+    for (size_t a = 0; a < 3; ++a) {
+        const float steps = (origin[a] - place[a]) / step;
+        if (!(std::fabs(steps) < 32767.0f)) return false;
+        out.offset[a] = static_cast<int>(std::lround(steps));
+    }
+    out.repeat = &repeat;
+    out.primitives.clear();
+    const float inverse = 1.0f / step;
     for (int primitive = 0; primitive < static_cast<int>(node.primitives.size()); ++primitive) {
         const ExportPrimitive& from = node.primitives[static_cast<size_t>(primitive)];
-        ExportPrimitive part;
+        PackedPrimitive part;
         part.material = from.material;
         for (const ExportSpan& span : repeat.spans) {
             if (span.primitive != primitive) continue;
             if (span.firstVertex + span.vertexCount > from.vertexCount() ||
                 span.firstIndex + span.indexCount > from.indices.size())
                 return false;
-            const auto base = static_cast<std::uint32_t>(part.vertexCount());
-            part.positions.insert(part.positions.end(), from.positions.begin() + 3 * span.firstVertex,
-                                  from.positions.begin() + 3 * (span.firstVertex + span.vertexCount));
-            part.normals.insert(part.normals.end(), from.normals.begin() + 3 * span.firstVertex,
-                                from.normals.begin() + 3 * (span.firstVertex + span.vertexCount));
+            const auto base = static_cast<std::uint32_t>(part.vertices.size());
+            part.vertices.reserve(part.vertices.size() + span.vertexCount);
+            part.indices.reserve(part.indices.size() + span.indexCount);
+            // On the node's grid first, so that its corners land where the node's own would.
+            for (std::uint32_t v = span.firstVertex; v < span.firstVertex + span.vertexCount; ++v) {
+                PackedVertex packed = packVertex(&from.positions[3 * v], &from.normals[3 * v], place, inverse);
+                for (size_t a = 0; a < 3; ++a) {
+                    const int local = packed.position[a] - out.offset[a];
+                    if (local < -32767 || local > 32767) return false;
+                    packed.position[a] = static_cast<std::int16_t>(local);
+                }
+                part.vertices.push_back(packed);
+            }
             for (std::uint32_t k = 0; k < span.indexCount; ++k) {
                 const std::uint32_t index = from.indices[span.firstIndex + k];
                 if (index < span.firstVertex || index >= span.firstVertex + span.vertexCount) return false;
                 part.indices.push_back(index - span.firstVertex + base);
             }
         }
-        if (!part.indices.empty()) parts.push_back(std::move(part));
+        if (!part.indices.empty()) out.primitives.push_back(std::move(part));
     }
-    if (parts.empty()) return false;
-    const std::array<float, 3> origin = yUp(repeat.origin[0], repeat.origin[1], repeat.origin[2]);
-    for (int a = 0; a < 3; ++a) {
-        const float steps = (origin[static_cast<size_t>(a)] - place[static_cast<size_t>(a)]) / step;
-        if (!(std::fabs(steps) < 32767.0f)) return false;
-        out.offset[static_cast<size_t>(a)] = static_cast<int>(std::lround(steps));
-    }
-    out.repeat = &repeat;
-    out.primitives.clear();
-    for (const ExportPrimitive& part : parts) {
-        // On the node's grid first, so that its corners land where the node's own would.
-        PackedPrimitive packed = packPrimitive(part, place, step, false);
-        for (PackedVertex& v : packed.vertices) {
-            for (size_t a = 0; a < 3; ++a) {
-                const int local = v.position[a] - out.offset[a];
-                if (local < -32767 || local > 32767) return false;
-                v.position[a] = static_cast<std::int16_t>(local);
-            }
-        }
-        for (size_t a = 0; a < 3; ++a) {
-            packed.low[a] -= out.offset[a];
-            packed.high[a] -= out.offset[a];
-        }
-        out.primitives.push_back(std::move(packed));
-    }
-    return true;
+    return !out.primitives.empty();
 }
 
 SplitNode splitRepeats(const ExportNode& node, const std::array<float, 3>& place, float step) {
@@ -288,6 +280,16 @@ SplitNode splitRepeats(const ExportNode& node, const std::array<float, 3>& place
     return split;
 }
 
+// A quick digest of packed data, to pass over blocks that cannot be the same.
+std::size_t digest(const PackedPrimitive& p) {
+    const std::string_view vertices(reinterpret_cast<const char*>(p.vertices.data()),
+                                    p.vertices.size() * sizeof(PackedVertex));
+    const std::string_view indices(reinterpret_cast<const char*>(p.indices.data()),
+                                   p.indices.size() * sizeof(std::uint32_t));
+    const std::hash<std::string_view> hash;
+    return hash(vertices) * 31u + hash(indices) + static_cast<std::size_t>(p.material);
+}
+
 bool samePacked(const PackedPrimitive& p, const PackedPrimitive& q) {
     return p.material == q.material && p.indices == q.indices && p.vertices.size() == q.vertices.size() &&
            std::memcmp(p.vertices.data(), q.vertices.data(), p.vertices.size() * sizeof(PackedVertex)) == 0;
@@ -305,39 +307,48 @@ bool samePacked(const std::vector<PackedPrimitive>& a, const std::vector<PackedP
 // others' accessors, so each distinct part's data is in the file once.
 class SharedParts {
 public:
-    // The mesh of the repeat `primitives` on the grid of `step`, written when it is new.
+    // The mesh of the repeat `primitives` (vertices not merged) on the grid of `step`, written
+    // when it is new. Repeats are told apart by their unmerged data: the same data merges alike.
     int mesh(GltfDocument& doc, const std::string& name, float step, const std::vector<PackedPrimitive>& primitives,
              const std::vector<int>& materialIndex, bool compress) {
-        for (const Block& b : blocks_)
-            if (b.step == step && samePacked(b.primitives, primitives)) return b.mesh;
-        GltfJson mesh = {{"name", name}, {"primitives", GltfJson::array()}};
+        std::vector<std::size_t> digests;
+        std::size_t whole = 0;
         for (const PackedPrimitive& part : primitives) {
+            digests.push_back(digest(part));
+            whole = whole * 31u + digests.back();
+        }
+        for (const Block& b : blocks_)
+            if (b.digest == whole && b.step == step && samePacked(b.primitives, primitives)) return b.mesh;
+        GltfJson mesh = {{"name", name}, {"primitives", GltfJson::array()}};
+        for (size_t k = 0; k < primitives.size(); ++k) {
+            const PackedPrimitive& part = primitives[k];
             const Primitive* found = nullptr;
             for (const Primitive& p : primitives_)
-                if (p.step == step && samePacked(p.packed, part)) found = &p;
+                if (p.digest == digests[k] && p.step == step && samePacked(p.packed, part)) found = &p;
             if (found == nullptr) {
-                PackedPrimitive written = part;
-                if (compress) optimisePacked(written);
+                const PackedPrimitive written = mergePacked(part.material, part.vertices, part.indices, compress);
                 primitives_.push_back(
-                    {step, part,
+                    {step, digests[k], part,
                      quantisedPrimitive(doc, written, materialIndex.at(static_cast<size_t>(part.material)))});
                 found = &primitives_.back();
             }
             mesh["primitives"].push_back(found->json);
         }
         doc.json["meshes"].push_back(std::move(mesh));
-        blocks_.push_back({step, primitives, static_cast<int>(doc.json["meshes"].size() - 1)});
+        blocks_.push_back({step, whole, primitives, static_cast<int>(doc.json["meshes"].size() - 1)});
         return blocks_.back().mesh;
     }
 
 private:
     struct Block {
         float step = 0.0f;
+        std::size_t digest = 0;
         std::vector<PackedPrimitive> primitives;  // on the grid of `step`, from the repeat's origin
         int mesh = 0;
     };
     struct Primitive {
         float step = 0.0f;
+        std::size_t digest = 0;
         PackedPrimitive packed;
         GltfJson json;
     };

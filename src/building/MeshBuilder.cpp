@@ -54,7 +54,9 @@ void storeyPass(const LevelGrid& grid, BuiltStorey& built, const LayerManager& l
             } else {
                 recorder->setTarget(&built.cellShapes(i, j));
             }
+            sink.beginCell(i, j);
             cellStep(grid, built, i, j, sink, part, observers, facts);
+            sink.endCell();
         }
     }
     sink.pop();

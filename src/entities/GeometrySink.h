@@ -52,6 +52,11 @@ public:
     virtual void solidCylinder(float radius, float height, int slices, int stacks) {}  // axis +z from z = 0
     virtual void solidCone(float base, float height, int slices, int stacks) {}  // base at z = 0, tip at z = height
 
+    // The builder brackets the geometry of each layout cell (i, j) with these, so a sink can tell
+    // one cell's geometry from another's (the export stores a repeated shaft once).
+    virtual void beginCell(int i, int j) {}
+    virtual void endCell() {}
+
 protected:
     virtual void onLoadIdentity() {}
     virtual void onTranslate(float x, float y, float z) {}

@@ -52,6 +52,24 @@ struct ExportCellTable {
     std::string kinds, links, layers;
 };
 
+// Where one repeated part's triangles lie in a node's primitive: vertices [firstVertex,
+// firstVertex + vertexCount) and indices [firstIndex, firstIndex + indexCount), which refer to
+// those vertices only.
+struct ExportSpan {
+    int primitive = 0;  // index into ExportNode::primitives
+    std::uint32_t firstVertex = 0, vertexCount = 0;
+    std::uint32_t firstIndex = 0, indexCount = 0;
+};
+
+// A part of a node that other nodes' parts may repeat (a shaft's block). Its triangles stay in
+// the node's primitives, in the program's frame like the rest; the spans say which they are, so a
+// writer can store a part once for every place that shows the same triangles moved.
+struct ExportRepeat {
+    std::string name;               // unique in the scene: "storey 3 shaft 6,-3"
+    std::array<float, 3> origin{};  // the point it is built around, in the program's frame
+    std::vector<ExportSpan> spans;
+};
+
 // A named group of primitives ("storey 3", "cars", "collision"); empty primitives are dropped on write.
 struct ExportNode {
     ExportNode() = default;
@@ -64,7 +82,8 @@ struct ExportNode {
     ExportRole role = ExportRole::Structure;
     bool hasCells = false;  // `cells` says where the node stands
     ExportCells cells;
-    ExportCellTable cellTable;  // for a node with cells
+    ExportCellTable cellTable;          // for a node with cells
+    std::vector<ExportRepeat> repeats;  // parts of the primitives that may repeat elsewhere
 
     // The primitive of `material`, created at the end when there is none yet.
     ExportPrimitive& primitiveFor(int material);

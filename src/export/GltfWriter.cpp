@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "export/SceneWriters.h"
 #include "export/VertexPacking.h"
@@ -190,6 +191,171 @@ GltfJson floatPrimitive(GltfDocument& doc, const ExportPrimitive& p, int materia
     return primitive;
 }
 
+// A node's repeats on the node's grid, each from its own origin, and what stays in the node's
+// own mesh: repeats that look alike are then stored once, as a mesh their nodes share.
+struct SplitNode {
+    struct Repeat {
+        const ExportRepeat* repeat = nullptr;
+        std::array<int, 3> offset{};              // grid steps from the node's place to the repeat's origin
+        std::vector<PackedPrimitive> primitives;  // vertices as the spans hold them, not merged
+    };
+    std::vector<Repeat> repeats;
+    std::vector<std::vector<std::uint32_t>> rest;  // per primitive: the indices the repeats leave ...
+    std::vector<bool> taken;                       // ... where they took some
+};
+
+// Repeat `repeat` of `node` on the node's grid from its origin, one primitive (its vertices not
+// yet merged) per primitive of the node the spans lie in; false when it cannot be (a span that is
+// not the node's, or a part beyond the grid's reach from its origin): it then stays in the node.
+bool packRepeat(const ExportNode& node, const ExportRepeat& repeat, const std::array<float, 3>& place, float step,
+                SplitNode::Repeat& out) {
+    const std::array<float, 3> origin = yUp(repeat.origin[0], repeat.origin[1], repeat.origin[2]);
+    for (size_t a = 0; a < 3; ++a) {
+        const float steps = (origin[a] - place[a]) / step;
+        if (!(std::fabs(steps) < 32767.0f)) return false;
+        out.offset[a] = static_cast<int>(std::lround(steps));
+    }
+    out.repeat = &repeat;
+    out.primitives.clear();
+    const float inverse = 1.0f / step;
+    for (int primitive = 0; primitive < static_cast<int>(node.primitives.size()); ++primitive) {
+        const ExportPrimitive& from = node.primitives[static_cast<size_t>(primitive)];
+        PackedPrimitive part;
+        part.material = from.material;
+        for (const ExportSpan& span : repeat.spans) {
+            if (span.primitive != primitive) continue;
+            if (span.firstVertex + span.vertexCount > from.vertexCount() ||
+                span.firstIndex + span.indexCount > from.indices.size())
+                return false;
+            const auto base = static_cast<std::uint32_t>(part.vertices.size());
+            part.vertices.reserve(part.vertices.size() + span.vertexCount);
+            part.indices.reserve(part.indices.size() + span.indexCount);
+            // On the node's grid first, so that its corners land where the node's own would.
+            for (std::uint32_t v = span.firstVertex; v < span.firstVertex + span.vertexCount; ++v) {
+                PackedVertex packed = packVertex(&from.positions[3 * v], &from.normals[3 * v], place, inverse);
+                for (size_t a = 0; a < 3; ++a) {
+                    const int local = packed.position[a] - out.offset[a];
+                    if (local < -32767 || local > 32767) return false;
+                    packed.position[a] = static_cast<std::int16_t>(local);
+                }
+                part.vertices.push_back(packed);
+            }
+            for (std::uint32_t k = 0; k < span.indexCount; ++k) {
+                const std::uint32_t index = from.indices[span.firstIndex + k];
+                if (index < span.firstVertex || index >= span.firstVertex + span.vertexCount) return false;
+                part.indices.push_back(index - span.firstVertex + base);
+            }
+        }
+        if (!part.indices.empty()) out.primitives.push_back(std::move(part));
+    }
+    return !out.primitives.empty();
+}
+
+SplitNode splitRepeats(const ExportNode& node, const std::array<float, 3>& place, float step) {
+    SplitNode split;
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> taken(node.primitives.size());
+    for (const ExportRepeat& repeat : node.repeats) {
+        SplitNode::Repeat packed;
+        if (!packRepeat(node, repeat, place, step, packed)) continue;
+        for (const ExportSpan& span : repeat.spans)
+            taken[static_cast<size_t>(span.primitive)].emplace_back(span.firstIndex, span.firstIndex + span.indexCount);
+        split.repeats.push_back(std::move(packed));
+    }
+    split.rest.resize(node.primitives.size());
+    split.taken.resize(node.primitives.size());
+    for (size_t k = 0; k < node.primitives.size(); ++k) {
+        if (taken[k].empty()) continue;
+        split.taken[k] = true;
+        std::sort(taken[k].begin(), taken[k].end());
+        const std::vector<std::uint32_t>& all = node.primitives[k].indices;
+        std::vector<std::uint32_t>& rest = split.rest[k];
+        rest.reserve(all.size());
+        std::uint32_t from = 0;
+        for (const auto& [begin, end] : taken[k]) {
+            rest.insert(rest.end(), all.begin() + from, all.begin() + begin);
+            from = end;
+        }
+        rest.insert(rest.end(), all.begin() + from, all.end());
+    }
+    return split;
+}
+
+// A quick digest of packed data, to pass over blocks that cannot be the same.
+std::size_t digest(const PackedPrimitive& p) {
+    const std::string_view vertices(reinterpret_cast<const char*>(p.vertices.data()),
+                                    p.vertices.size() * sizeof(PackedVertex));
+    const std::string_view indices(reinterpret_cast<const char*>(p.indices.data()),
+                                   p.indices.size() * sizeof(std::uint32_t));
+    const std::hash<std::string_view> hash;
+    return hash(vertices) * 31u + hash(indices) + static_cast<std::size_t>(p.material);
+}
+
+bool samePacked(const PackedPrimitive& p, const PackedPrimitive& q) {
+    return p.material == q.material && p.indices == q.indices && p.vertices.size() == q.vertices.size() &&
+           std::memcmp(p.vertices.data(), q.vertices.data(), p.vertices.size() * sizeof(PackedVertex)) == 0;
+}
+
+bool samePacked(const std::vector<PackedPrimitive>& a, const std::vector<PackedPrimitive>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (!samePacked(a[k], b[k])) return false;
+    return true;
+}
+
+// What the repeats have written so far, over all nodes: a mesh for each distinct repeat, and the
+// primitives their meshes hold. Repeats that differ in one part only (a shaft's doors) share the
+// others' accessors, so each distinct part's data is in the file once.
+class SharedParts {
+public:
+    // The mesh of the repeat `primitives` (vertices not merged) on the grid of `step`, written
+    // when it is new. Repeats are told apart by their unmerged data: the same data merges alike.
+    int mesh(GltfDocument& doc, const std::string& name, float step, const std::vector<PackedPrimitive>& primitives,
+             const std::vector<int>& materialIndex, bool compress) {
+        std::vector<std::size_t> digests;
+        std::size_t whole = 0;
+        for (const PackedPrimitive& part : primitives) {
+            digests.push_back(digest(part));
+            whole = whole * 31u + digests.back();
+        }
+        for (const Block& b : blocks_)
+            if (b.digest == whole && b.step == step && samePacked(b.primitives, primitives)) return b.mesh;
+        GltfJson mesh = {{"name", name}, {"primitives", GltfJson::array()}};
+        for (size_t k = 0; k < primitives.size(); ++k) {
+            const PackedPrimitive& part = primitives[k];
+            const Primitive* found = nullptr;
+            for (const Primitive& p : primitives_)
+                if (p.digest == digests[k] && p.step == step && samePacked(p.packed, part)) found = &p;
+            if (found == nullptr) {
+                const PackedPrimitive written = mergePacked(part.material, part.vertices, part.indices, compress);
+                primitives_.push_back(
+                    {step, digests[k], part,
+                     quantisedPrimitive(doc, written, materialIndex.at(static_cast<size_t>(part.material)))});
+                found = &primitives_.back();
+            }
+            mesh["primitives"].push_back(found->json);
+        }
+        doc.json["meshes"].push_back(std::move(mesh));
+        blocks_.push_back({step, whole, primitives, static_cast<int>(doc.json["meshes"].size() - 1)});
+        return blocks_.back().mesh;
+    }
+
+private:
+    struct Block {
+        float step = 0.0f;
+        std::size_t digest = 0;
+        std::vector<PackedPrimitive> primitives;  // on the grid of `step`, from the repeat's origin
+        int mesh = 0;
+    };
+    struct Primitive {
+        float step = 0.0f;
+        std::size_t digest = 0;
+        PackedPrimitive packed;
+        GltfJson json;
+    };
+    std::vector<Block> blocks_;
+    std::vector<Primitive> primitives_;
+};
+
 bool hasTriangles(const ExportNode& node) {
     for (const ExportPrimitive& p : node.primitives)
         if (!p.indices.empty()) return true;
@@ -308,6 +474,7 @@ std::string writeGltf(const ExportScene& scene, const GltfOptions& options) {
     }
 
     bool quantised = false;
+    SharedParts repeatParts;
     GltfJson root = {{"name", "Towerloom"}, {"nodes", GltfJson::array()}};
     json["nodes"] = GltfJson::array();
     json["meshes"] = GltfJson::array();
@@ -350,26 +517,49 @@ std::string writeGltf(const ExportScene& scene, const GltfOptions& options) {
             GltfJson mesh = {{"name", name}, {"primitives", GltfJson::array()}};
             const bool exact = n.role == ExportRole::Collision || n.role == ExportRole::Navmesh;
             const float step = exact ? 1.0f : quantisationStep(n, place);
-            for (const ExportPrimitive& p : n.primitives) {
-                if (p.indices.empty()) continue;
+            const SplitNode split = exact ? SplitNode{} : splitRepeats(n, place, step);
+            for (size_t k = 0; k < n.primitives.size(); ++k) {
+                const ExportPrimitive& p = n.primitives[k];
+                const bool repeats = k < split.taken.size() && split.taken[k];
+                if (p.indices.empty() || (repeats && split.rest[k].empty())) continue;  // nothing, or only repeats
                 const int material = materialIndex.at(static_cast<size_t>(p.material));
                 if (exact) {
                     mesh["primitives"].push_back(floatPrimitive(doc, p, material));
                 } else {
-                    const PackedPrimitive packed = packPrimitive(p, place, step, options.compress);
+                    const PackedPrimitive packed =
+                        packPrimitive(p, repeats ? split.rest[k] : p.indices, place, step, options.compress);
                     mesh["primitives"].push_back(quantisedPrimitive(doc, packed, material));
                 }
             }
-            json["meshes"].push_back(mesh);
-            const int meshIndex = static_cast<int>(json["meshes"].size() - 1);
+            int meshIndex = -1;
+            if (!mesh["primitives"].empty()) {
+                json["meshes"].push_back(mesh);
+                meshIndex = static_cast<int>(json["meshes"].size() - 1);
+            }
             if (exact) {
                 node["mesh"] = meshIndex;
             } else {
                 // The grid's step is the scale of a node of its own, so the named node keeps a
                 // plain place (and local coordinates in metres for anything put beneath it).
                 quantised = true;
-                node["children"] = GltfJson::array(
-                    {addNode({{"name", n.name + " mesh"}, {"mesh", meshIndex}, {"scale", {step, step, step}}})});
+                node["children"] = GltfJson::array();
+                if (meshIndex >= 0)
+                    node["children"].push_back(
+                        addNode({{"name", n.name + " mesh"}, {"mesh", meshIndex}, {"scale", {step, step, step}}}));
+                // Each repeat a node of its own at its origin, on the same grid, with the mesh of
+                // the first repeat that looked the same.
+                for (const SplitNode::Repeat& r : split.repeats) {
+                    const int shared =
+                        repeatParts.mesh(doc, r.repeat->name, step, r.primitives, materialIndex, options.compress);
+                    // Whole steps of a power of two: exact in a float.
+                    const std::array<float, 3> at{static_cast<float>(r.offset[0]) * step + 0.0f,
+                                                  static_cast<float>(r.offset[1]) * step + 0.0f,
+                                                  static_cast<float>(r.offset[2]) * step + 0.0f};
+                    node["children"].push_back(addNode({{"name", r.repeat->name},
+                                                        {"translation", at},
+                                                        {"scale", {step, step, step}},
+                                                        {"mesh", shared}}));
+                }
             }
         }
         root["nodes"].push_back(addNode(node));

@@ -106,6 +106,35 @@ void MeshCollector::emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3
     lastTriangleEnd_ = out.vertexCount();
 }
 
+void MeshCollector::beginCell(int i, int j) {
+    repeat_ = repeatOf_ ? repeatOf_(i, j) : -1;
+    if (repeat_ < 0) return;
+    // A repeat shares no vertex with what came before it: its spans stand on their own.
+    lastTriangleOf_ = nullptr;
+    span_ = ExportSpan{};
+    span_.primitive = -1;
+    for (size_t k = 0; k < node_->primitives.size(); ++k) {
+        if (node_->primitives[k].material != material_) continue;
+        span_.firstVertex = static_cast<std::uint32_t>(node_->primitives[k].vertexCount());
+        span_.firstIndex = static_cast<std::uint32_t>(node_->primitives[k].indices.size());
+    }
+}
+
+void MeshCollector::endCell() {
+    if (repeat_ < 0) return;
+    for (size_t k = 0; k < node_->primitives.size(); ++k) {
+        const ExportPrimitive& p = node_->primitives[k];
+        if (p.material != material_ || p.indices.size() <= span_.firstIndex) continue;
+        ExportSpan span = span_;
+        span.primitive = static_cast<int>(k);
+        span.vertexCount = static_cast<std::uint32_t>(p.vertexCount()) - span.firstVertex;
+        span.indexCount = static_cast<std::uint32_t>(p.indices.size()) - span.firstIndex;
+        node_->repeats.at(static_cast<size_t>(repeat_)).spans.push_back(span);
+    }
+    lastTriangleOf_ = nullptr;
+    repeat_ = -1;
+}
+
 void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int, int) {
     // Drawn quads span c0 + s (c1 - c0) + t (c3 - c0); c2 is only the recorder's corner.
     // The GL sink's rule: quads without extent, or with a corner that is not finite, are skipped.

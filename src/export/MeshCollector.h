@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,6 +26,12 @@ public:
     // A node built like the ones to come (not owned; null for none): each new primitive reserves
     // room for as much as the hint's primitive of its material holds.
     void setReserveHint(const ExportNode* hint) { hint_ = hint; }
+
+    // Cells whose geometry is kept apart as a repeat of the node: `repeatOf(i, j)` is the index
+    // into the node's repeats that gets the cell's spans, or -1 (empty: none).
+    void setRepeats(std::function<int(int, int)> repeatOf) { repeatOf_ = std::move(repeatOf); }
+    void beginCell(int i, int j) override;
+    void endCell() override;
 
     void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int nU,
                   int nV) override;
@@ -70,6 +77,9 @@ private:
     float normalMatrixOf_[9] = {};
     float normalMatrix_[9] = {};
     bool normalMatrixValid_ = false;
+    std::function<int(int, int)> repeatOf_;
+    int repeat_ = -1;  // the repeat the current cell's geometry goes to, -1 for none
+    ExportSpan span_;  // where the current cell's geometry begins
     ExportNode* lastNode_ = nullptr;
     int lastMaterial_ = -1;
     size_t lastIndex_ = 0;

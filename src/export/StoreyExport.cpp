@@ -49,6 +49,7 @@ constexpr std::array<float, 3> kCollisionColour{0.9f, 0.1f, 0.1f};
 class CollectingRecorder : public PartRecorder {
 public:
     CollectingRecorder(ExportNode& node, const ExportNode* hint) : collector_(node) { collector_.setReserveHint(hint); }
+    void setRepeats(std::function<int(int, int)> repeatOf) { collector_.setRepeats(std::move(repeatOf)); }
     GeometrySink& beginPart(unsigned part) override {
         collector_.loadIdentity();
         collector_.setMaterial(materialOfPart(static_cast<int>(part)));
@@ -156,6 +157,26 @@ void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, cons
     if (cells != nullptr && request.namedByCells)
         node.name += " cells " + std::to_string(cells->x0) + "," + std::to_string(cells->y0);
     CollectingRecorder recorder(node, previous);
+    // Every shaft is a repeat of the node: the writers store the shafts that look alike once.
+    std::vector<int> repeatOfCell(static_cast<size_t>(kGridSide) * kGridSide, -1);
+    for (int i = 0; i < kGridSide; ++i) {
+        for (int j = 0; j < kGridSide; ++j) {
+            const GridCell& cell = grid.cell(i, j);
+            if (cell.kind != kShaft) continue;
+            repeatOfCell[static_cast<size_t>(i) * kGridSide + j] = static_cast<int>(node.repeats.size());
+            ExportRepeat repeat;
+            repeat.name = node.name + " shaft " + std::to_string(std::lround(cell.centerX)) + "," +
+                          std::to_string(std::lround(cell.centerY));
+            repeat.origin = {cell.centerX, cell.centerY, 2.0f * static_cast<float>(storey)};
+            node.repeats.push_back(std::move(repeat));
+        }
+    }
+    if (!node.repeats.empty())
+        recorder.setRepeats([&repeatOfCell](int i, int j) {
+            return i >= 0 && j >= 0 && i < kGridSide && j < kGridSide
+                       ? repeatOfCell[static_cast<size_t>(i) * kGridSide + j]
+                       : -1;
+        });
     buildStorey(grid, built, layers, recorder, 0, 2.0f * static_cast<float>(storey), nullptr, false, facts);
     node.hasCells = cells != nullptr;
     if (cells != nullptr) {

@@ -12,13 +12,6 @@ namespace {
 constexpr int kFinestGridShift = 9;  // positions on 1/512 m: under a millimetre off
 constexpr float kPackedPositionRange = 32767.0f;
 
-// `v` kept within [-limit, limit], then the nearest whole number, halves away from zero. The
-// collector hands on only finite positions and normals, so no NaN reaches the conversion.
-int nearestWithin(float v, float limit) {
-    const float kept = v < -limit ? -limit : (v > limit ? limit : v);
-    return static_cast<int>(kept + std::copysign(0.5f, kept));
-}
-
 }  // namespace
 
 std::array<float, 3> yUp(float x, float y, float z) { return {x + 0.0f, z + 0.0f, y == 0.0f ? 0.0f : -y}; }
@@ -35,39 +28,57 @@ float quantisationStep(const ExportNode& node, const std::array<float, 3>& origi
     return step;
 }
 
-PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::array<float, 3>& origin, float step,
-                              bool optimise) {
-    PackedPrimitive out;
-    out.material = primitive.material;
+namespace {
+
+// packPrimitive's work; with `every`, all vertices are named by the indices (none to look for).
+PackedPrimitive packNamed(const ExportPrimitive& primitive, const std::vector<std::uint32_t>& indices,
+                          const std::array<float, 3>& origin, float step, bool optimise, bool every) {
     const size_t count = primitive.vertexCount();
     std::vector<PackedVertex> raw(count);
     const float inverse = 1.0f / step;
-    for (size_t v = 0; v < count; ++v) {
-        const float* p = &primitive.positions[3 * v];
-        const float* n = &primitive.normals[3 * v];
-        const std::array<float, 3> q = yUp(p[0], p[1], p[2]);
-        const std::array<float, 3> m = yUp(n[0], n[1], n[2]);
-        PackedVertex& r = raw[v];
-        for (int a = 0; a < 3; ++a) {
-            r.position[a] =
-                static_cast<std::int16_t>(nearestWithin((q[a] - origin[a]) * inverse, kPackedPositionRange));
-            r.normal[a] = static_cast<std::int8_t>(nearestWithin(m[a] * 127.0f, 127.0f));
-        }
-        r.position[3] = 0;
-        r.normal[3] = 0;
-    }
+    // Only the vertices the triangles name: those of the parts stored apart are left to them.
+    std::vector<bool> named(every ? 0 : count);
+    for (const std::uint32_t index : indices)
+        if (!every && index < count) named[index] = true;
+    for (size_t v = 0; v < count; ++v)
+        if (every || named[v])
+            raw[v] = packVertex(&primitive.positions[3 * v], &primitive.normals[3 * v], origin, inverse);
+    return mergePacked(primitive.material, raw, indices, optimise);
+}
+
+}  // namespace
+
+PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::array<float, 3>& origin, float step,
+                              bool optimise) {
+    return packNamed(primitive, primitive.indices, origin, step, optimise, true);
+}
+
+void optimisePacked(PackedPrimitive& packed) {
+    meshopt_optimizeVertexCache(packed.indices.data(), packed.indices.data(), packed.indices.size(),
+                                packed.vertices.size());
+    meshopt_optimizeVertexFetch(packed.vertices.data(), packed.indices.data(), packed.indices.size(),
+                                packed.vertices.data(), packed.vertices.size(), sizeof(PackedVertex));
+}
+
+PackedPrimitive packPrimitive(const ExportPrimitive& primitive, const std::vector<std::uint32_t>& indices,
+                              const std::array<float, 3>& origin, float step, bool optimise) {
+    return packNamed(primitive, indices, origin, step, optimise, false);
+}
+
+PackedPrimitive mergePacked(int material, const std::vector<PackedVertex>& raw,
+                            const std::vector<std::uint32_t>& indices, bool optimise) {
+    PackedPrimitive out;
+    out.material = material;
+    const size_t count = raw.size();
+    // Vertices no index names get no place (the remap leaves them out).
     std::vector<unsigned int> remap(count);
-    const size_t unique = meshopt_generateVertexRemap(remap.data(), primitive.indices.data(), primitive.indices.size(),
-                                                      raw.data(), count, sizeof(PackedVertex));
-    out.indices.resize(primitive.indices.size());
-    meshopt_remapIndexBuffer(out.indices.data(), primitive.indices.data(), primitive.indices.size(), remap.data());
+    const size_t unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(), raw.data(), count,
+                                                      sizeof(PackedVertex));
+    out.indices.resize(indices.size());
+    meshopt_remapIndexBuffer(out.indices.data(), indices.data(), indices.size(), remap.data());
     out.vertices.resize(unique);
     meshopt_remapVertexBuffer(out.vertices.data(), raw.data(), count, sizeof(PackedVertex), remap.data());
-    if (optimise) {
-        meshopt_optimizeVertexCache(out.indices.data(), out.indices.data(), out.indices.size(), unique);
-        meshopt_optimizeVertexFetch(out.vertices.data(), out.indices.data(), out.indices.size(), out.vertices.data(),
-                                    unique, sizeof(PackedVertex));
-    }
+    if (optimise) optimisePacked(out);
     out.low = {32767, 32767, 32767};
     out.high = {-32767, -32767, -32767};
     for (const PackedVertex& v : out.vertices) {

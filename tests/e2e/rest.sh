@@ -67,10 +67,12 @@ tl_no_window "$TL_DIALOG_TITLE" || tl_fail "the chooser is still open after answ
 tower_shown() { [ "$(view_spread "$1")" -ge 20 ]; }
 tl_wait_picture 30 tower tower_shown >/dev/null || tl_fail "the shaft tower is not shown after loading it"
 tl_wait_area_changed 20 "$TL_OUT/rest.png" 2 2 $((VIEW_W - 4)) $((VIEW_H - 4)) || tl_fail "the view did not change after loading the shaft tower"
-changed=$(changing_looks 10)
-[ "$changed" -ge 8 ] || tl_fail "with cars running only $changed of 10 looks 0.1 s apart differ from the one before"
+# The cars stand still at each floor for about a second of their ten: over 20 looks (two seconds
+# or more) at least half see them move, wherever the looks fall in the cycle.
+changed=$(changing_looks 20)
+[ "$changed" -ge 10 ] || tl_fail "with cars running only $changed of 20 looks 0.1 s apart differ from the one before"
 running=$(cpu_percent 3)
-tl_pass "cars running: $changed of 10 looks differ from the one before; the program draws ($running % of a core)"
+tl_pass "cars running: $changed of 20 looks differ from the one before; the program draws ($running % of a core)"
 
 # ---- "l" again: the cars keep moving behind the open chooser, then the chosen file loads
 tl_key "$win" l
@@ -81,10 +83,10 @@ tl_poll 10 bash -c "xwininfo -id $dialog | grep -q 'Absolute upper-left X: *$((T
     tl_fail "could not move the chooser aside"
 moved_away() { tower_shown "$(tl_screenshot moved)"; }
 tl_poll 10 moved_away || tl_fail "the view was not drawn again where the chooser was (see $(tl_screenshot moved))"
-changed=$(changing_looks 10)
-[ "$changed" -ge 5 ] || tl_fail "while the chooser is open only $changed of 10 looks of the view differ: the window stopped drawing"
-tl_pass "while the chooser is open the view is drawn again where it was and keeps moving ($changed of 10 looks differ)"
-cp "$TL_OUT/look-10.png" "$TL_OUT/before-maze.png"  # the tower, as last seen behind the chooser
+changed=$(changing_looks 20)
+[ "$changed" -ge 8 ] || tl_fail "while the chooser is open only $changed of 20 looks of the view differ: the window stopped drawing"
+tl_pass "while the chooser is open the view is drawn again where it was and keeps moving ($changed of 20 looks differ)"
+cp "$TL_OUT/look-20.png" "$TL_OUT/before-maze.png"  # the tower, as last seen behind the chooser
 tl_answer_file_dialog "$maze"
 maze_loaded() { # the maze has no cars: the view stands still once it is shown
     tl_wait_area_settled 2 40 40 $((VIEW_W - 80)) $((VIEW_H - 80)) &&

@@ -14,10 +14,13 @@
 
 #include "export/SceneWriters.h"
 #include "export/StoreyExport.h"
+#include "export/gltf_accessors.h"
 #include "persistence/example_scenes.h"
 
 namespace towerloom {
 namespace {
+
+using testing::accessorComponent;
 
 tinygltf::Model readSharedBack(const std::string& bytes) {
     tinygltf::TinyGLTF loader;
@@ -27,39 +30,6 @@ tinygltf::Model readSharedBack(const std::string& bytes) {
                                             static_cast<unsigned>(bytes.size())))
         << err;
     return model;
-}
-
-double sharedComponent(const tinygltf::Model& model, const tinygltf::Accessor& a, size_t k, int c) {
-    const tinygltf::BufferView& view = model.bufferViews.at(static_cast<size_t>(a.bufferView));
-    const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
-    const int count = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
-    const size_t stride = view.byteStride != 0 ? view.byteStride : static_cast<size_t>(size * count);
-    const unsigned char* at = model.buffers.at(static_cast<size_t>(view.buffer)).data.data() + view.byteOffset +
-                              a.byteOffset + k * stride + static_cast<size_t>(c * size);
-    switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
-            float v;
-            std::memcpy(&v, at, 4);
-            return v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_SHORT: {
-            std::int16_t v;
-            std::memcpy(&v, at, 2);
-            return v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-            std::uint16_t v;
-            std::memcpy(&v, at, 2);
-            return v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
-            std::uint32_t v;
-            std::memcpy(&v, at, 4);
-            return v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_BYTE: return static_cast<signed char>(*at);
-        default: return *at;
-    }
 }
 
 // One corner as a reader places it: position in the file's frame, the normal as stored, material.
@@ -96,14 +66,14 @@ void expandPlaced(const tinygltf::Model& model, int index, const std::array<doub
             for (size_t t = 0; t + 2 < indices.count; t += 3) {
                 PlacedTriangle tri{};
                 for (size_t c = 0; c < 3; ++c) {
-                    const auto v = static_cast<size_t>(sharedComponent(model, indices, t + c, 0));
+                    const auto v = static_cast<size_t>(accessorComponent(model, indices, t + c, 0));
                     double q[3];
-                    for (int a = 0; a < 3; ++a) q[a] = sharedComponent(model, positions, v, a);
+                    for (int a = 0; a < 3; ++a) q[a] = accessorComponent(model, positions, v, a);
                     for (size_t row = 0; row < 3; ++row)
                         tri[c][row] =
                             world[row] * q[0] + world[4 + row] * q[1] + world[8 + row] * q[2] + world[12 + row];
                     for (int a = 0; a < 3; ++a)
-                        tri[c][3 + static_cast<size_t>(a)] = sharedComponent(model, normals, v, a);
+                        tri[c][3 + static_cast<size_t>(a)] = accessorComponent(model, normals, v, a);
                     tri[c][6] = p.material;
                 }
                 std::rotate(tri.begin(), std::min_element(tri.begin(), tri.end()), tri.end());

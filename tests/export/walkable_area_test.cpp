@@ -12,6 +12,7 @@
 #include "export/NavmeshExport.h"
 #include "export/SceneWriters.h"
 #include "export/StoreyExport.h"
+#include "export/gltf_accessors.h"
 #include "layers/StoreyWindow.h"
 #include "navigation/NavSpace.h"
 #include "persistence/example_scenes.h"
@@ -19,38 +20,7 @@
 namespace towerloom {
 namespace {
 
-// The value of component c of element k of an accessor (float, short or byte data).
-double readComponent(const tinygltf::Model& model, const tinygltf::Accessor& a, size_t k, int c) {
-    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
-    const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
-    const int count = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
-    const size_t stride = view.byteStride != 0 ? view.byteStride : static_cast<size_t>(size * count);
-    const unsigned char* at = model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset +
-                              a.byteOffset + k * stride + static_cast<size_t>(c * size);
-    switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
-            float v;
-            std::memcpy(&v, at, 4);
-            return v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_SHORT: {
-            std::int16_t v;
-            std::memcpy(&v, at, 2);
-            return v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-            std::uint16_t v;
-            std::memcpy(&v, at, 2);
-            return v;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
-            std::uint32_t v;
-            std::memcpy(&v, at, 4);
-            return v;
-        }
-        default: return *at;
-    }
-}
+using testing::accessorComponent;
 
 // Node `index` and its children as world triangles (x, y, z per corner, y up), under a parent
 // transform given as a column-major 4 x 4 matrix. `skip` leaves out nodes of that name.
@@ -84,9 +54,9 @@ void collectPlaced(const tinygltf::Model& model, int index, const std::array<dou
             const tinygltf::Accessor& positions = model.accessors[static_cast<size_t>(p.attributes.at("POSITION"))];
             const tinygltf::Accessor& indices = model.accessors[static_cast<size_t>(p.indices)];
             for (size_t k = 0; k < indices.count; ++k) {
-                const auto v = static_cast<size_t>(readComponent(model, indices, k, 0));
+                const auto v = static_cast<size_t>(accessorComponent(model, indices, k, 0));
                 double q[3];
-                for (int c = 0; c < 3; ++c) q[c] = readComponent(model, positions, v, c);
+                for (int c = 0; c < 3; ++c) q[c] = accessorComponent(model, positions, v, c);
                 for (int row = 0; row < 3; ++row)
                     out.push_back(static_cast<float>(
                         world[static_cast<size_t>(row)] * q[0] + world[static_cast<size_t>(4 + row)] * q[1] +

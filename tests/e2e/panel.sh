@@ -136,10 +136,15 @@ png=$(tl_wait_picture 30 circles circles_shown) || tl_fail "the 2D viewer does n
 white_before=$(view_fraction "$png" "255 255 255" 1)
 value_field "$png" "$TL_OUT/value-before.png"
 tl_pass "Circles assigned: black and white circles in the 2D viewer"
-# The variables' box names the layer being edited, as towerloom-cli info names layers.
-convert "$png" -crop "220x16+$((TL_WIN_X + PANEL_X + 15))+$((TL_WIN_Y + 162))" +repage -colorspace Gray -resize 300% "$TL_OUT/title.png"
-title=$(tesseract "$TL_OUT/title.png" - --psm 7 2>/dev/null | tr -d '\n')
-grep -q "Variables of Circles [0-9]" <<<"$title" || tl_fail "the variables' box does not name the Circles layer edited: \"$title\""
+# The variables' box names the layer being edited, as towerloom-cli info names layers (the
+# panel's window is drawn on a frame of its own, so it is read until it has caught up).
+read_title() {
+    tl_area "$TL_OUT/title-area.png" $((PANEL_X + 15)) 162 220 16 || return 1
+    convert "$TL_OUT/title-area.png" -colorspace Gray -resize 300% "$TL_OUT/title.png"
+    title=$(tesseract "$TL_OUT/title.png" - --psm 7 2>/dev/null | tr -d '\n')
+    grep -q "Variables of Circles [0-9]" <<<"$title"
+}
+tl_poll 10 read_title || tl_fail "the variables' box does not name the Circles layer edited: \"$title\""
 tl_pass "the panel names the layer edited: \"$title\""
 
 # Shift+drag upwards over the view raises the selected variable (the circles' radius).

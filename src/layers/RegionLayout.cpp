@@ -86,16 +86,6 @@ void RegionLayout::reset(const CellRegion& region, const GridMapping& mapping) {
     layerIds_.clear();
 }
 
-void RegionLayout::copyCells(const RegionLayout& from, const CellRegion& region) {
-    reset(region, regionMapping(region, static_cast<int>(from.mapping().storey)));
-    const int di = region.x0 - from.region().x0, dj = region.y0 - from.region().y0;
-    for (int i = 0; i < extentX_; ++i) {
-        const RegionCell* column = &from.cells_[from.index(i + di, dj)];
-        std::copy(column, column + extentY_, &cells_[index(i, 0)]);
-    }
-    layerIds_ = from.layerIds_;
-}
-
 void RegionLayout::narrowTo(const CellRegion& region) {
     offsetI_ += region.x0 - region_.x0;
     offsetJ_ += region.y0 - region_.y0;

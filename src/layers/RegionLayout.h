@@ -58,8 +58,6 @@ public:
     // Empties the layout and sizes it for `region` under `mapping` (no features placed).
     void reset(const CellRegion& region, const GridMapping& mapping);
 
-    // Becomes the cells of `from` inside `region` (which `from` must hold), each in its own group.
-    void copyCells(const RegionLayout& from, const CellRegion& region);
     // Keeps only the cells inside `region` (which the layout must hold) in view: they keep their
     // place in memory, so nothing is copied; the groups are no longer counted.
     void narrowTo(const CellRegion& region);

@@ -61,15 +61,7 @@ sleep 1
 tl_alive || tl_fail "Cancel ended the program"
 tl_pass "changes not saved: closing asks, and Cancel keeps the window"
 
-# The program notices that the question ended when it next looks at its dialog (a loaded machine
-# may take a moment): a close request before that finds a question still open and is dropped, so
-# the user closes again, as one would.
-asked=0
-for attempt in 1 2 3 4; do
-    tl_close_window "$win"
-    if tl_wait_window "$QUESTION" 8 >/dev/null; then asked=1; break; fi
-done
-[ "$asked" -eq 1 ] || tl_fail "closing again after Cancel asked nothing"
+tl_close_window "$win"
 answer_question Save
 tl_answer_file_dialog "$saved"
 tl_wait_exit 15 || tl_fail "the program did not end after Save wrote the scene"

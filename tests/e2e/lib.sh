@@ -328,7 +328,8 @@ window = d.create_resource_object("window", int(sys.argv[1], 0))
 message = protocol.event.ClientMessage(window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
                                        data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
 window.send_event(message, event_mask=X.NoEventMask)
-d.flush()
+# A round trip: the server has taken the message before this client goes (and its connection with it).
+d.sync()
 PY
 }
 

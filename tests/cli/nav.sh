@@ -107,7 +107,8 @@ text=$("$CLI" nav "$blocks" --out "$out/blocks.bin" --to 0,-4,0.1 2>&1); code=$?
 "$CLI" "${tower[@]}" --from 1.2,0,0.1 --out - > "$out/stdout.bin" 2> "$out/report.txt" &&
     cmp -s "$out/stdout.bin" "$out/tower.bin" && grep -q '^navmesh: storeys 0..1' "$out/report.txt" && pass ||
     fail "--out -: stdout is not the file alone [$(head -c 200 "$out/report.txt")]"
-"$CLI" "${tower[@]}" --from 1.2,0,0.1 --png - 2>/dev/null | head -c 8 | od -An -c | grep -q 'P   N   G' && pass || fail "--png -"
+"$CLI" "${tower[@]}" --from 1.2,0,0.1 --png - 2>/dev/null >"$out/stdout.png" &&
+    head -c 8 "$out/stdout.png" | od -An -c | grep -q 'P   N   G' && pass || fail "--png -"
 for args in "--png - --out -" "--png - --out /dev/stdout" "--png $out/same --out $out/same"; do
     # shellcheck disable=SC2086
     msg=$("$CLI" "${tower[@]}" $args 2>&1 >/dev/null); code=$?

@@ -104,8 +104,9 @@ done
 dpkg-deb -f "$deb_dir"/libtowerloom-dev_1.88_*.deb Depends | grep -qx 'libtowerloom1 (= 1.88)' ||
     fail "libtowerloom-dev does not depend on libtowerloom1 (= 1.88)"
 dpkg-deb -I "$deb_dir"/libtowerloom1_1.88_*.deb shlibs >/dev/null 2>&1 || fail "libtowerloom1 has no shlibs file"
-objdump -p "$work/libtowerloom1"/usr/lib/*/libtowerloom.so.1 | grep -q 'SONAME *libtowerloom.so.1$' ||
-    fail "libtowerloom.so.1 does not name itself libtowerloom.so.1"
+# Read whole first: grep -q would stop reading early and, under pipefail, fail the pipe.
+headers=$(objdump -p "$work/libtowerloom1"/usr/lib/*/libtowerloom.so.1)
+grep -q 'SONAME *libtowerloom.so.1$' <<<"$headers" || fail "libtowerloom.so.1 does not name itself libtowerloom.so.1"
 pass "libtowerloom1, libtowerloom-dev and python3-towerloom: their files, shlibs, SONAME; lintian: no errors"
 
 # ---- a real installation, where the machine allows it

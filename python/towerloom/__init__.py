@@ -150,16 +150,16 @@ class Car:
     at_rest: bool
 
 
-class Piece:
-    """A built piece. Its arrays are copies: they outlive the piece."""
+class _Handle:
+    """A handle of the library, freed once: by close(), at the end of a `with`, or when collected."""
 
-    def __init__(self, handle, owned=True):
-        self._handle = handle
-        self._owned = owned
+    _free = None  # name of the library's function that frees the handle
+    _handle = None
+    _owned = True
 
     def close(self):
         if self._handle and self._owned:
-            _lib.towerloom_piece_free(self._handle)
+            getattr(_lib, self._free)(self._handle)
         self._handle = None
 
     def __del__(self):
@@ -170,6 +170,16 @@ class Piece:
 
     def __exit__(self, *exc):
         self.close()
+
+
+class Piece(_Handle):
+    """A built piece. Its arrays are copies: they outlive the piece."""
+
+    _free = "towerloom_piece_free"
+
+    def __init__(self, handle, owned=True):
+        self._handle = handle
+        self._owned = owned
 
     @property
     def hash(self):
@@ -234,8 +244,10 @@ class StreamEvent:
     message: str = None  # fail: why
 
 
-class Streamer:
+class Streamer(_Handle):
     """Worker threads that build the pieces around a viewer (towerloom_streamer_*)."""
+
+    _free = "towerloom_streamer_free"
 
     def __init__(self, scene, piece_size=16, workers=2, storeys_below=0, storeys_above=0, collision=False,
                  cars=False, navmesh=False, gltf=False, time_ms=0):
@@ -244,20 +256,6 @@ class Streamer:
         handle = ctypes.c_void_p()
         _check(_lib.towerloom_streamer_create(scene._handle, ctypes.byref(options), ctypes.byref(handle)))
         self._handle = handle
-
-    def close(self):
-        if self._handle:
-            _lib.towerloom_streamer_free(self._handle)
-        self._handle = None
-
-    def __del__(self):
-        self.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def set_viewer(self, x, y, storey=0, radius=32.0):
         _check(_lib.towerloom_streamer_set_viewer(self._handle, float(x), float(y), int(storey), float(radius)))
@@ -283,8 +281,10 @@ def _flags(cars, collision, navmesh, gltf, rides=False):
         (PIECE_NAVMESH if navmesh else 0) | (PIECE_RIDES if rides else 0) | (PIECE_GLTF_FRAME if gltf else 0)
 
 
-class Scene:
+class Scene(_Handle):
     """An opened scene; immutable, usable from any number of threads."""
+
+    _free = "towerloom_scene_close"
 
     def __init__(self, handle):
         self._handle = handle
@@ -302,19 +302,6 @@ class Scene:
         _check(_lib.towerloom_scene_open_memory(data, len(data), ctypes.byref(handle)))
         return cls(handle)
 
-    def close(self):
-        if self._handle:
-            _lib.towerloom_scene_close(self._handle)
-        self._handle = None
-
-    def __del__(self):
-        self.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     @property
     def warnings(self):

@@ -18,6 +18,7 @@
 #include <array>
 
 #include "building/CellPieces.h"
+#include "entities/GeometrySink.h"
 
 namespace towerloom {
 
@@ -40,6 +41,21 @@ public:
     // endPart. The sink's own matrix stack is at the identity on return.
     virtual GeometrySink& beginPart(unsigned part) = 0;
     virtual void endPart() = 0;  // closes the part begun last
+};
+
+// A PartRecorder that keeps nothing: for builds that want only a storey's shapes and cars.
+class DiscardingRecorder : public PartRecorder {
+public:
+    GeometrySink& beginPart(unsigned) override {
+        sink_.loadIdentity();
+        return sink_;
+    }
+    void endPart() override {}
+
+private:
+    struct Discard : GeometrySink {
+        void quadGrid(const Vector3d&, const Vector3d&, const Vector3d&, const Vector3d&, int, int) override {}
+    } sink_;
 };
 
 // Where a storey is replayed each frame (the program's painter binds GL_TEXTURE_2D and draws

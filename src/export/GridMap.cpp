@@ -169,8 +169,6 @@ MapPicture gridMapPicture(const LevelGrid& grid, const GridMapping& mapping) {
     return mapPicture(grid, mapping, kMapCellPixels);
 }
 
-std::string regionMapText(const RegionLayout& region, int storey) { return mapText(region, region.mapping(), storey); }
-
 namespace {
 
 int cellPixelsForSide(long long side) {

@@ -31,12 +31,11 @@ struct MapPicture {
 // The same map as a picture: cells coloured by kind, links as bars across cell edges.
 MapPicture gridMapPicture(const LevelGrid& grid, const GridMapping& mapping);
 
-// The same for a region layout: text as above; the picture's cells are kMapCellPixels wide where
+// The same picture for a region layout: its cells are kMapCellPixels wide where
 // the picture stays within kMaxMapPictureSide pixels a side, else narrower (at least one pixel);
 // links are drawn while a cell is kMinLinkedCellPixels wide or more.
 constexpr int kMaxMapPictureSide = 8192;
 constexpr int kMinLinkedCellPixels = 4;
-std::string regionMapText(const RegionLayout& region, int storey);
 int regionMapCellPixels(const RegionLayout& region);
 MapPicture regionMapPicture(const RegionLayout& region);
 

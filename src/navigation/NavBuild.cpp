@@ -19,17 +19,8 @@ namespace towerloom {
 namespace {
 
 // The mesh builder's drawing parts are not wanted here: buildStorey is asked to keep them, so
-// only the shapes and cars are made; this recorder is never handed geometry.
-class NoParts : public PartRecorder {
-public:
-    GeometrySink& beginPart(unsigned) override { return sink_; }
-    void endPart() override {}
-
-private:
-    struct Discard : GeometrySink {
-        void quadGrid(const Vector3d&, const Vector3d&, const Vector3d&, const Vector3d&, int, int) override {}
-    } sink_;
-};
+// only the shapes and cars are made.
+using NoParts = DiscardingRecorder;
 
 struct BuiltLevel {
     std::unique_ptr<LevelGrid> layout = std::make_unique<LevelGrid>();

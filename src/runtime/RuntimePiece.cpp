@@ -6,7 +6,6 @@
 #include "building/BuiltStorey.h"
 #include "building/MeshBuilder.h"
 #include "building/RegionPiece.h"
-#include "entities/CountingSink.h"
 #include "entities/Vehicle.h"
 #include "export/AnchoredPiece.h"
 #include "export/GeometryHash.h"
@@ -17,22 +16,7 @@
 
 namespace towerloom {
 
-namespace {
-
-// Takes the drawing parts of a build that only wants its cars: nothing is kept.
-class DiscardingRecorder : public PartRecorder {
-public:
-    GeometrySink& beginPart(unsigned) override {
-        sink_.loadIdentity();
-        return sink_;
-    }
-    void endPart() override {}
-
-private:
-    CountingSink sink_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 void toGltfFrame(std::vector<float>& xyz) {
     for (std::size_t k = 0; k + 2 < xyz.size(); k += 3) {

@@ -161,16 +161,7 @@ void checkShaftSolids(const GridCell& cell, const std::vector<std::vector<FacedT
     }
 }
 
-class CarsOnly : public PartRecorder {
-public:
-    GeometrySink& beginPart(unsigned) override { return sink_; }
-    void endPart() override {}
-
-private:
-    struct Discard : GeometrySink {
-        void quadGrid(const Vector3d&, const Vector3d&, const Vector3d&, const Vector3d&, int, int) override {}
-    } sink_;
-};
+using CarsOnly = DiscardingRecorder;
 
 // Cars at rest and on the move: the floor the rider stands on faces up, the roof down.
 void checkCars(const LevelGrid& grid, const LayerManager& layers, float floorZ, std::string& errors) {

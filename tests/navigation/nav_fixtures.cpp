@@ -19,15 +19,7 @@ namespace towerloom::testing {
 
 namespace {
 
-class NoParts : public PartRecorder {
-    struct Discard : GeometrySink {
-        void quadGrid(const Vector3d&, const Vector3d&, const Vector3d&, const Vector3d&, int, int) override {}
-    } sink_;
-
-public:
-    GeometrySink& beginPart(unsigned) override { return sink_; }
-    void endPart() override {}
-};
+using NoParts = DiscardingRecorder;
 
 bool walkable(const GridCell& c) {
     // A node's floor has the walker's headroom only when the node is that tall (a Boxes node,

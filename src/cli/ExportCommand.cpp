@@ -144,13 +144,21 @@ int runExport(const ExportOptions& options) {
         return finish();
     }
     // Every piece is laid out on its own from the anchored layout: a share costs its own pieces.
+    // The piece's one layout serves its geometry and its navigation tile.
+    auto layout = std::make_unique<RegionLayout>();
+    auto above = std::make_unique<RegionLayout>();
     for (long long index = share.begin; index < share.end; ++index) {
         const BakePiece piece = plan.piece(index);
-        ExportScene out = exportAnchoredPiece(scene.manager, piece.cells, piece.storey, request);
-        std::string navError;
-        const bool rides = piece.storey < storeys.last;
-        if (options.navmesh && !addAnchoredPieceNavmesh(out, scene.manager, piece.cells, piece.storey, rides, navError))
-            return fail(navError);
+        layOutPiece(scene.manager, piece.cells, piece.storey, *layout);
+        ExportScene out = exportPieceOfLayout(scene.manager, *layout, piece.cells, piece.storey, request);
+        if (options.navmesh) {
+            const bool rides = piece.storey < storeys.last;
+            if (rides) layOutPiece(scene.manager, piece.cells, piece.storey + 1, *above);
+            std::string navError;
+            if (!addPieceNavmesh(out, scene.manager, *layout, rides ? above.get() : nullptr, piece.cells, piece.storey,
+                                 navError))
+                return fail(navError);
+        }
         if (!write(piece, out)) return kExitFailure;
     }
     return finish();

@@ -1,6 +1,7 @@
 #include "entities/MatrixStack.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace towerloom {
@@ -8,6 +9,33 @@ namespace towerloom {
 namespace {
 
 constexpr std::array<float, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct SineCosine {
+    float s, c;
+};
+
+// Sine and cosine in double, rounded once, as the GL implementations do.
+SineCosine sineCosine(float angleDeg) {
+    const double radians = static_cast<double>(angleDeg) * std::numbers::pi / 180.0;
+    return {static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
+}
+
+// The builders turn mostly by whole quarter turns, a few times for every face they make: those
+// angles' values are computed once, by the same arithmetic, and looked up.
+SineCosine turnOf(float angleDeg) {
+    static const std::array<SineCosine, 9> kQuarterTurns = [] {
+        std::array<SineCosine, 9> turns{};
+        for (int k = 0; k < 9; ++k) turns[k] = sineCosine(static_cast<float>(90 * (k - 4)));
+        return turns;
+    }();
+    // -0 is left to the arithmetic: its sine is -0, the table's +0.
+    const bool negativeZero = angleDeg == 0.0f && std::signbit(angleDeg);
+    if (angleDeg >= -360.0f && angleDeg <= 360.0f && !negativeZero) {
+        const int quarters = static_cast<int>(std::lround(angleDeg / 90.0f));
+        if (static_cast<float>(90 * quarters) == angleDeg) return kQuarterTurns[static_cast<std::size_t>(quarters) + 4];
+    }
+    return sineCosine(angleDeg);
+}
 
 }  // namespace
 
@@ -35,10 +63,7 @@ void MatrixStack::rotate(float angleDeg, float x, float y, float z) {
     x /= mag;
     y /= mag;
     z /= mag;
-    // Sine and cosine in double, rounded once, as the GL implementations do.
-    const double radians = static_cast<double>(angleDeg) * std::numbers::pi / 180.0;
-    const float s = static_cast<float>(std::sin(radians));
-    const float c = static_cast<float>(std::cos(radians));
+    const auto [s, c] = turnOf(angleDeg);
     const float k = 1.0f - c;
     const float r[16] = {x * x * k + c,
                          y * x * k + z * s,

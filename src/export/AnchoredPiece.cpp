@@ -4,7 +4,6 @@
 
 #include "building/RegionPiece.h"
 #include "export/NavmeshExport.h"
-#include "export/StoreyExport.h"
 #include "layers/AnchoredLayout.h"
 
 namespace towerloom {
@@ -18,25 +17,38 @@ PieceCells cellsInMargin(const CellRegion& cells) {
 
 }  // namespace
 
+void layOutPiece(const LayerManager& layers, const CellRegion& cells, int storey, RegionLayout& out) {
+    layOutAnchored(&layers, grownRegion(cells, kPieceMargin), storey, out);
+}
+
+ExportScene exportPieceOfLayout(const LayerManager& layers, const RegionLayout& layout, const CellRegion& cells,
+                                int storey, const StoreyExportRequest& request, const PieceBuiltFn& built) {
+    const ExportCells place{storey, cells.x0, cells.y0, cells.x1, cells.y1};
+    return exportRegionPiece(layers, layout, cellsInMargin(cells), storey, request, &place, built);
+}
+
 ExportScene exportAnchoredPiece(const LayerManager& layers, const CellRegion& cells, int storey,
                                 const StoreyExportRequest& request) {
     auto layout = std::make_unique<RegionLayout>();
-    layOutAnchored(&layers, grownRegion(cells, kPieceMargin), storey, *layout);
-    const ExportCells place{storey, cells.x0, cells.y0, cells.x1, cells.y1};
-    return exportRegionPiece(layers, *layout, cellsInMargin(cells), storey, request, &place);
+    layOutPiece(layers, cells, storey, *layout);
+    return exportPieceOfLayout(layers, *layout, cells, storey, request);
+}
+
+bool addPieceNavmesh(ExportScene& scene, const LayerManager& layers, const RegionLayout& layout,
+                     const RegionLayout* above, const CellRegion& cells, int storey, std::string& error) {
+    return addRegionPieceNavmesh(scene, layers, layout, above, cellsInMargin(cells), storey, error);
 }
 
 bool addAnchoredPieceNavmesh(ExportScene& scene, const LayerManager& layers, const CellRegion& cells, int storey,
                              bool rides, std::string& error) {
-    const CellRegion grown = grownRegion(cells, kPieceMargin);
     auto layout = std::make_unique<RegionLayout>();
-    layOutAnchored(&layers, grown, storey, *layout);
+    layOutPiece(layers, cells, storey, *layout);
     std::unique_ptr<RegionLayout> above;
     if (rides) {
         above = std::make_unique<RegionLayout>();
-        layOutAnchored(&layers, grown, storey + 1, *above);
+        layOutPiece(layers, cells, storey + 1, *above);
     }
-    return addRegionPieceNavmesh(scene, layers, *layout, above.get(), cellsInMargin(cells), storey, error);
+    return addPieceNavmesh(scene, layers, *layout, above.get(), cells, storey, error);
 }
 
 }  // namespace towerloom

@@ -162,9 +162,14 @@ void MeshCollector::triangle(const Vector3d& p0, const Vector3d& p1, const Vecto
 }
 
 const MeshCollector::IndexedSolid& MeshCollector::solid(int kind, float a, float b, int slices, int stacks) {
-    const SolidKey key{kind, a, b, slices, stacks};
-    for (const auto& [k, made] : solids_)
+    // Kept per thread across collectors: a piece after piece builds the same shafts' cylinders.
+    // A solid is only read once made, and the store is emptied (rarely) only between two calls.
+    constexpr std::size_t kKeptSolids = 512;
+    thread_local std::vector<std::pair<SolidKey, std::unique_ptr<IndexedSolid>>> solids;
+    for (const auto& [k, made] : solids)
         if (k.kind == kind && k.a == a && k.b == b && k.slices == slices && k.stacks == stacks) return *made;
+    if (solids.size() >= kKeptSolids) solids.clear();
+    const SolidKey key{kind, a, b, slices, stacks};
     auto made = std::make_unique<IndexedSolid>();
     // The tessellation once, its corners made one vertex where position and normal agree.
     std::map<std::array<float, 6>, std::uint32_t> seen;
@@ -182,8 +187,8 @@ const MeshCollector::IndexedSolid& MeshCollector::solid(int kind, float a, float
     if (kind == 0) tessellateCube(a, add);
     if (kind == 1) tessellateCylinder(a, b, slices, stacks, add);
     if (kind == 2) tessellateCone(a, b, slices, stacks, add);
-    solids_.emplace_back(key, std::move(made));
-    return *solids_.back().second;
+    solids.emplace_back(key, std::move(made));
+    return *solids.back().second;
 }
 
 void MeshCollector::emitSolid(const IndexedSolid& solid) {

@@ -72,8 +72,7 @@ private:
     } last_{};                                         // the triangle emitted last ...
     const ExportPrimitive* lastTriangleOf_ = nullptr;  // ... into this primitive,
     size_t lastTriangleEnd_ = 0;                       // which then held this many vertices
-    std::vector<std::pair<SolidKey, std::unique_ptr<IndexedSolid>>> solids_;
-    std::vector<bool> transformed_;  // per vertex of the solid being emitted: its position is finite
+    std::vector<bool> transformed_;                    // per vertex of the solid being emitted: its position is finite
     float normalMatrixOf_[9] = {};
     float normalMatrix_[9] = {};
     bool normalMatrixValid_ = false;

@@ -150,7 +150,7 @@ ExportCellTable cellTable(const LevelGrid& grid, const LayerManager& layers, int
 // collision shapes into `cars` and `collision` when the request asks for them.
 void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, const LevelGrid& grid, BuiltStorey& built,
                const LayerManager& layers, int storey, const StoreyExportRequest& request,
-               const NeighbourFactsTable* facts, const ExportCells* cells) {
+               const NeighbourFactsTable* facts, const ExportCells* cells, const PieceBuiltFn& builtFn = nullptr) {
     // The storey before this one is the best guess of its size.
     const ExportNode* previous = scene.nodes.empty() ? nullptr : &scene.nodes.back();
     ExportNode node{"storey " + std::to_string(storey), {}};
@@ -178,6 +178,7 @@ void addStorey(ExportScene& scene, ExportNode& cars, ExportNode& collision, cons
                        : -1;
         });
     buildStorey(grid, built, layers, recorder, 0, 2.0f * static_cast<float>(storey), nullptr, false, facts);
+    if (builtFn) builtFn(built);
     node.hasCells = cells != nullptr;
     if (cells != nullptr) {
         node.cells = *cells;
@@ -278,7 +279,8 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
 }
 
 ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& region, const PieceCells& piece,
-                              int storey, const StoreyExportRequest& request, const ExportCells* cells) {
+                              int storey, const StoreyExportRequest& request, const ExportCells* cells,
+                              const PieceBuiltFn& builtFn) {
     ExportScene scene = emptyExportScene();
     ExportNode cars{"cars", {}, ExportRole::Cars};
     ExportNode collision{"collision", {}, ExportRole::Collision};
@@ -288,7 +290,7 @@ ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& re
     cutPiece(region, piece, *grid, *facts);
     StoreyExportRequest named = request;
     named.namedByCells = true;
-    addStorey(scene, cars, collision, *grid, *built, layers, storey, named, facts.get(), cells);
+    addStorey(scene, cars, collision, *grid, *built, layers, storey, named, facts.get(), cells, builtFn);
     addExtraNodes(scene, cars, collision, request);
     return scene;
 }

@@ -11,6 +11,7 @@
 
 namespace towerloom {
 
+class BuiltStorey;
 class LayerManager;
 class RegionLayout;
 struct PieceCells;
@@ -42,9 +43,12 @@ ExportScene exportStoreys(const LayerManager& layers, const StoreyExportRequest&
 // piece's cells with their neighbours across its border taken from the region (cars, collision
 // and car time as in `request`; its storeys, focus and window size are not used).
 // `cells` (may be null) says which cells of the world the piece is: its node then carries them,
-// named by them.
+// named by them. `built` (may be empty) is shown the piece's storey as the mesh builder made it,
+// before any car moves: its cars are where their shafts set them up.
+using PieceBuiltFn = std::function<void(const BuiltStorey& built)>;
 ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& region, const PieceCells& piece,
-                              int storey, const StoreyExportRequest& request, const ExportCells* cells = nullptr);
+                              int storey, const StoreyExportRequest& request, const ExportCells* cells = nullptr,
+                              const PieceBuiltFn& built = nullptr);
 
 // Materials of an export: one per distinct texture colour of the program (the level's parts and
 // the cars), then the collision shapes' own colour. Part k of a storey uses materialOfPart(k).

@@ -70,8 +70,7 @@ public:
     std::size_t bytesHeld() const;
 
 private:
-    void placeCars(const LayerManager& layers);
-    void buildNavTile(const LayerManager& layers);
+    void buildNavTile(const LayerManager& layers, const RegionLayout& layout);
 
     CellRegion cells_;
     int storey_ = 0;

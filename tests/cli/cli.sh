@@ -226,15 +226,15 @@ wait $reader
     pass || fail "bake into a missing folder"
 
 # ---- progress: one line redrawn in place on a terminal, nothing when stderr is not one ----
-long_bake=(export "$root/scenes/shaft_tower.xml" --region -32,-32,32,32 --storeys 0..23 --size 16)  # a few seconds
+long_bake=(export "$root/scenes/shaft_tower.xml" --region -48,-48,48,48 --storeys 0..23 --size 16)  # a few seconds
 "$CLI" "${long_bake[@]}" --out "$out/quiet/t.glb" 2> "$out/quiet.err" && [ ! -s "$out/quiet.err" ] && pass ||
     fail "a bake with stderr not a terminal printed: $(head -c 200 "$out/quiet.err")"
 if command -v script >/dev/null; then
     script -qfc "$(printf '%q ' "$CLI" "${long_bake[@]}" --out "$out/loud/t.glb")" /dev/null > "$out/tty.txt"
     # Lines redrawn with a carriage return, taken away at the end, then one summary line (script
     # turns its newline into CR LF).
-    if grep -qE $'\rbaking tile 1/1: [0-9]+/384 pieces, [0-9.]+ files/s' "$out/tty.txt" && [ "$(tr -cd '\n' < "$out/tty.txt" | wc -c)" -eq 1 ] &&
-        tail -c 300 "$out/tty.txt" | grep -qE $'\rExported [0-9,]+ triangles, storeys 0-23, 384 files, [0-9,]+ bytes, to .*/loud/t_\\*\\.glb\r$'; then
+    if grep -qE $'\rbaking tile 1/1: [0-9]+/864 pieces, [0-9.]+ files/s' "$out/tty.txt" && [ "$(tr -cd '\n' < "$out/tty.txt" | wc -c)" -eq 1 ] &&
+        tail -c 300 "$out/tty.txt" | grep -qE $'\rExported [0-9,]+ triangles, storeys 0-23, 864 files, [0-9,]+ bytes, to .*/loud/t_\\*\\.glb\r$'; then
         pass; else fail "progress on a terminal: $(cat -v "$out/tty.txt" | tail -c 300)"; fi
     # A single export says what it wrote too.
     script -qfc "$(printf '%q ' "$CLI" export "$fixture" --out "$out/said.glb")" /dev/null > "$out/said.txt"

@@ -58,6 +58,26 @@ TEST(MatrixStack, SingleOperationsMatchHandComputedMatrices) {
     }
 }
 
+// Quarter turns are looked up, not computed: the values must be exactly the ones the sine and
+// cosine in double give (cos 90 degrees is not 0), or every exported face would move by an ulp.
+TEST(MatrixStack, QuarterTurnsAreTheComputedRotationBitForBit) {
+    const auto computed = [](float angleDeg) {
+        const double radians = static_cast<double>(angleDeg) * 3.14159265358979323846 / 180.0;
+        const float s = static_cast<float>(std::sin(radians)), c = static_cast<float>(std::cos(radians));
+        // About z: the only entries that differ from the identity.
+        return std::array<float, 4>{c, s, -s, c};
+    };
+    const float angles[] = {-360.0f, -270.0f, -180.0f, -90.0f, -0.0f, 0.0f,     90.0f,
+                            180.0f,  270.0f,  360.0f,  450.0f, 45.0f, 90.00001f};
+    for (const float angle : angles) {
+        MatrixStack m;
+        m.rotate(angle, 0, 0, 1);
+        const std::array<float, 4> expected = computed(angle);
+        const float got[4] = {m.top()[0], m.top()[1], m.top()[4], m.top()[5]};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], expected[k]) << "angle " << angle << " entry " << k;
+    }
+}
+
 TEST(MatrixStack, OperationsMultiplyOnTheRight) {
     // The last operation acts first on a point, as in OpenGL.
     MatrixStack m;

@@ -53,10 +53,13 @@ NeighbourFacts neighbourFacts(const RegionLayout& region, int i, int j) {
 }
 
 bool quadHasExtent(const float m[16], const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3) {
-    for (const Vector3d* c : {&c0, &c1, &c2, &c3}) {
-        if (!isFinite(*c) || !isFinite(transformPoint(m, *c))) return false;
+    const Vector3d c[4] = {c0, c1, c2, c3};
+    Vector3d w[4];
+    for (int k = 0; k < 4; ++k) {
+        w[k] = transformPoint(m, c[k]);
+        if (!isFinite(c[k]) || !isFinite(w[k])) return false;
     }
-    return !isDegenerateQuad(c0, c1, c2, c3, m);
+    return !isDegenerateQuad(c, w);
 }
 
 void emitQuad(GeometrySink& sink, const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,

@@ -75,5 +75,7 @@ private:
 // drawn nor recorded.
 bool isDegenerateQuad(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3,
                       const float m[16]);
+// The same for a quad whose corners the caller has transformed already: w[k] = transformPoint(m, c[k]).
+bool isDegenerateQuad(const Vector3d (&c)[4], const Vector3d (&w)[4]);
 
 }  // namespace towerloom

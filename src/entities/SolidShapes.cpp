@@ -1,6 +1,10 @@
 #include "entities/SolidShapes.h"
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace towerloom {
@@ -92,6 +96,40 @@ void tessellateCone(float base, float height, int slices, int stacks, const Soli
     if (slices < 3 || stacks < 1) return;
     cap(base, 0.0f, false, slices, emit);
     side(base, 0.0f, height, slices, stacks, emit);
+}
+
+const IndexedSolid& indexedSolid(SolidKind kind, float a, float b, int slices, int stacks) {
+    struct Key {
+        SolidKind kind;
+        float a, b;
+        int slices, stacks;
+    };
+    // Emptied (rarely) only here, between two calls, so a reference lives until the next.
+    constexpr std::size_t kKeptSolids = 512;
+    thread_local std::vector<std::pair<Key, std::unique_ptr<IndexedSolid>>> solids;
+    for (const auto& [k, made] : solids)
+        if (k.kind == kind && k.a == a && k.b == b && k.slices == slices && k.stacks == stacks) return *made;
+    if (solids.size() >= kKeptSolids) solids.clear();
+    auto made = std::make_unique<IndexedSolid>();
+    std::map<std::array<float, 6>, std::uint32_t> seen;
+    const auto add = [&made, &seen](const Vector3d(&c)[3], const Vector3d(&n)[3]) {
+        for (int k = 0; k < 3; ++k) {
+            const std::array<float, 6> bits{c[k].x, c[k].y, c[k].z, n[k].x, n[k].y, n[k].z};
+            const auto [at, fresh] = seen.emplace(bits, static_cast<std::uint32_t>(made->positions.size()));
+            if (fresh) {
+                made->positions.push_back(c[k]);
+                made->normals.push_back(n[k]);
+            }
+            made->indices.push_back(at->second);
+        }
+    };
+    switch (kind) {
+        case SolidKind::Cube: tessellateCube(a, add); break;
+        case SolidKind::Cylinder: tessellateCylinder(a, b, slices, stacks, add); break;
+        case SolidKind::Cone: tessellateCone(a, b, slices, stacks, add); break;
+    }
+    solids.emplace_back(Key{kind, a, b, slices, stacks}, std::move(made));
+    return *solids.back().second;
 }
 
 }  // namespace towerloom

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 
 #include "entities/SolidShapes.h"
 
@@ -139,15 +138,19 @@ void MeshCollector::quadGrid(const Vector3d& c0, const Vector3d& c1, const Vecto
     // Drawn quads span c0 + s (c1 - c0) + t (c3 - c0); c2 is only the recorder's corner.
     // The GL sink's rule: quads without extent, or with a corner that is not finite, are skipped.
     const float* m = matrix().top();
-    for (const Vector3d* c : {&c0, &c1, &c2, &c3})
-        if (!isFinite(*c) || !isFinite(transformPoint(m, *c))) return;
-    if (isDegenerateQuad(c0, c1, c2, c3, m)) return;
+    const Vector3d c[4] = {c0, c1, c2, c3};
+    Vector3d w[4];
+    for (int k = 0; k < 4; ++k) {
+        w[k] = transformPoint(m, c[k]);
+        if (!isFinite(c[k]) || !isFinite(w[k])) return;
+    }
+    if (isDegenerateQuad(c, w)) return;
     const Vector3d e1{c1.x - c0.x, c1.y - c0.y, c1.z - c0.z};
     const Vector3d e2{c3.x - c0.x, c3.y - c0.y, c3.z - c0.z};
     const Vector3d far{c1.x + e2.x, c1.y + e2.y, c1.z + e2.z};
     const Vector3d n = normalise(cross(e1, e2));
     if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) return;
-    Vector3d p[4] = {transformPoint(m, c0), transformPoint(m, c1), transformPoint(m, far), transformPoint(m, c3)};
+    Vector3d p[4] = {w[0], w[1], transformPoint(m, far), w[3]};
     if (!isFinite(p[2])) return;
     const Vector3d normal = transformNormal(normalMatrix(), n);
     ExportPrimitive& out = primitive();
@@ -161,41 +164,16 @@ void MeshCollector::triangle(const Vector3d& p0, const Vector3d& p1, const Vecto
     emit({p0, p1, p2}, {normal, normal, normal});
 }
 
-const MeshCollector::IndexedSolid& MeshCollector::solid(int kind, float a, float b, int slices, int stacks) {
-    // Kept per thread across collectors: a piece after piece builds the same shafts' cylinders.
-    // A solid is only read once made, and the store is emptied (rarely) only between two calls.
-    constexpr std::size_t kKeptSolids = 512;
-    thread_local std::vector<std::pair<SolidKey, std::unique_ptr<IndexedSolid>>> solids;
-    for (const auto& [k, made] : solids)
-        if (k.kind == kind && k.a == a && k.b == b && k.slices == slices && k.stacks == stacks) return *made;
-    if (solids.size() >= kKeptSolids) solids.clear();
-    const SolidKey key{kind, a, b, slices, stacks};
-    auto made = std::make_unique<IndexedSolid>();
-    // The tessellation once, its corners made one vertex where position and normal agree.
-    std::map<std::array<float, 6>, std::uint32_t> seen;
-    const auto add = [&made, &seen](const Vector3d(&c)[3], const Vector3d(&n)[3]) {
-        for (int k = 0; k < 3; ++k) {
-            const std::array<float, 6> bits{c[k].x, c[k].y, c[k].z, n[k].x, n[k].y, n[k].z};
-            const auto [at, fresh] = seen.emplace(bits, static_cast<std::uint32_t>(made->positions.size()));
-            if (fresh) {
-                made->positions.push_back(c[k]);
-                made->normals.push_back(n[k]);
-            }
-            made->indices.push_back(at->second);
-        }
-    };
-    if (kind == 0) tessellateCube(a, add);
-    if (kind == 1) tessellateCylinder(a, b, slices, stacks, add);
-    if (kind == 2) tessellateCone(a, b, slices, stacks, add);
-    solids.emplace_back(key, std::move(made));
-    return *solids.back().second;
-}
-
 void MeshCollector::emitSolid(const IndexedSolid& solid) {
     const float* m = matrix().top();
     const size_t count = solid.positions.size();
     transformed_.resize(count);
     const float(&normals)[9] = normalMatrix();
+    if (solid.placedNormals.size() != count || std::memcmp(solid.placedNormalsOf, normals, sizeof normals) != 0) {
+        solid.placedNormals.resize(count);
+        for (size_t v = 0; v < count; ++v) solid.placedNormals[v] = transformNormal(normals, solid.normals[v]);
+        std::memcpy(solid.placedNormalsOf, normals, sizeof normals);
+    }
     ExportPrimitive& out = primitive();
     const auto first = static_cast<std::uint32_t>(out.vertexCount());
     bool allFinite = true;
@@ -203,7 +181,7 @@ void MeshCollector::emitSolid(const IndexedSolid& solid) {
         const Vector3d p = transformPoint(m, solid.positions[v]);
         transformed_[v] = isFinite(p);
         allFinite = allFinite && transformed_[v];
-        appendVertex(out, p, transformNormal(normals, solid.normals[v]));
+        appendVertex(out, p, solid.placedNormals[v]);
     }
     for (size_t t = 0; t + 2 < solid.indices.size(); t += 3) {
         const std::uint32_t* c = &solid.indices[t];
@@ -214,14 +192,14 @@ void MeshCollector::emitSolid(const IndexedSolid& solid) {
     lastTriangleOf_ = nullptr;
 }
 
-void MeshCollector::solidCube(float size) { emitSolid(solid(0, size, 0.0f, 0, 0)); }
+void MeshCollector::solidCube(float size) { emitSolid(indexedSolid(SolidKind::Cube, size, 0.0f, 0, 0)); }
 
 void MeshCollector::solidCylinder(float radius, float height, int slices, int stacks) {
-    emitSolid(solid(1, radius, height, slices, stacks));
+    emitSolid(indexedSolid(SolidKind::Cylinder, radius, height, slices, stacks));
 }
 
 void MeshCollector::solidCone(float base, float height, int slices, int stacks) {
-    emitSolid(solid(2, base, height, slices, stacks));
+    emitSolid(indexedSolid(SolidKind::Cone, base, height, slices, stacks));
 }
 
 }  // namespace towerloom

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "entities/GeometrySink.h"
+#include "entities/SolidShapes.h"
 #include "export/ExportMesh.h"
 
 namespace towerloom {
@@ -47,18 +48,6 @@ private:
     void emit(const Vector3d (&corner)[3], const Vector3d (&normal)[3]);
     // The primitive of the current material (the last one used is kept at hand).
     ExportPrimitive& primitive();
-    // A solid's triangles as indexed vertices in its own frame, made once per kind and measures
-    // (kind 0 cube of edge a, 1 cylinder, 2 cone of radius a and height b).
-    struct IndexedSolid {
-        std::vector<Vector3d> positions, normals;
-        std::vector<std::uint32_t> indices;
-    };
-    struct SolidKey {
-        int kind;
-        float a, b;
-        int slices, stacks;
-    };
-    const IndexedSolid& solid(int kind, float a, float b, int slices, int stacks);
     void emitSolid(const IndexedSolid& solid);  // under the current matrix, into the current material
     // The cofactors of the current matrix's upper 3 x 3, made again only when it changed.
     const float (&normalMatrix())[9];

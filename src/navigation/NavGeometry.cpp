@@ -62,12 +62,12 @@ public:
     void triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d&) override {
         surface(p0, p1, p2);
     }
-    void solidCube(float size) override { tessellateCube(size, solid()); }
+    void solidCube(float size) override { solid(indexedSolid(SolidKind::Cube, size, 0.0f, 0, 0)); }
     void solidCylinder(float radius, float height, int slices, int stacks) override {
-        tessellateCylinder(radius, height, slices, stacks, solid());
+        solid(indexedSolid(SolidKind::Cylinder, radius, height, slices, stacks));
     }
     void solidCone(float base, float height, int slices, int stacks) override {
-        tessellateCone(base, height, slices, stacks, solid());
+        solid(indexedSolid(SolidKind::Cone, base, height, slices, stacks));
     }
 
 private:
@@ -92,8 +92,10 @@ private:
         return true;
     }
 
-    SolidTriangleFn solid() {
-        return [this](const Vector3d(&c)[3], const Vector3d(&)[3]) { surface(c[0], c[1], c[2]); };
+    void solid(const IndexedSolid& solid) {
+        const auto& p = solid.positions;
+        for (size_t t = 0; t + 2 < solid.indices.size(); t += 3)
+            surface(p[solid.indices[t]], p[solid.indices[t + 1]], p[solid.indices[t + 2]]);
     }
     void surface(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2) {
         const float* m = matrix().top();

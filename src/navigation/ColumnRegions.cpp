@@ -67,10 +67,13 @@ bool buildColumnRegions(const ColumnMask& walkable, int borderSize, int blockCol
     const int b = std::min({borderSize, w, h});
     regions.width = w;
     regions.height = h;
-    regions.ids.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    const size_t columns = static_cast<size_t>(w) * static_cast<size_t>(h);
+    regions.ids.reset(static_cast<std::uint16_t*>(rcAlloc(sizeof(std::uint16_t) * std::max<size_t>(columns, 1), RC_ALLOC_TEMP)));
     regions.count = 0;
     regions.starts.clear();
-    std::uint16_t* ids = regions.ids.data();
+    std::uint16_t* ids = regions.ids.get();
+    if (ids == nullptr) return false;
+    std::memset(ids, 0, sizeof(std::uint16_t) * columns);
 
     // The border strips: every walkable column there.
     const auto paintBorder = [&](int x0, int x1, int z) {
@@ -158,24 +161,22 @@ namespace {
 // The boundary of one region's part, traced and simplified as rcBuildContours does it.
 class ContourTracer {
 public:
-    ContourTracer(const ColumnRegions& regions, const ColumnMask& open, int floorTop, float maxError)
-        : regions_(regions),
-          open_(open),
-          floorTop_(floorTop),
-          maxError_(maxError),
-          visited_(static_cast<size_t>(regions.width) * static_cast<size_t>(regions.height), 0) {}
+    ContourTracer(const ColumnRegions& regions, const ColumnMask& open, int floorTop, int borderSize, float maxError)
+        : regions_(regions), open_(open), floorTop_(floorTop), border_(borderSize), maxError_(maxError) {}
 
-    // Sides of column (x, z) facing another region or none, not yet traced: bit d for direction d.
+    // Sides of region column (x, z) facing another region or none: bit d for direction d. A
+    // region's columns lie inside the border strips, so their neighbours lie inside the grid.
     unsigned sides(int x, int z) const {
-        const std::uint16_t id = regions_.at(x, z);
-        unsigned bits = 0;
-        for (int dir = 0; dir < 4; ++dir)
-            if (regions_.at(x + kDirX[dir], z + kDirZ[dir]) != id) bits |= 1u << dir;
-        return bits & ~visited_[index(x, z)];
+        const std::uint16_t* at = &regions_.ids[index(x, z)];
+        const std::ptrdiff_t row = regions_.width;
+        return (at[-1] != *at ? 1u : 0u) | (at[row] != *at ? 2u : 0u) | (at[1] != *at ? 4u : 0u) |
+               (at[-row] != *at ? 8u : 0u);
     }
 
-    // Traces from (x, z), its first untraced side first: raw points (x, y, z, flags), 4 ints each.
-    void trace(int x, int z, std::vector<int>& points) {
+    // Traces from (x, z), its first side first: raw points (x, y, z, flags), 4 ints each. Each
+    // side is met once on the way round (the walk keeps the region on its right and closes where
+    // it started), so no side needs marking as traced.
+    void trace(int x, int z, std::vector<int>& points) const {
         points.clear();
         int dir = std::countr_zero(sides(x, z));
         const int startX = x, startZ = z, startDir = dir;
@@ -191,15 +192,15 @@ public:
                     flags = regions_.at(nx, nz);
                     if (flags == 0) flags |= RC_AREA_BORDER;  // an eroded span, of the null area
                 }
-                if (isBorderVertex(x, z, dir)) flags |= RC_BORDER_VERTEX;
-                points.insert(points.end(), {px, floorTop_, pz, flags});
-                visited_[index(x, z)] |= static_cast<unsigned char>(1u << dir);
+                if (nearBorder(x, z) && isBorderVertex(x, z, dir)) flags |= RC_BORDER_VERTEX;
+                points.push_back(px);
+                points.push_back(floorTop_);
+                points.push_back(pz);
+                points.push_back(flags);
                 dir = (dir + 1) & 3;
             } else {
-                const int nx = x + kDirX[dir], nz = z + kDirZ[dir];
-                if (!open_.test(nx, nz)) return;
-                x = nx;
-                z = nz;
+                x += kDirX[dir];
+                z += kDirZ[dir];
                 dir = (dir + 3) & 3;
             }
             if (x == startX && z == startZ && dir == startDir) break;
@@ -211,6 +212,11 @@ public:
 
 private:
     size_t index(int x, int z) const { return static_cast<size_t>(x + z * regions_.width); }
+    // Whether a column next to (x, z) lies in a border strip: only there can a corner be a
+    // border vertex.
+    bool nearBorder(int x, int z) const {
+        return x <= border_ || z <= border_ || x >= regions_.width - border_ - 1 || z >= regions_.height - border_ - 1;
+    }
 
     // A span's region and area as one code: 0 for none or the null area.
     unsigned code(int x, int z) const {
@@ -240,8 +246,8 @@ private:
     const ColumnRegions& regions_;
     const ColumnMask& open_;
     int floorTop_;
+    int border_;
     float maxError_;
-    std::vector<unsigned char> visited_;  // per column, the sides traced
 };
 
 // Squared distance from (x, z) to the segment p..q, in floats as Recast reckons it.
@@ -375,7 +381,7 @@ bool buildColumnContours(const ColumnRegions& regions, const ColumnMask& open, i
     contours.conts = static_cast<rcContour*>(rcAlloc(sizeof(rcContour) * capacity, RC_ALLOC_PERM));
     if (contours.conts == nullptr) return false;
 
-    ContourTracer tracer(regions, open, floorTop, maxError);
+    const ContourTracer tracer(regions, open, floorTop, b, maxError);
     std::vector<int> points, simplified;
     for (const ColumnRegions::Start& start : regions.starts) {
         const unsigned sides = tracer.sides(start.x, start.z);

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "navigation/ColumnMask.h"
@@ -24,7 +26,11 @@ struct ColumnRegions {
     int width = 0, height = 0;
     // Per column, x + z * width: 0 where nothing is walkable, a border strip's id (with
     // RC_BORDER_REG) there, else a region 1..count, numbered in the order rows first meet them.
-    std::vector<std::uint16_t> ids;
+    // From Recast's allocator, so that the block is kept between builds (RecastMemory.h).
+    struct Free {
+        void operator()(std::uint16_t* p) const { rcFree(p); }
+    };
+    std::unique_ptr<std::uint16_t[], Free> ids;
     int count = 0;
     // The first column (lowest row, then lowest x) of each connected part of each region, in
     // row order then x: where the contours are traced from, in the order they are stored.

@@ -277,7 +277,7 @@ void ContourTracer::simplify(const std::vector<int>& points, std::vector<int>& s
     for (int i = 0; i < pn && !portals; ++i) portals = reg(i) != 0;
     if (portals)
         for (int i = 0; i < pn; ++i) {
-            const int ii = (i + 1) % pn;
+            const int ii = i + 1 < pn ? i + 1 : 0;
             if (reg(i) != reg(ii) || areaBorder(i) != areaBorder(ii)) push(i);
         }
     if (simplified.empty()) {
@@ -317,7 +317,7 @@ void ContourTracer::simplify(const std::vector<int>& points, std::vector<int>& s
         float farthest = 0.0f;
         int at = -1;
         if (reg(ci) == 0 || areaBorder(ci) != 0) {
-            for (; ci != end; ci = (ci + step) % pn) {
+            for (; ci != end; ci = ci + step >= pn ? ci + step - pn : ci + step) {
                 const float d = distanceToSegment(points[static_cast<size_t>(ci) * 4],
                                                   points[static_cast<size_t>(ci) * 4 + 2], ax, az, bx, bz);
                 if (d > farthest) farthest = d, at = ci;

@@ -68,7 +68,8 @@ bool buildColumnRegions(const ColumnMask& walkable, int borderSize, int blockCol
     regions.width = w;
     regions.height = h;
     const size_t columns = static_cast<size_t>(w) * static_cast<size_t>(h);
-    regions.ids.reset(static_cast<std::uint16_t*>(rcAlloc(sizeof(std::uint16_t) * std::max<size_t>(columns, 1), RC_ALLOC_TEMP)));
+    regions.ids.reset(
+        static_cast<std::uint16_t*>(rcAlloc(sizeof(std::uint16_t) * std::max<size_t>(columns, 1), RC_ALLOC_TEMP)));
     regions.count = 0;
     regions.starts.clear();
     std::uint16_t* ids = regions.ids.get();
@@ -95,9 +96,9 @@ bool buildColumnRegions(const ColumnMask& walkable, int borderSize, int blockCol
     const int blocksZ = std::max(1, (h - 2 * b + blockColumns - 1) / blockColumns);
     const size_t blocks = static_cast<size_t>(blocksX) * static_cast<size_t>(blocksZ);
     std::vector<Run> below, row;
-    std::vector<int> contacts(1, 0);                   // per region: this row's counted columns over it
-    std::vector<std::uint16_t> pieces;                 // per region and block: the cut piece's id, 0 none yet
-    std::vector<int> lastRow, lastX0, lastX1;          // per piece: its run in the latest row it has one
+    std::vector<int> contacts(1, 0);           // per region: this row's counted columns over it
+    std::vector<std::uint16_t> pieces;         // per region and block: the cut piece's id, 0 none yet
+    std::vector<int> lastRow, lastX0, lastX1;  // per piece: its run in the latest row it has one
     int regionCount = 0;
     for (int z = b; z < h - b; ++z) {
         rowRuns(walkable, z, b, w - b, row);
@@ -135,7 +136,8 @@ bool buildColumnRegions(const ColumnMask& walkable, int borderSize, int blockCol
             for (int bx = (run.x0 - b) / blockColumns, last = (run.x1 - b) / blockColumns; bx <= last; ++bx) {
                 const int x0 = std::max(run.x0, b + bx * blockColumns);
                 const int x1 = std::min(run.x1, b + (bx + 1) * blockColumns - 1);
-                std::uint16_t& piece = pieces[static_cast<size_t>(run.region - 1) * blocks + blockRow + static_cast<size_t>(bx)];
+                std::uint16_t& piece =
+                    pieces[static_cast<size_t>(run.region - 1) * blocks + blockRow + static_cast<size_t>(bx)];
                 if (piece == 0) {
                     if (regions.count >= RC_BORDER_REG - 1) return false;
                     piece = static_cast<std::uint16_t>(++regions.count);
@@ -211,7 +213,9 @@ public:
     void simplify(const std::vector<int>& points, std::vector<int>& simplified) const;
 
 private:
-    size_t index(int x, int z) const { return static_cast<size_t>(x + z * regions_.width); }
+    size_t index(int x, int z) const {
+        return static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(regions_.width);
+    }
     // Whether a column next to (x, z) lies in a border strip: only there can a corner be a
     // border vertex.
     bool nearBorder(int x, int z) const {

@@ -37,7 +37,9 @@ struct ColumnRegions {
     std::vector<Start> starts;
 
     std::uint16_t at(int x, int z) const {
-        return x >= 0 && z >= 0 && x < width && z < height ? ids[static_cast<std::size_t>(x + z * width)] : 0;
+        return x >= 0 && z >= 0 && x < width && z < height
+                   ? ids[static_cast<std::size_t>(x) + static_cast<std::size_t>(z) * static_cast<std::size_t>(width)]
+                   : 0;
     }
 };
 

@@ -333,14 +333,15 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
     if (!contours) return tile;
     traced = traced && buildColumnContours(regions, open, columns.floorTop(), kMaxContourError, cfg, *contours);
+    clock.lap(&NavTileTimings::contours);
     if (!traced) {
         // Regions the runs cannot give: Recast's own, from a compact heightfield of the columns.
         contours.reset(rcAllocContourSet());
         if (!contours || !buildContoursWithRecast(ctx, open, walkable, columns.floorTop(), cfg, blockColumns,
                                                   kMaxContourError, *contours))
             return tile;
+        clock.lap(&NavTileTimings::compact);
     }
-    clock.lap(&NavTileTimings::contours);
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> polys(rcAllocPolyMesh());
     if (!polys || !rcBuildPolyMesh(&ctx, *contours, kVertsPerPoly, *polys)) return tile;
     clock.lap(&NavTileTimings::polymesh);

@@ -43,10 +43,6 @@ constexpr double kCeilingLiftLayers = 2.5;
 // Voxel coordinates this close to a voxel edge lie on it.
 constexpr double kSnapVoxels = 1e-2;
 constexpr float kMaxContourError = 0.9f;  // voxels: edges stay well within the walker's radius
-// Regions are neither merged nor dropped (a car's small floor stays): a merge joins thin monotone
-// regions into large ones full of holes, whose long contours make the polygon merge, quadratic
-// in a contour's vertices, the slowest stage by far on wide floors.
-constexpr int kMergeRegionArea = 0;
 // Regions are cut at the edges of blocks of this many cells a side, measured from the tile's
 // corner, so that no contour grows with the floor's extent: a shaft tower's open storey then
 // builds in about the time per column of a maze of corridors (measured: 4 to 8 cells cost the

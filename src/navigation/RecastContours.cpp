@@ -13,6 +13,10 @@ namespace towerloom {
 
 namespace {
 
+// Regions are neither merged nor dropped (a car's small floor stays): a merge joins thin monotone
+// regions into large ones full of holes, whose long contours make the polygon merge, quadratic
+// in a contour's vertices, the slowest stage by far on wide floors.
+constexpr int kMergeRegionArea = 0;
 // The room over a span: neither the regions nor the contours read it.
 constexpr unsigned char kRoomUnread = 255;
 
@@ -129,8 +133,7 @@ bool buildContoursWithRecast(rcContext& ctx, const ColumnMask& open, const Colum
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
     if (!compact || !buildCompactColumns(open, floorTop, cfg, *compact)) return false;
     markEroded(open, walkable, *compact);
-    // No regions merged or dropped (NavTile.cpp says why).
-    if (!rcBuildRegionsMonotone(&ctx, *compact, cfg.borderSize, 0, 0)) return false;
+    if (!rcBuildRegionsMonotone(&ctx, *compact, cfg.borderSize, 0, kMergeRegionArea)) return false;
     cutRegionsIntoBlocks(*compact, cfg.borderSize, blockColumns);
     return rcBuildContours(&ctx, *compact, maxError, 0, contours);
 }

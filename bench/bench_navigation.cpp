@@ -66,6 +66,25 @@ struct SceneStorey28 {
     }
 };
 
+// The milliseconds each stage took per build: the column stages apart or joined (rasterize with
+// filter, erode with the compact heightfield, which only tiles the runs cannot give build).
+void stageCounters(benchmark::State& state, const NavTileTimings& total, long runs, bool apart) {
+    const auto each = [&](double ms) { return ms / static_cast<double>(std::max(1L, runs)); };
+    if (apart) {
+        state.counters["rasterize"] = each(total.rasterize);
+        state.counters["filter"] = each(total.filter);
+        state.counters["compact"] = each(total.compact);
+        state.counters["erode"] = each(total.erode);
+    } else {
+        state.counters["rasterize"] = each(total.rasterize + total.filter);
+        state.counters["erode"] = each(total.compact + total.erode);
+    }
+    state.counters["regions"] = each(total.regions);
+    state.counters["contours"] = each(total.contours);
+    state.counters["polymesh"] = each(total.polymesh);
+    state.counters["detour"] = each(total.detour);
+}
+
 // The tile of a shaft tower's storey against a junction maze's: the tower's wide open floors
 // are what the region partition and the polygon merge find hardest.
 void BM_NavTileScene28(benchmark::State& state) {
@@ -89,13 +108,7 @@ void BM_NavTileScene28(benchmark::State& state) {
     }
     state.SetLabel(name);
     state.counters["polygons"] = polygons;
-    const auto each = [&](double ms) { return ms / static_cast<double>(std::max(1L, runs)); };
-    state.counters["rasterize"] = each(total.rasterize + total.filter);
-    state.counters["compact"] = each(total.compact + total.erode);
-    state.counters["regions"] = each(total.regions);
-    state.counters["contours"] = each(total.contours);
-    state.counters["polymesh"] = each(total.polymesh);
-    state.counters["detour"] = each(total.detour);
+    stageCounters(state, total, runs, false);
 }
 BENCHMARK(BM_NavTileScene28)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -124,18 +137,7 @@ void BM_NavTileStages28(benchmark::State& state) {
         ++runs;
         benchmark::DoNotOptimize(tile.data.data());
     }
-    const auto each = [&](double ms) { return ms / static_cast<double>(std::max(1L, runs)); };
-    state.counters["rasterize"] = each(total.rasterize);
-    state.counters["filter"] = each(total.filter);
-    state.counters["compact"] = each(total.compact);
-    state.counters["erode"] = each(total.erode);
-    state.counters["rasterize"] = each(total.rasterize + total.filter);
-    state.counters["compact"] = each(total.compact + total.erode);
-    state.counters["regions"] = each(total.regions);
-    state.counters["contours"] = each(total.contours);
-    state.counters["polymesh"] = each(total.polymesh);
-    state.counters["detour"] = each(total.detour);
-    state.counters["detour"] = each(total.detour);
+    stageCounters(state, total, runs, true);
 }
 BENCHMARK(BM_NavTileStages28)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "navigation/ColumnMask.h"
+#include "navigation/ColumnRegions.h"
+#include "navigation/RecastContours.h"
 #include "navigation/RecastMemory.h"
 
 namespace towerloom {
@@ -41,10 +43,6 @@ constexpr double kCeilingLiftLayers = 2.5;
 // Voxel coordinates this close to a voxel edge lie on it.
 constexpr double kSnapVoxels = 1e-2;
 constexpr float kMaxContourError = 0.9f;  // voxels: edges stay well within the walker's radius
-// Regions are neither merged nor dropped (a car's small floor stays): a merge joins thin monotone
-// regions into large ones full of holes, whose long contours make the polygon merge, quadratic
-// in a contour's vertices, the slowest stage by far on wide floors.
-constexpr int kMergeRegionArea = 0;
 // Regions are cut at the edges of blocks of this many cells a side, measured from the tile's
 // corner, so that no contour grows with the floor's extent: a shaft tower's open storey then
 // builds in about the time per column of a maze of corridors (measured: 4 to 8 cells cost the
@@ -74,9 +72,6 @@ private:
 
 struct HeightfieldDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
-};
-struct CompactDeleter {
-    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
 };
 struct ContourDeleter {
     void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
@@ -263,111 +258,6 @@ bool addTriangles(rcContext& ctx, const NavInput& input, const VoxelFrame& frame
     return true;
 }
 
-// The compact heightfield of the open columns: one span each, in rows along x as Recast orders
-// them, joined to each open neighbour. The cells of the other columns are left empty (index 0,
-// no span).
-bool buildCompactColumns(const Columns& columns, const ColumnMask& open, const rcConfig& cfg,
-                         rcCompactHeightfield& chf) {
-    const int w = columns.width(), h = columns.height();
-    chf.width = w;
-    chf.height = h;
-    chf.spanCount = open.count();
-    chf.walkableHeight = cfg.walkableHeight;
-    chf.walkableClimb = cfg.walkableClimb;
-    chf.borderSize = 0;
-    chf.maxDistance = 0;
-    chf.maxRegions = 0;
-    rcVcopy(chf.bmin, cfg.bmin);
-    rcVcopy(chf.bmax, cfg.bmax);
-    chf.bmax[1] += static_cast<float>(cfg.walkableHeight) * cfg.ch;
-    chf.cs = cfg.cs;
-    chf.ch = cfg.ch;
-    const size_t spans = static_cast<size_t>(std::max(chf.spanCount, 1));
-    chf.cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * static_cast<size_t>(w * h), RC_ALLOC_PERM));
-    chf.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * spans, RC_ALLOC_PERM));
-    chf.areas = static_cast<unsigned char*>(rcAlloc(spans, RC_ALLOC_PERM));
-    if (chf.cells == nullptr || chf.spans == nullptr || chf.areas == nullptr) return false;
-
-    std::memset(chf.cells, 0, sizeof(rcCompactCell) * static_cast<size_t>(w * h));
-    // An open column has more room than the walker's height, so it is joined to every open
-    // neighbour: its links follow from the mask, a word of 64 columns at a time.
-    int next = 0;
-    for (int z = 0; z < h; ++z) {
-        for (int i = 0; i < open.words(); ++i) {
-            // Bit b of each: whether the column 64 i + b has an open neighbour that way (Recast's
-            // directions 0 to 3: -x, +z, +x, -z).
-            const std::uint64_t neighbours[4] = {open.shiftedWord(z, i, -1), open.word(z + 1, i),
-                                                 open.shiftedWord(z, i, 1), open.word(z - 1, i)};
-            for (std::uint64_t word = open.word(z, i); word != 0; word &= word - 1) {
-                const int b = std::countr_zero(word), x = 64 * i + b;
-                // Made whole and stored once: the arrays are too large to stay cached.
-                rcCompactCell cell{};
-                cell.index = static_cast<unsigned int>(next);
-                cell.count = 1;
-                chf.cells[x + z * w] = cell;
-                rcCompactSpan span{};
-                span.y = static_cast<unsigned short>(columns.floorTop());
-                span.h = columns.room(x, z);
-                for (int dir = 0; dir < 4; ++dir)
-                    rcSetCon(span, dir, (neighbours[dir] >> b) & 1 ? 0 : RC_NOT_CONNECTED);
-                chf.spans[next] = span;
-                chf.areas[next] = RC_WALKABLE_AREA;
-                ++next;
-            }
-        }
-    }
-    return true;
-}
-
-// Marks the spans of the eroded columns unwalkable.
-void erodeColumns(const ColumnMask& open, int radius, rcCompactHeightfield& chf) {
-    const ColumnMask kept = erodedColumns(open, radius);
-    int span = 0;
-    open.forEachSet([&](int x, int z) {
-        if (!kept.test(x, z)) chf.areas[span] = RC_NULL_AREA;
-        ++span;
-    });
-}
-
-// Splits every region of `chf` where it crosses the edge of a block of kRegionBlockCells cells,
-// numbering the pieces in column order (so the same tile gives the same regions). A polygon edge
-// between two regions is a straight shared edge, so the pieces stay joined in the mesh exactly as
-// the parts of one region are. False (regions left as they were) when the pieces would not fit
-// Recast's region ids.
-bool cutRegionsIntoBlocks(rcCompactHeightfield& chf, int borderSize) {
-    const int block = kRegionBlockCells * static_cast<int>(kColumnsPerMetre);
-    const int blocksX = (chf.width + block - 1) / block, blocksZ = (chf.height + block - 1) / block;
-    const size_t blocks = static_cast<size_t>(blocksX) * static_cast<size_t>(blocksZ);
-    const size_t spans = static_cast<size_t>(std::max(chf.spanCount, 0));
-    int regions = 0;
-    for (size_t i = 0; i < spans; ++i)
-        if ((chf.spans[i].reg & RC_BORDER_REG) == 0) regions = std::max<int>(regions, chf.spans[i].reg);
-    std::vector<unsigned short> pieces((static_cast<size_t>(regions) + 1) * blocks, 0);
-    std::vector<unsigned short> cut(spans);
-    int next = 1;
-    for (int z = 0; z < chf.height; ++z) {
-        const int blockZ = std::max(0, z - borderSize) / block;
-        for (int x = 0; x < chf.width; ++x) {
-            const rcCompactCell& cell = chf.cells[x + z * chf.width];
-            const size_t blockIndex = static_cast<size_t>(blockZ * blocksX + std::max(0, x - borderSize) / block);
-            for (int i = static_cast<int>(cell.index), end = i + static_cast<int>(cell.count); i < end; ++i) {
-                const unsigned short region = chf.spans[i].reg;
-                cut[i] = region;
-                if (region == 0 || (region & RC_BORDER_REG) != 0) continue;
-                unsigned short& piece = pieces[static_cast<size_t>(region) * blocks + blockIndex];
-                if (piece == 0) {
-                    if (next >= RC_BORDER_REG) return false;
-                    piece = static_cast<unsigned short>(next++);
-                }
-                cut[i] = piece;
-            }
-        }
-    }
-    for (size_t i = 0; i < cut.size(); ++i) chf.spans[i].reg = cut[i];
-    chf.maxRegions = static_cast<unsigned short>(next - 1);
-    return true;
-}
-
 }  // namespace
 
 NavTileGrid tileGridFor(const NavCells& cells) {
@@ -430,18 +320,24 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
     const ColumnMask open = columns.open(cfg.walkableHeight);
     clock.lap(&NavTileTimings::filter);
 
-    std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
-    if (!compact || !buildCompactColumns(columns, open, cfg, *compact)) return tile;
-    clock.lap(&NavTileTimings::compact);
-    erodeColumns(open, cfg.walkableRadius, *compact);
+    const ColumnMask walkable = erodedColumns(open, cfg.walkableRadius);
     clock.lap(&NavTileTimings::erode);
-    if (!rcBuildRegionsMonotone(&ctx, *compact, cfg.borderSize, 0, kMergeRegionArea)) return tile;
-    cutRegionsIntoBlocks(*compact, cfg.borderSize);
+    const int blockColumns = kRegionBlockCells * static_cast<int>(kColumnsPerMetre);
+    ColumnRegions regions;
+    bool traced = buildColumnRegions(walkable, cfg.borderSize, blockColumns, regions);
     clock.lap(&NavTileTimings::regions);
-
     std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
-    if (!contours || !rcBuildContours(&ctx, *compact, kMaxContourError, 0, *contours)) return tile;
+    if (!contours) return tile;
+    traced = traced && buildColumnContours(regions, open, columns.floorTop(), kMaxContourError, cfg, *contours);
     clock.lap(&NavTileTimings::contours);
+    if (!traced) {
+        // Regions the runs cannot give: Recast's own, from a compact heightfield of the columns.
+        contours.reset(rcAllocContourSet());
+        if (!contours || !buildContoursWithRecast(ctx, open, walkable, columns.floorTop(), cfg, blockColumns,
+                                                  kMaxContourError, *contours))
+            return tile;
+        clock.lap(&NavTileTimings::compact);
+    }
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> polys(rcAllocPolyMesh());
     if (!polys || !rcBuildPolyMesh(&ctx, *contours, kVertsPerPoly, *polys)) return tile;
     clock.lap(&NavTileTimings::polymesh);

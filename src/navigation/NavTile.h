@@ -38,9 +38,9 @@ struct NavTile {
 struct NavTileTimings {
     double rasterize = 0.0;  // floor rectangles and upright walls into the voxel columns
     double filter = 0.0;   // other triangles through Recast's heightfield; columns without the walker's headroom closed
-    double compact = 0.0;  // the compact heightfield of the open columns
+    double compact = 0.0;  // regions and contours through Recast's compact heightfield, when the runs cannot give them
     double erode = 0.0;    // the walker's radius off every edge
-    double regions = 0.0;
+    double regions = 0.0;  // from the rows' runs of walkable columns
     double contours = 0.0;
     double polymesh = 0.0;
     double detour = 0.0;  // the tile's bytes

@@ -88,10 +88,10 @@ msg=$("$CLI" nav "$root/scenes/shaft_tower.xml" --region 0,0,1792,1792 2>&1); co
 [ "$code" -eq 1 ] && grep -q '^towerloom-cli: --region 0,0,1792,1792 (1792 x 1792 cells) on 1 storey makes 12544 tiles of 16 x 16 cells; one navigation mesh holds about [0-9]* .*: give a smaller region or fewer storeys$' <<<"$msg" &&
     pass || fail "a region too large: exit $code [$msg]"
 [ $((SECONDS - began)) -le 3 ] && pass || fail "the bounds took $((SECONDS - began)) s to refuse"
-# A run longer than a second shows its progress on a terminal.
+# A run longer than a second shows its progress on a terminal (288 tiles take well over one).
 if command -v script >/dev/null; then
-    script -qfc "$(printf '%q ' "$CLI" nav "$root/scenes/shaft_tower.xml" --region -48,-48,48,48 --storeys 0..3 --size 16 --from 1.2,0,0.1)" /dev/null > "$out/tty.txt"
-    grep -qE $'\rbuilding the navigation mesh: [0-9]+/144 tiles' "$out/tty.txt" && pass || fail "nav progress: $(cat -v "$out/tty.txt" | head -c 300)"
+    script -qfc "$(printf '%q ' "$CLI" nav "$root/scenes/shaft_tower.xml" --region -48,-48,48,48 --storeys 0..7 --size 16 --from 1.2,0,0.1)" /dev/null > "$out/tty.txt"
+    grep -qE $'\rbuilding the navigation mesh: [0-9]+/288 tiles' "$out/tty.txt" && pass || fail "nav progress: $(cat -v "$out/tty.txt" | head -c 300)"
 fi
 
 # ---- a character on no floor: the mesh is written, the report says there is no start ----

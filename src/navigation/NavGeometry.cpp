@@ -53,14 +53,20 @@ public:
 
     void quadGrid(const Vector3d& c0, const Vector3d& c1, const Vector3d& c2, const Vector3d& c3, int, int) override {
         // As drawn: the parallelogram c0 + s (c1 - c0) + t (c3 - c0); c2 only matters to recording.
-        if (isDegenerateQuad(c0, c1, c2, c3, matrix().top())) return;
-        if (!ceilings_ && floorRectangle(c0, c1, c3)) return;
-        const Vector3d far = add(c1, subtract(c3, c0));
-        surface(c0, c1, far);
-        surface(c0, far, c3);
+        // Every corner is transformed once, for all the tests and surfaces below.
+        const float* m = matrix().top();
+        const Vector3d c[4] = {c0, c1, c2, c3};
+        const Vector3d w[4] = {transformPoint(m, c0), transformPoint(m, c1), transformPoint(m, c2),
+                               transformPoint(m, c3)};
+        if (isDegenerateQuad(c, w)) return;
+        if (!ceilings_ && floorRectangle(w[0], w[1], w[3])) return;
+        const Vector3d far = transformPoint(m, add(c1, subtract(c3, c0)));
+        surface(w[0], w[1], far);
+        surface(w[0], far, w[3]);
     }
     void triangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2, const Vector3d&) override {
-        surface(p0, p1, p2);
+        const float* m = matrix().top();
+        surface(transformPoint(m, p0), transformPoint(m, p1), transformPoint(m, p2));
     }
     void solidCube(float size) override { solid(indexedSolid(SolidKind::Cube, size, 0.0f, 0, 0)); }
     void solidCylinder(float radius, float height, int slices, int stacks) override {
@@ -71,10 +77,9 @@ public:
     }
 
 private:
-    // A floor quad at the storey's height whose sides run along the axes goes to the rectangles.
-    bool floorRectangle(const Vector3d& p0, const Vector3d& p1, const Vector3d& p3) {
-        const float* m = matrix().top();
-        const Vector3d a = transformPoint(m, p0), b = transformPoint(m, p1), d = transformPoint(m, p3);
+    // A floor quad at the storey's height whose sides run along the axes goes to the rectangles
+    // (its corners a, b, d in the storey's frame, as c0, c1, c3).
+    bool floorRectangle(const Vector3d& a, const Vector3d& b, const Vector3d& d) {
         if (!finite(a) || !finite(b) || !finite(d)) return false;
         if (std::fabs(a.z - floorZ_) > kFlatTolerance || std::fabs(b.z - floorZ_) > kFlatTolerance ||
             std::fabs(d.z - floorZ_) > kFlatTolerance)
@@ -93,13 +98,14 @@ private:
     }
 
     void solid(const IndexedSolid& solid) {
-        const auto& p = solid.positions;
-        for (size_t t = 0; t + 2 < solid.indices.size(); t += 3)
-            surface(p[solid.indices[t]], p[solid.indices[t + 1]], p[solid.indices[t + 2]]);
-    }
-    void surface(const Vector3d& p0, const Vector3d& p1, const Vector3d& p2) {
         const float* m = matrix().top();
-        Vector3d a = transformPoint(m, p0), b = transformPoint(m, p1), c = transformPoint(m, p2);
+        placed_.resize(solid.positions.size());
+        for (size_t v = 0; v < placed_.size(); ++v) placed_[v] = transformPoint(m, solid.positions[v]);
+        for (size_t t = 0; t + 2 < solid.indices.size(); t += 3)
+            surface(placed_[solid.indices[t]], placed_[solid.indices[t + 1]], placed_[solid.indices[t + 2]]);
+    }
+    // The triangle a, b, c, given in the storey's frame, into the floors or low ceilings.
+    void surface(Vector3d a, Vector3d b, Vector3d c) {
         if (!finite(a) || !finite(b) || !finite(c)) return;
         if (std::fabs(a.z - b.z) > kFlatTolerance || std::fabs(a.z - c.z) > kFlatTolerance) return;
         if (cross(subtract(b, a), subtract(c, a)).z == 0.0f) return;  // no extent seen from above
@@ -116,6 +122,7 @@ private:
     NavInput& out_;
     float floorZ_;
     bool ceilings_ = false;
+    std::vector<Vector3d> placed_;  // the vertices of the solid being sorted, in the storey's frame
 };
 
 // The shape as an upright rectangle along an axis (NavInput::wallRects), when it is one: its

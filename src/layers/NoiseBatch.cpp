@@ -244,11 +244,27 @@ HWY_INLINE VF contribution(VI code, VF x, VF y, VF z, VF w) {
     return ifNegative(hn::BitCast(DI(), r), hn::Zero(df), n);
 }
 
+// Truncation toward zero of lanes known to fit an int32 (or whose result is discarded).
+// Highway's ConvertTo also saturates overflowing lanes, four more operations per conversion on
+// x86 that the noise's range check already makes unnecessary.
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
+HWY_INLINE __m128i truncateRaw(__m128 v) { return _mm_cvttps_epi32(v); }
+#if HWY_TARGET <= HWY_AVX2
+HWY_INLINE __m256i truncateRaw(__m256 v) { return _mm256_cvttps_epi32(v); }
+#endif
+#if HWY_TARGET <= HWY_AVX3
+HWY_INLINE __m512i truncateRaw(__m512 v) { return _mm512_cvttps_epi32(v); }
+#endif
+HWY_INLINE VI truncateInRange(VF v) { return VI{truncateRaw(v.raw)}; }
+#else
+HWY_INLINE VI truncateInRange(VF v) { return hn::ConvertTo(DI(), v); }
+#endif
+
 // fastfloor of noise4: truncation, minus one at and below zero.
 HWY_INLINE VI fastfloor(VF v) {
     const DF df;
     const DI di;
-    const VI truncated = hn::ConvertTo(di, v);
+    const VI truncated = truncateInRange(v);
     // All ones (-1) where v <= 0.
     return hn::Add(truncated, hn::BitCast(di, hn::VecFromMask(df, v <= hn::Zero(df))));
 }
@@ -478,27 +494,44 @@ void noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float
     if (k < count) storePartial(noiseVector(loadPartial(x + k, count - k), vy, vz, vw, cells), out + k, count - k);
 }
 
+// A Shade's numbers in vectors. Built once per row: inside the loop the stores of bytes may
+// alias the Shade (a char store aliases anything), so it would be read and broadcast anew for
+// every vector.
+struct ShadeLanes {
+    explicit ShadeLanes(const Shade& p)
+        : scaleX(hn::Set(DF(), p.scaleX)),
+          translateX(hn::Set(DF(), p.translateX)),
+          y(hn::Set(DF(), p.y)),
+          z(hn::Set(DF(), p.z)),
+          cutoff(hn::Set(DF(), p.cutoff)),
+          stretch(hn::Set(DF(), p.stretch)),
+          inverse(p.inverse),
+          rowFinite(p.rowFinite) {}
+    VF scaleX, translateX, y, z, cutoff, stretch;
+    bool inverse, rowFinite;
+};
+
 // shadeByte for one vector of points.
-HWY_INLINE void shadeLanes(VF px, const Shade& p, Cells& cells, unsigned char* HWY_RESTRICT out, std::size_t lanes) {
+HWY_INLINE void shadeLanes(VF px, const ShadeLanes& p, Cells& cells, unsigned char* HWY_RESTRICT out,
+                           std::size_t lanes) {
     const DF df;
     const DI di;
-    const VF x = hn::Add(hn::Div(px, hn::Set(df, p.scaleX)), hn::Set(df, p.translateX));
+    const VF x = hn::Add(hn::Div(px, p.scaleX), p.translateX);
     VF v = hn::Zero(df);
     if (p.rowFinite) {
-        const VF noise = noiseVector(x, hn::Set(df, p.y), hn::Set(df, p.z), hn::Zero(df), cells);
+        const VF noise = noiseVector(x, p.y, p.z, hn::Zero(df), cells);
         // aboveCutoff: every step worked out, then chosen.
-        const VF cutoff = hn::Set(df, p.cutoff);
         const VF m = hn::Mul(hn::Add(noise, hn::Set(df, 1.0f)), hn::Set(df, 0.5f));
-        const VF r = hn::Mul(hn::Sub(m, cutoff), hn::Set(df, p.stretch));
+        const VF r = hn::Mul(hn::Sub(m, p.cutoff), p.stretch);
         v = hn::IfThenElseZero(r > hn::Zero(df), r);
         v = hn::IfThenElse(r >= hn::Set(df, 1.0f), hn::Set(df, 1.0f), v);
-        v = hn::IfThenZeroElse(cutoff >= m, v);
+        v = hn::IfThenZeroElse(p.cutoff >= m, v);
         v = hn::IfThenElseZero(hn::Abs(x) <= hn::Set(df, std::numeric_limits<float>::max()), v);
     }
     if (p.inverse) v = hn::Sub(hn::Set(df, 1.0f), v);
     const VF scaled = hn::Mul(v, hn::Set(df, 255.0f));
     const VI byte = hn::IfThenElseZero(hn::RebindMask(di, hn::Abs(scaled) <= hn::Set(df, 1.0e6f)),
-                                       hn::And(hn::ConvertTo(di, scaled), hn::Set(di, 255)));
+                                       hn::And(truncateInRange(scaled), hn::Set(di, 255)));
     const hn::Rebind<std::uint8_t, DI> du8;
     const auto bytes = hn::DemoteTo(du8, byte);
     if (lanes == hn::Lanes(df)) {
@@ -510,9 +543,10 @@ HWY_INLINE void shadeLanes(VF px, const Shade& p, Cells& cells, unsigned char* H
     }
 }
 
-void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& p, unsigned char* HWY_RESTRICT out, std::size_t count) {
+void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& shade, unsigned char* HWY_RESTRICT out, std::size_t count) {
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
+    const ShadeLanes p(shade);
     Cells cells(noise_batch_detail::cellCache());
     std::size_t k = 0;
     for (; k + lanes <= count; k += lanes) shadeLanes(hn::LoadU(df, x + k), p, cells, out + k, lanes);

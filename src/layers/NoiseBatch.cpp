@@ -440,6 +440,10 @@ struct Simplex {
 };
 
 // The simplex of noise4 around each lane, for lanes whose skewed coordinates lie within kVectorLimit.
+// Flat: z and w are +0 in every lane (the preview's plane). Then zs and ws equal s, or are both
+// zeros, so k and l are the same index, and z - (k - t) and w - (l - t) the same offset: worked out
+// once, and the comparison of the two is false.
+template <bool Flat = false>
 HWY_INLINE Simplex locate(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws, const Numbers& nums) {
     const DF df;
     const DI di;
@@ -448,18 +452,21 @@ HWY_INLINE Simplex locate(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws, co
     s.i = fastfloor(xs);
     s.j = fastfloor(ys);
     s.k = fastfloor(zs);
-    s.l = fastfloor(ws);
+    s.l = Flat ? s.k : fastfloor(ws);
     const VI sum = hn::Add(hn::Add(hn::Add(s.i, s.j), s.k), s.l);
     const VF t = hn::Mul(hn::ConvertTo(df, sum), nums.g4);
-    s.at = {hn::Sub(x, hn::Sub(hn::ConvertTo(df, s.i), t)), hn::Sub(y, hn::Sub(hn::ConvertTo(df, s.j), t)),
-            hn::Sub(z, hn::Sub(hn::ConvertTo(df, s.k), t)), hn::Sub(w, hn::Sub(hn::ConvertTo(df, s.l), t))};
+    s.at.x = hn::Sub(x, hn::Sub(hn::ConvertTo(df, s.i), t));
+    s.at.y = hn::Sub(y, hn::Sub(hn::ConvertTo(df, s.j), t));
+    s.at.z = hn::Sub(z, hn::Sub(hn::ConvertTo(df, s.k), t));
+    s.at.w = Flat ? s.at.z : hn::Sub(w, hn::Sub(hn::ConvertTo(df, s.l), t));
 
     // How many of the other three each offset exceeds, in every byte of a lane; of two equal
     // offsets the later counts as larger, as in the scalar table. A true comparison is -1 in
     // each byte.
     const auto gt = [&](VF a, VF b) { return hn::BitCast(d8, hn::VecFromMask(df, a > b)); };
     const auto xy = gt(s.at.x, s.at.y), xz = gt(s.at.x, s.at.z), yz = gt(s.at.y, s.at.z);
-    const auto xw = gt(s.at.x, s.at.w), yw = gt(s.at.y, s.at.w), zw = gt(s.at.z, s.at.w);
+    const auto xw = Flat ? xz : gt(s.at.x, s.at.w), yw = Flat ? yz : gt(s.at.y, s.at.w);
+    const auto zw = Flat ? hn::Zero(d8) : gt(s.at.z, s.at.w);
     s.ranks[0] = hn::BitCast(di, hn::Sub(hn::Sub(hn::Sub(hn::Zero(d8), xy), xz), xw));
     s.ranks[1] = hn::BitCast(di, hn::Sub(hn::Sub(hn::Add(hn::Set(d8, 1), xy), yz), yw));
     s.ranks[2] = hn::BitCast(di, hn::Sub(hn::Add(hn::Add(hn::Set(d8, 2), xz), yz), zw));
@@ -616,9 +623,11 @@ struct ShadeLanes {
 HWY_INLINE VF planeX(VF px, const ShadeLanes& p) { return hn::Add(hn::Div(px, p.scaleX), p.translateX); }
 
 // The bytes of a vector from its plane points and their noise (unused for a row not finite).
+// XFinite: every lane of x is known finite. v ends in [0, 1] whatever the noise (a NaN ratio gives
+// 0), so v * 255 truncates to 0..255: the byte's low eight bits and its 1e6 bound need no work.
+template <bool XFinite = false>
 HWY_INLINE VI shadeBytes(VF x, VF noise, const ShadeLanes& p) {
     const DF df;
-    const DI di;
     VF v = hn::Zero(df);
     if (p.rowFinite) {
         // aboveCutoff: every step worked out, then chosen.
@@ -627,12 +636,10 @@ HWY_INLINE VI shadeBytes(VF x, VF noise, const ShadeLanes& p) {
         v = hn::IfThenElseZero(r > hn::Zero(df), r);
         v = hn::IfThenElse(r >= hn::Set(df, 1.0f), hn::Set(df, 1.0f), v);
         v = hn::IfThenZeroElse(p.cutoff >= m, v);
-        v = hn::IfThenElseZero(hn::Abs(x) <= hn::Set(df, std::numeric_limits<float>::max()), v);
+        if (!XFinite) v = hn::IfThenElseZero(hn::Abs(x) <= hn::Set(df, std::numeric_limits<float>::max()), v);
     }
     if (p.inverse) v = hn::Sub(hn::Set(df, 1.0f), v);
-    const VF scaled = hn::Mul(v, hn::Set(df, 255.0f));
-    return hn::IfThenElseZero(hn::RebindMask(di, hn::Abs(scaled) <= hn::Set(df, 1.0e6f)),
-                              hn::And(truncateInRange(scaled), hn::Set(di, 255)));
+    return truncateInRange(hn::Mul(v, hn::Set(df, 255.0f)));
 }
 
 HWY_INLINE void storeBytes(VI bytes, unsigned char* HWY_RESTRICT out, std::size_t lanes) {
@@ -658,6 +665,7 @@ HWY_INLINE void shadeLanes(VF px, const ShadeLanes& p, Cells& cells, const Numbe
 // shadeByte for two vectors of points at once. From a point to its corners' codes the work is one
 // long chain of dependent steps, longer than the processor can look ahead past within a single
 // vector's work; two independent vectors side by side fill those waits with the other's steps.
+template <bool Flat>
 HWY_INLINE void shadePair(VF pa, VF pb, const ShadeLanes& p, Cells& cells, const Numbers& nums,
                           unsigned char* HWY_RESTRICT out) {
     const DF df;
@@ -671,17 +679,22 @@ HWY_INLINE void shadePair(VF pa, VF pb, const ShadeLanes& p, Cells& cells, const
         shadeLanes(pb, p, cells, nums, out + lanes, lanes);
         return;
     }
-    const VF sa = hn::Mul(hn::Add(hn::Add(hn::Add(xa, p.y), p.z), zero), nums.f4);
-    const VF sb = hn::Mul(hn::Add(hn::Add(hn::Add(xb, p.y), p.z), zero), nums.f4);
-    const Simplex a =
-        locate(xa, p.y, p.z, zero, hn::Add(xa, sa), hn::Add(p.y, sa), hn::Add(p.z, sa), hn::Add(zero, sa), nums);
-    const Simplex b =
-        locate(xb, p.y, p.z, zero, hn::Add(xb, sb), hn::Add(p.y, sb), hn::Add(p.z, sb), hn::Add(zero, sb), nums);
+    // With z and w +0, (x + y + z + w) is x + y but for the sign of a zero sum, which no skewed
+    // coordinate's fastfloor or magnitude sees.
+    const auto skew = [&](VF x) {
+        return hn::Mul(Flat ? hn::Add(x, p.y) : hn::Add(hn::Add(hn::Add(x, p.y), p.z), zero), nums.f4);
+    };
+    const auto simplex = [&](VF x, VF s) {
+        const VF zs = Flat ? s : hn::Add(p.z, s), ws = Flat ? s : hn::Add(zero, s);
+        return locate<Flat>(x, p.y, p.z, zero, hn::Add(x, s), hn::Add(p.y, s), zs, ws, nums);
+    };
+    const Simplex a = simplex(xa, skew(xa)), b = simplex(xb, skew(xb));
     const CornerCodes codesA = codesOf(a, cells);
     const CornerCodes codesB = codesOf(b, cells);
     const VF na = noiseOf(a, codesA, nums), nb = noiseOf(b, codesB, nums);
-    storeBytes(shadeBytes(xa, na, p), out, lanes);
-    storeBytes(shadeBytes(xb, nb, p), out + lanes, lanes);
+    // Lanes below 2^26 are finite.
+    storeBytes(shadeBytes<true>(xa, na, p), out, lanes);
+    storeBytes(shadeBytes<true>(xb, nb, p), out + lanes, lanes);
 }
 
 void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& shade, unsigned char* HWY_RESTRICT out, std::size_t count) {
@@ -691,9 +704,13 @@ void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& shade, unsigned char
     Cells cells(noise_batch_detail::cellCache());
     const Numbers nums;
     std::size_t k = 0;
-    if (p.rowFinite)
+    if (p.rowFinite && std::bit_cast<std::uint32_t>(shade.z) == 0) {
         for (; k + 2 * lanes <= count; k += 2 * lanes)
-            shadePair(hn::LoadU(df, x + k), hn::LoadU(df, x + k + lanes), p, cells, nums, out + k);
+            shadePair<true>(hn::LoadU(df, x + k), hn::LoadU(df, x + k + lanes), p, cells, nums, out + k);
+    } else if (p.rowFinite) {
+        for (; k + 2 * lanes <= count; k += 2 * lanes)
+            shadePair<false>(hn::LoadU(df, x + k), hn::LoadU(df, x + k + lanes), p, cells, nums, out + k);
+    }
     for (; k + lanes <= count; k += lanes) shadeLanes(hn::LoadU(df, x + k), p, cells, nums, out + k, lanes);
     if (k < count) shadeLanes(loadPartial(x + k, count - k), p, cells, nums, out + k, count - k);
 }

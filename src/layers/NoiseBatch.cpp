@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #if HWY_ARCH_X86
@@ -242,25 +243,28 @@ HWY_INLINE VF gradient(VI codes, VF x, VF y, VF z, VF w) {
                    hn::Xor(e, signOfBit<Byte, 2>(codes)));
 }
 
-// The noise's float constants, broadcast once per loop. On SSE4 GCC otherwise rebuilds a constant
-// from a scalar load and a shuffle at each use inside a loop that needs every register; hidden
-// from it, they stay in registers or are read from the stack by the instruction that uses them.
+// A constant made opaque to the compiler on SSE4 and SSSE3: built once per loop, it stays in a
+// register or is read from the stack by the instruction that uses it. Else GCC rebuilds each
+// float constant from a scalar load and a shuffle at each use inside a loop that needs every
+// register.
+HWY_INLINE VF hidden(VF v) {
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    asm("" : "+x"(v.raw));
+#endif
+    return v;
+}
+
+// The noise's float constants, broadcast once per loop.
 struct Numbers {
     Numbers()
-        : f4(opaque(hn::Set(DF(), noise_tables::kF4))),
-          g4(opaque(hn::Set(DF(), noise_tables::kG4))),
-          g4x2(opaque(hn::Set(DF(), noise_tables::kG4x2))),
-          g4x3(opaque(hn::Set(DF(), noise_tables::kG4x3))),
-          g4x4(opaque(hn::Set(DF(), noise_tables::kG4x4))),
-          one(opaque(hn::Set(DF(), 1.0f))),
-          radius(opaque(hn::Set(DF(), 0.6f))),
-          scale(opaque(hn::Set(DF(), 27.0f))) {}
-    static VF opaque(VF v) {
-#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
-        asm("" : "+x"(v.raw));
-#endif
-        return v;
-    }
+        : f4(hidden(hn::Set(DF(), noise_tables::kF4))),
+          g4(hidden(hn::Set(DF(), noise_tables::kG4))),
+          g4x2(hidden(hn::Set(DF(), noise_tables::kG4x2))),
+          g4x3(hidden(hn::Set(DF(), noise_tables::kG4x3))),
+          g4x4(hidden(hn::Set(DF(), noise_tables::kG4x4))),
+          one(hidden(hn::Set(DF(), 1.0f))),
+          radius(hidden(hn::Set(DF(), 0.6f))),
+          scale(hidden(hn::Set(DF(), 27.0f))) {}
     VF f4, g4, g4x2, g4x3, g4x4, one;
     VF radius;  // 0.6, the squared radius of a corner's reach
     VF scale;   // 27
@@ -611,11 +615,15 @@ struct ShadeLanes {
           z(hn::Set(DF(), p.z)),
           cutoff(hn::Set(DF(), p.cutoff)),
           stretch(hn::Set(DF(), p.stretch)),
+          one(hidden(hn::Set(DF(), 1.0f))),
+          half(hidden(hn::Set(DF(), 0.5f))),
+          byteScale(hidden(hn::Set(DF(), 255.0f))),
           others(largestMagnitude(y, z, hn::Zero(DF()))),
           inverse(p.inverse),
           rowFinite(p.rowFinite) {}
     VF scaleX, translateX, y, z, cutoff, stretch;
-    VI others;  // largestMagnitude of y, z and w
+    VF one, half, byteScale;  // 1, 0.5 and 255
+    VI others;                // largestMagnitude of y, z and w
     bool inverse, rowFinite;
 };
 
@@ -631,15 +639,15 @@ HWY_INLINE VI shadeBytes(VF x, VF noise, const ShadeLanes& p) {
     VF v = hn::Zero(df);
     if (p.rowFinite) {
         // aboveCutoff: every step worked out, then chosen.
-        const VF m = hn::Mul(hn::Add(noise, hn::Set(df, 1.0f)), hn::Set(df, 0.5f));
+        const VF m = hn::Mul(hn::Add(noise, p.one), p.half);
         const VF r = hn::Mul(hn::Sub(m, p.cutoff), p.stretch);
         v = hn::IfThenElseZero(r > hn::Zero(df), r);
-        v = hn::IfThenElse(r >= hn::Set(df, 1.0f), hn::Set(df, 1.0f), v);
+        v = hn::IfThenElse(r >= p.one, p.one, v);
         v = hn::IfThenZeroElse(p.cutoff >= m, v);
         if (!XFinite) v = hn::IfThenElseZero(hn::Abs(x) <= hn::Set(df, std::numeric_limits<float>::max()), v);
     }
-    if (p.inverse) v = hn::Sub(hn::Set(df, 1.0f), v);
-    return truncateInRange(hn::Mul(v, hn::Set(df, 255.0f)));
+    if (p.inverse) v = hn::Sub(p.one, v);
+    return truncateInRange(hn::Mul(v, p.byteScale));
 }
 
 HWY_INLINE void storeBytes(VI bytes, unsigned char* HWY_RESTRICT out, std::size_t lanes) {
@@ -662,40 +670,43 @@ HWY_INLINE void shadeLanes(VF px, const ShadeLanes& p, Cells& cells, const Numbe
     storeBytes(shadeBytes(x, noise, p), out, lanes);
 }
 
-// shadeByte for two vectors of points at once. From a point to its corners' codes the work is one
-// long chain of dependent steps, longer than the processor can look ahead past within a single
-// vector's work; two independent vectors side by side fill those waits with the other's steps.
-template <bool Flat>
-HWY_INLINE void shadePair(VF pa, VF pb, const ShadeLanes& p, Cells& cells, const Numbers& nums,
-                          unsigned char* HWY_RESTRICT out) {
+// shadeByte for a group of vectors of points at once. From a point to its corners' codes the work
+// is one long chain of dependent steps, longer than the processor can look ahead past within a
+// single vector's work; independent vectors side by side fill those waits with the others' steps.
+template <bool Flat, std::size_t... N>
+HWY_INLINE void shadeGroup(const float* HWY_RESTRICT px, const ShadeLanes& p, Cells& cells, const Numbers& nums,
+                           unsigned char* HWY_RESTRICT out, std::index_sequence<N...>) {
     const DF df;
     const DI di;
     const std::size_t lanes = hn::Lanes(df);
-    const VF xa = planeX(pa, p), xb = planeX(pb, p);
-    const VF zero = hn::Zero(df);
-    const VI largest = hn::Max(hn::Max(magnitude(xa), magnitude(xb)), p.others);
+    const VF x[] = {planeX(hn::LoadU(df, px + N * lanes), p)...};
+    VI largest = p.others;
+    ((largest = hn::Max(largest, magnitude(x[N]))), ...);
     if (HWY_UNLIKELY(!hn::AllTrue(di, largest < hn::Set(di, kSmallLimitBits)))) {
-        shadeLanes(pa, p, cells, nums, out, lanes);
-        shadeLanes(pb, p, cells, nums, out + lanes, lanes);
+        (shadeLanes(hn::LoadU(df, px + N * lanes), p, cells, nums, out + N * lanes, lanes), ...);
         return;
     }
+    const VF zero = hn::Zero(df);
     // With z and w +0, (x + y + z + w) is x + y but for the sign of a zero sum, which no skewed
     // coordinate's fastfloor or magnitude sees.
-    const auto skew = [&](VF x) {
-        return hn::Mul(Flat ? hn::Add(x, p.y) : hn::Add(hn::Add(hn::Add(x, p.y), p.z), zero), nums.f4);
-    };
-    const auto simplex = [&](VF x, VF s) {
+    const auto simplex = [&](VF x) {
+        const VF s = hn::Mul(Flat ? hn::Add(x, p.y) : hn::Add(hn::Add(hn::Add(x, p.y), p.z), zero), nums.f4);
         const VF zs = Flat ? s : hn::Add(p.z, s), ws = Flat ? s : hn::Add(zero, s);
         return locate<Flat>(x, p.y, p.z, zero, hn::Add(x, s), hn::Add(p.y, s), zs, ws, nums);
     };
-    const Simplex a = simplex(xa, skew(xa)), b = simplex(xb, skew(xb));
-    const CornerCodes codesA = codesOf(a, cells);
-    const CornerCodes codesB = codesOf(b, cells);
-    const VF na = noiseOf(a, codesA, nums), nb = noiseOf(b, codesB, nums);
+    const Simplex simplices[] = {simplex(x[N])...};
+    const CornerCodes codes[] = {codesOf(simplices[N], cells)...};  // in order: a cell change carries on
+    const VF noise[] = {noiseOf(simplices[N], codes[N], nums)...};
     // Lanes below 2^26 are finite.
-    storeBytes(shadeBytes<true>(xa, na, p), out, lanes);
-    storeBytes(shadeBytes<true>(xb, nb, p), out + lanes, lanes);
+    (storeBytes(shadeBytes<true>(x[N], noise[N], p), out + N * lanes, lanes), ...);
 }
+
+// Vectors in a group of shadeGroup, as measured best on each target.
+#if HWY_TARGET <= HWY_AVX3
+constexpr std::size_t kShadeGroup = 2;
+#else
+constexpr std::size_t kShadeGroup = 3;
+#endif
 
 void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& shade, unsigned char* HWY_RESTRICT out, std::size_t count) {
     const DF df;
@@ -704,12 +715,12 @@ void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& shade, unsigned char
     Cells cells(noise_batch_detail::cellCache());
     const Numbers nums;
     std::size_t k = 0;
+    constexpr auto kGroup = std::make_index_sequence<kShadeGroup>();
+    const std::size_t step = kShadeGroup * lanes;
     if (p.rowFinite && std::bit_cast<std::uint32_t>(shade.z) == 0) {
-        for (; k + 2 * lanes <= count; k += 2 * lanes)
-            shadePair<true>(hn::LoadU(df, x + k), hn::LoadU(df, x + k + lanes), p, cells, nums, out + k);
+        for (; k + step <= count; k += step) shadeGroup<true>(x + k, p, cells, nums, out + k, kGroup);
     } else if (p.rowFinite) {
-        for (; k + 2 * lanes <= count; k += 2 * lanes)
-            shadePair<false>(hn::LoadU(df, x + k), hn::LoadU(df, x + k + lanes), p, cells, nums, out + k);
+        for (; k + step <= count; k += step) shadeGroup<false>(x + k, p, cells, nums, out + k, kGroup);
     }
     for (; k + lanes <= count; k += lanes) shadeLanes(hn::LoadU(df, x + k), p, cells, nums, out + k, lanes);
     if (k < count) shadeLanes(loadPartial(x + k, count - k), p, cells, nums, out + k, count - k);

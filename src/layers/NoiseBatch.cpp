@@ -272,14 +272,17 @@ struct Numbers {
 
 // contribution of noise4: (0.6 - x^2 - y^2 - z^2 - w^2), squared twice, times the gradient; +0 when
 // negative. r is never -0 (it starts at 0.6 and only exact cancellation reaches zero), so its
-// sign bit tells r < 0.
-template <int Byte>
+// sign bit tells r < 0. SkipFar: when every lane lies out of the corner's reach, the rest is not
+// worked out. Points of a preview row lie close together, so they mostly agree and the branch is
+// well predicted; the batch noise in general measured slower with it.
+template <int Byte, bool SkipFar>
 HWY_INLINE VF contribution(VI codes, VF x, VF y, VF z, VF w, const Numbers& nums) {
     const DF df;
     VF r = hn::Sub(nums.radius, hn::Mul(x, x));
     r = hn::Sub(r, hn::Mul(y, y));
     r = hn::Sub(r, hn::Mul(z, z));
     r = hn::Sub(r, hn::Mul(w, w));
+    if (SkipFar && hn::AllTrue(DI(), hn::BitCast(DI(), r) < hn::Zero(DI()))) return hn::Zero(df);
     const VF r2 = hn::Mul(r, r);
     const VF n = hn::Mul(hn::Mul(r2, r2), gradient<Byte>(codes, x, y, z, w));
     return ifNegative(hn::BitCast(DI(), r), hn::Zero(df), n);
@@ -493,6 +496,7 @@ HWY_INLINE CornerCodes codesOf(const Simplex& s, Cells& cells) {
 }
 
 // noise4 from its simplex and the codes of its corners.
+template <bool SkipFar = false>
 HWY_INLINE VF noiseOf(const Simplex& s, const CornerCodes& codes, const Numbers& nums) {
     const Offsets& at = s.at;
     const VF one = nums.one;
@@ -500,13 +504,13 @@ HWY_INLINE VF noiseOf(const Simplex& s, const CornerCodes& codes, const Numbers&
     const Offsets c1 = cornerOffsets<1>(s.steps, s.ranks, at, less, nums.g4);
     const Offsets c2 = cornerOffsets<2>(s.steps, s.ranks, at, less, nums.g4x2);
     const Offsets c3 = cornerOffsets<3>(s.steps, s.ranks, at, less, nums.g4x3);
-    const VF n0 = contribution<kCorner0Byte>(codes.packed, at.x, at.y, at.z, at.w, nums);
-    const VF n1 = contribution<kCornerByte[1]>(codes.packed, c1.x, c1.y, c1.z, c1.w, nums);
-    const VF n2 = contribution<kCornerByte[2]>(codes.packed, c2.x, c2.y, c2.z, c2.w, nums);
-    const VF n3 = contribution<kCornerByte[3]>(codes.packed, c3.x, c3.y, c3.z, c3.w, nums);
+    const VF n0 = contribution<kCorner0Byte, SkipFar>(codes.packed, at.x, at.y, at.z, at.w, nums);
+    const VF n1 = contribution<kCornerByte[1], SkipFar>(codes.packed, c1.x, c1.y, c1.z, c1.w, nums);
+    const VF n2 = contribution<kCornerByte[2], SkipFar>(codes.packed, c2.x, c2.y, c2.z, c2.w, nums);
+    const VF n3 = contribution<kCornerByte[3], SkipFar>(codes.packed, c3.x, c3.y, c3.z, c3.w, nums);
     const VF g4 = nums.g4x4;
-    const VF n4 = contribution<0>(codes.c4, hn::Add(less.x, g4), hn::Add(less.y, g4), hn::Add(less.z, g4),
-                                  hn::Add(less.w, g4), nums);
+    const VF n4 = contribution<0, SkipFar>(codes.c4, hn::Add(less.x, g4), hn::Add(less.y, g4), hn::Add(less.z, g4),
+                                           hn::Add(less.w, g4), nums);
     const VF n = hn::Add(hn::Add(hn::Add(hn::Add(n0, n1), n2), n3), n4);
     return hn::Mul(nums.scale, n);
 }
@@ -696,7 +700,7 @@ HWY_INLINE void shadeGroup(const float* HWY_RESTRICT px, const ShadeLanes& p, Ce
     };
     const Simplex simplices[] = {simplex(x[N])...};
     const CornerCodes codes[] = {codesOf(simplices[N], cells)...};  // in order: a cell change carries on
-    const VF noise[] = {noiseOf(simplices[N], codes[N], nums)...};
+    const VF noise[] = {noiseOf<true>(simplices[N], codes[N], nums)...};
     // Lanes below 2^26 are finite.
     (storeBytes(shadeBytes<true>(x[N], noise[N], p), out + N * lanes, lanes), ...);
 }

@@ -11,7 +11,7 @@
 // The hash of a corner depends only on the low eight bits of the cell's indices. Neighbouring
 // samples mostly share a cell, so the sixteen corner hashes of a cell are worked out once, kept
 // in a small cache of recent cells, and picked per lane by an in-register byte table lookup
-// (each hash stored in the form the gradient wants, see kGradientCode). Only vectors whose lanes
+// (each hash stored in the form the gradient wants, see gradientCode). Only vectors whose lanes
 // span many cells gather from the permutation lane by lane.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "layers/NoiseBatch.cpp"
@@ -209,9 +209,9 @@ HWY_INLINE VF ifNegative(VI sign, VF yes, VF no) {
 constexpr int kCorner0Byte = 0;
 constexpr int kCornerByte[4] = {0, 3, 2, 1};  // byte of middle corner c (1, 2, 3)
 
-// `yes` where bit Bit of the code in byte Byte of each lane is set, else `no`. Bit moved to the
-// sign leaves the rest of the lane 0 for some codes (8, 24, 56 for bit 3): a float -0, an integer
-// below 0.
+// `yes` where bit Bit of the code in byte Byte of each lane is set, else `no`. The bit moved to the
+// sign is read as an integer's sign: below it the lane holds the code's other bits and the other
+// corners' codes, which may leave it 0 (a float -0, which a float's test would miss).
 template <int Byte, int Bit>
 HWY_INLINE VF pickIfBit(VI codes, VF yes, VF no) {
 #if HWY_TARGET <= HWY_AVX3
@@ -232,7 +232,7 @@ HWY_INLINE VF signOfBit(VI codes) {
     return hn::BitCast(df, hn::And(moved, hn::Set(DI(), std::numeric_limits<std::int32_t>::min())));
 }
 
-// grad4 of noise4 from the gradient code in byte Byte of each lane (kGradientCode). Flipping the
+// grad4 of noise4 from the gradient code in byte Byte of each lane (gradientCode). Flipping the
 // sign bit is exactly the scalar negation.
 template <int Byte>
 HWY_INLINE VF gradient(VI codes, VF x, VF y, VF z, VF w) {

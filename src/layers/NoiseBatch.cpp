@@ -705,11 +705,12 @@ HWY_INLINE void shadeGroup(const float* HWY_RESTRICT px, const ShadeLanes& p, Ce
     (storeBytes(shadeBytes<true>(x[N], noise[N], p), out + N * lanes, lanes), ...);
 }
 
-// Vectors in a group of shadeGroup, as measured best on each target.
-#if HWY_TARGET <= HWY_AVX3
-constexpr std::size_t kShadeGroup = 2;
-#else
+// Vectors in a group of shadeGroup, as measured best on each target (on SSE4 a third one spills
+// more than it gains).
+#if HWY_TARGET == HWY_AVX2
 constexpr std::size_t kShadeGroup = 3;
+#else
+constexpr std::size_t kShadeGroup = 2;
 #endif
 
 void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& shade, unsigned char* HWY_RESTRICT out, std::size_t count) {

@@ -230,8 +230,8 @@ TEST(NoiseBatch, ShadedRowsEqualTheNoiseLayerPointByPoint) {
     std::vector<unsigned char> got;
     forEachTarget([&] {
         for (const Case& c : cases) {
-            // Two lengths: on every target, one row ends (past the vectors taken a few at a time)
-            // in part of a vector only, the other in a whole vector and part of one.
+            // Two lengths, so that on each target some row ends, past the vectors taken a few at a
+            // time, in a whole vector before a part of one.
             for (std::size_t count : {203u, 213u})
                 for (bool inverse : {false, true}) {
                     x.resize(count);

@@ -71,10 +71,13 @@ void noiseScattered(benchmark::State& state, std::int64_t target) {
     perSample(state, kCount);
 }
 
-// The noise layer as a new one is: the preview the 2D view shows at the start-up window size.
-void preview(benchmark::State& state, std::int64_t target, bool threaded) {
+// The noise layer as a new one is (or zoomed out by `zoomOut`, its points that much further
+// apart): the preview the 2D view shows at the start-up window size.
+void preview(benchmark::State& state, std::int64_t target, bool threaded, float zoomOut = 1.0f) {
     const ForcedTarget forced(target);
     auto noise = createInputLayer(kTypeNoise);
+    noise->transform.scale_x /= zoomOut;
+    noise->transform.scale_y /= zoomOut;
     ViewRect view;
     view.setSize(700, 600);
     for (auto _ : state) {
@@ -90,10 +93,14 @@ const int kRegistered = [] {
         const std::string name = hwy::TargetName(target);
         benchmark::RegisterBenchmark(("BM_NoiseRow/" + name).c_str(), noiseRow, target);
         benchmark::RegisterBenchmark(("BM_NoiseScattered/" + name).c_str(), noiseScattered, target);
-        benchmark::RegisterBenchmark(("BM_NoisePreviewOneThread/" + name).c_str(), preview, target, false)
+        benchmark::RegisterBenchmark(("BM_NoisePreviewOneThread/" + name).c_str(), preview, target, false, 1.0f)
+            ->Unit(benchmark::kMillisecond);
+        // Neighbouring points seldom share a cell.
+        benchmark::RegisterBenchmark(("BM_NoisePreviewZoomedOutOneThread/" + name).c_str(), preview, target, false,
+                                     40.0f)
             ->Unit(benchmark::kMillisecond);
         // The fill's workers run beside the calling thread: wall-clock time.
-        benchmark::RegisterBenchmark(("BM_NoisePreviewAllThreads/" + name).c_str(), preview, target, true)
+        benchmark::RegisterBenchmark(("BM_NoisePreviewAllThreads/" + name).c_str(), preview, target, true, 1.0f)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -11,7 +11,7 @@
 // The hash of a corner depends only on the low eight bits of the cell's indices. Neighbouring
 // samples mostly share a cell, so the sixteen corner hashes of a cell are worked out once, kept
 // in a small cache of recent cells, and picked per lane by an in-register byte table lookup
-// (each hash stored in the form the gradient wants, see kGradientCode). Only vectors whose lanes
+// (each hash stored in the form the gradient wants, see gradientCode). Only vectors whose lanes
 // span many cells gather from the permutation lane by lane.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "layers/NoiseBatch.cpp"
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #if HWY_ARCH_X86
@@ -202,64 +203,123 @@ HWY_INLINE VF ifNegative(VI sign, VF yes, VF no) {
 #endif
 }
 
-// `yes` where bit Bit of each lane of `code` is set, else `no`. Bit moved to the sign leaves the
-// rest of the lane 0 for some codes (8, 24, 56 for bit 3): a float -0, an integer below 0.
-template <int Bit>
-HWY_INLINE VF pickIfBit(VI code, VF yes, VF no) {
+// The codes of a simplex's corners, packed one byte a corner into each 32-bit lane: corner 0 in
+// bits 0-7, corners 3, 2, 1 in bits 8-15, 16-23, 24-31. One byte look-up in a cell's table then
+// yields four corners' codes, and corner 1's step is where a blend reads its choice (the sign).
+constexpr int kCorner0Byte = 0;
+constexpr int kCornerByte[4] = {0, 3, 2, 1};  // byte of middle corner c (1, 2, 3)
+
+// `yes` where bit Bit of the code in byte Byte of each lane is set, else `no`. The bit moved to the
+// sign is read as an integer's sign: below it the lane holds the code's other bits and the other
+// corners' codes, which may leave it 0 (a float -0, which a float's test would miss).
+template <int Byte, int Bit>
+HWY_INLINE VF pickIfBit(VI codes, VF yes, VF no) {
 #if HWY_TARGET <= HWY_AVX3
     const DF df;
     const DI di;
-    return hn::IfThenElse(hn::RebindMask(df, hn::TestBit(code, hn::Set(di, 1 << Bit))), yes, no);
+    return hn::IfThenElse(hn::RebindMask(df, hn::TestBit(codes, hn::Set(di, 1 << (8 * Byte + Bit)))), yes, no);
 #else
-    return ifNegative(hn::ShiftLeft<31 - Bit>(code), yes, no);
+    return ifNegative(hn::ShiftLeft<31 - 8 * Byte - Bit>(codes), yes, no);
 #endif
 }
 
-// grad4 of noise4 from a gradient code (kGradientCode; only the low byte of a lane is read).
-// Flipping the sign bit is exactly the scalar negation.
-HWY_INLINE VF gradient(VI code, VF x, VF y, VF z, VF w) {
+// Bit Bit of the code in byte Byte of each lane as a float's sign bit, the rest 0.
+template <int Byte, int Bit>
+HWY_INLINE VF signOfBit(VI codes) {
     const DF df;
-    const DI di;
-    const VI signBit = hn::Set(di, std::numeric_limits<std::int32_t>::min());
-    const VF a = pickIfBit<5>(code, y, x);
-    const VF b = pickIfBit<4>(code, z, y);
-    const VF e = pickIfBit<3>(code, w, z);
-    const VF signA = hn::BitCast(df, hn::ShiftLeft<31>(code));
-    const VF signB = hn::BitCast(df, hn::And(hn::ShiftLeft<30>(code), signBit));
-    const VF signE = hn::BitCast(df, hn::And(hn::ShiftLeft<29>(code), signBit));
-    return hn::Add(hn::Add(hn::Xor(a, signA), hn::Xor(b, signB)), hn::Xor(e, signE));
+    const VI moved = hn::ShiftLeft<31 - 8 * Byte - Bit>(codes);
+    if constexpr (8 * Byte + Bit == 0) return hn::BitCast(df, moved);  // nothing left below it
+    return hn::BitCast(df, hn::And(moved, hn::Set(DI(), std::numeric_limits<std::int32_t>::min())));
 }
+
+// grad4 of noise4 from the gradient code in byte Byte of each lane (gradientCode). Flipping the
+// sign bit is exactly the scalar negation.
+template <int Byte>
+HWY_INLINE VF gradient(VI codes, VF x, VF y, VF z, VF w) {
+    const VF a = pickIfBit<Byte, 5>(codes, y, x);
+    const VF b = pickIfBit<Byte, 4>(codes, z, y);
+    const VF e = pickIfBit<Byte, 3>(codes, w, z);
+    return hn::Add(hn::Add(hn::Xor(a, signOfBit<Byte, 0>(codes)), hn::Xor(b, signOfBit<Byte, 1>(codes))),
+                   hn::Xor(e, signOfBit<Byte, 2>(codes)));
+}
+
+// A constant made opaque to the compiler on SSE4 and SSSE3: built once per loop, it stays in a
+// register or is read from the stack by the instruction that uses it. Else GCC rebuilds each
+// float constant from a scalar load and a shuffle at each use inside a loop that needs every
+// register.
+HWY_INLINE VF hidden(VF v) {
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    asm("" : "+x"(v.raw));
+#endif
+    return v;
+}
+
+// The noise's float constants, broadcast once per loop.
+struct Numbers {
+    Numbers()
+        : f4(hidden(hn::Set(DF(), noise_tables::kF4))),
+          g4(hidden(hn::Set(DF(), noise_tables::kG4))),
+          g4x2(hidden(hn::Set(DF(), noise_tables::kG4x2))),
+          g4x3(hidden(hn::Set(DF(), noise_tables::kG4x3))),
+          g4x4(hidden(hn::Set(DF(), noise_tables::kG4x4))),
+          one(hidden(hn::Set(DF(), 1.0f))),
+          radius(hidden(hn::Set(DF(), 0.6f))),
+          scale(hidden(hn::Set(DF(), 27.0f))) {}
+    VF f4, g4, g4x2, g4x3, g4x4, one;
+    VF radius;  // 0.6, the squared radius of a corner's reach
+    VF scale;   // 27
+};
 
 // contribution of noise4: (0.6 - x^2 - y^2 - z^2 - w^2), squared twice, times the gradient; +0 when
 // negative. r is never -0 (it starts at 0.6 and only exact cancellation reaches zero), so its
-// sign bit tells r < 0.
-HWY_INLINE VF contribution(VI code, VF x, VF y, VF z, VF w) {
+// sign bit tells r < 0. SkipFar: when every lane lies out of the corner's reach, the rest is not
+// worked out. Points of a preview row lie close together, so they mostly agree and the branch is
+// well predicted; the batch noise in general measured slower with it.
+template <int Byte, bool SkipFar>
+HWY_INLINE VF contribution(VI codes, VF x, VF y, VF z, VF w, const Numbers& nums) {
     const DF df;
-    VF r = hn::Sub(hn::Set(df, 0.6f), hn::Mul(x, x));
+    VF r = hn::Sub(nums.radius, hn::Mul(x, x));
     r = hn::Sub(r, hn::Mul(y, y));
     r = hn::Sub(r, hn::Mul(z, z));
     r = hn::Sub(r, hn::Mul(w, w));
+    if (SkipFar && hn::AllTrue(DI(), hn::BitCast(DI(), r) < hn::Zero(DI()))) return hn::Zero(df);
     const VF r2 = hn::Mul(r, r);
-    const VF n = hn::Mul(hn::Mul(r2, r2), gradient(code, x, y, z, w));
+    const VF n = hn::Mul(hn::Mul(r2, r2), gradient<Byte>(codes, x, y, z, w));
     return ifNegative(hn::BitCast(DI(), r), hn::Zero(df), n);
 }
+
+// Truncation toward zero of lanes known to fit an int32 (or whose result is discarded).
+// Highway's ConvertTo also saturates overflowing lanes, four more operations per conversion on
+// x86 that the noise's range check already makes unnecessary.
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
+HWY_INLINE __m128i truncateRaw(__m128 v) { return _mm_cvttps_epi32(v); }
+#if HWY_TARGET <= HWY_AVX2
+HWY_INLINE __m256i truncateRaw(__m256 v) { return _mm256_cvttps_epi32(v); }
+#endif
+#if HWY_TARGET <= HWY_AVX3
+HWY_INLINE __m512i truncateRaw(__m512 v) { return _mm512_cvttps_epi32(v); }
+#endif
+HWY_INLINE VI truncateInRange(VF v) { return VI{truncateRaw(v.raw)}; }
+#else
+HWY_INLINE VI truncateInRange(VF v) { return hn::ConvertTo(DI(), v); }
+#endif
 
 // fastfloor of noise4: truncation, minus one at and below zero.
 HWY_INLINE VI fastfloor(VF v) {
     const DF df;
     const DI di;
-    const VI truncated = hn::ConvertTo(di, v);
+    const VI truncated = truncateInRange(v);
     // All ones (-1) where v <= 0.
     return hn::Add(truncated, hn::BitCast(di, hn::VecFromMask(df, v <= hn::Zero(df))));
 }
 
-// The gradient codes of the five corners of each lane's simplex.
+// The codes of each lane's five corners: corners 0 to 3 packed as above, corner 4 in the low byte.
 struct CornerCodes {
-    VI c0, c1, c2, c3, c4;
+    VI packed, c4;
 };
 
-// Looks up the corners `index` (p * 8 + q * 4 + r * 2 + u in each lane's low byte) in a cell's
-// table of sixteen codes, held in every 128-bit block of a vector.
+// Looks up packed corner indices (p * 8 + q * 4 + r * 2 + u in each byte) in a cell's table of
+// sixteen codes, held in every 128-bit block of a vector.
 HWY_INLINE VI lookUp(VI table, VI index) { return hn::TableLookupBytes(table, index); }
 
 HWY_INLINE VI tableOf(const std::uint8_t* codes) {
@@ -268,7 +328,7 @@ HWY_INLINE VI tableOf(const std::uint8_t* codes) {
 }
 
 // The codes by gathering from the permutation, lane by lane: works for any mix of cells.
-HWY_INLINE CornerCodes gatherCodes(VI i, VI j, VI k, VI l, const VI index[3]) {
+HWY_INLINE CornerCodes gatherCodes(VI i, VI j, VI k, VI l, VI index) {
     const DI di;
     const std::int32_t* perm = noise_batch_detail::kGatherTable.perm;
     const std::int32_t* code = noise_batch_detail::kGatherTable.code;
@@ -284,148 +344,208 @@ HWY_INLINE CornerCodes gatherCodes(VI i, VI j, VI k, VI l, const VI index[3]) {
         h = hn::GatherIndex(di, perm, hn::Add(hn::Add(jj, q), h));
         return hn::GatherIndex(di, code, hn::Add(hn::Add(ii, p), h));
     };
-    return {codeOf(hn::Zero(di)), codeOf(index[0]), codeOf(index[1]), codeOf(index[2]), codeOf(hn::Set(di, 15))};
+    const VI nibble = hn::Set(di, 15);
+    const VI c1 = codeOf(hn::And(hn::ShiftRight<24>(index), nibble));
+    const VI c2 = codeOf(hn::And(hn::ShiftRight<16>(index), nibble));
+    const VI c3 = codeOf(hn::And(hn::ShiftRight<8>(index), nibble));
+    const VI packed = hn::Or(hn::Or(codeOf(hn::Zero(di)), hn::ShiftLeft<8>(c3)),
+                             hn::Or(hn::ShiftLeft<16>(c2), hn::ShiftLeft<24>(c1)));
+    return {packed, codeOf(nibble)};
 }
 
-// The cache, and the cell of the vector before in registers: most vectors lie in that cell.
+// The cache, and the cell of the vector before in registers: most vectors lie in that cell,
+// which four comparisons of the lattice indices tell.
 struct Cells {
-    explicit Cells(CellCache& c) : cache(c) { take(0); }
-    void take(std::uint32_t cell) {
+    explicit Cells(CellCache& c) : cache(c) { take(0, 0, 0, 0); }
+    void take(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t l) {
         const DI di;
-        const std::uint8_t* codes = cache.find(cell);
-        key = hn::Set(di, static_cast<std::int32_t>(cell));
+        const std::uint8_t* codes = cache.find(keyOf(i, j, k, l));
+        ci = hn::Set(di, i);
+        cj = hn::Set(di, j);
+        ck = hn::Set(di, k);
+        cl = hn::Set(di, l);
         table = tableOf(codes);
-        c0 = hn::Set(di, codes[0]);
         c4 = hn::Set(di, codes[15]);
     }
+    bool holds(VI i, VI j, VI k, VI l) const {
+        const DI di;
+        return hn::AllTrue(di, hn::And(hn::And(i == ci, j == cj), hn::And(k == ck, l == cl)));
+    }
+    // The cell's key: the low eight bits of each index.
+    static std::uint32_t keyOf(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t l) {
+        return (static_cast<std::uint32_t>(i) & 255) | (static_cast<std::uint32_t>(j) & 255) << 8 |
+               (static_cast<std::uint32_t>(k) & 255) << 16 | static_cast<std::uint32_t>(l) << 24;
+    }
     CellCache& cache;
-    VI key, table, c0, c4;
+    VI ci, cj, ck, cl, table, c4;
 };
 
-// The codes from the cells' tables where the lanes lie in at most two cells (as
-// neighbouring samples mostly do); false when they span more.
-HWY_INLINE bool tableCodes(VI key, const VI index[3], Cells& cells, CornerCodes& out) {
+// The codes where some lane lies outside the cell of the vector before: from the cells' tables
+// where the lanes lie in at most two cells (a vector crossing a cell boundary), seen before any
+// table is looked up; lanes scattered over more cells gather, which costs less than a table each.
+HWY_INLINE CornerCodes codesInOtherCells(VI i, VI j, VI k, VI l, VI index, Cells& cells) {
     const DI di;
-    if (HWY_LIKELY(hn::AllTrue(di, key == cells.key))) {
-        out = {cells.c0, lookUp(cells.table, index[0]), lookUp(cells.table, index[1]), lookUp(cells.table, index[2]),
-               cells.c4};
-        return true;
-    }
-    const std::uint32_t first = static_cast<std::uint32_t>(hn::GetLane(key));
-    const MI same = key == hn::Set(di, static_cast<std::int32_t>(first));
+    const VI low = hn::Set(di, 255);
+    const VI key = hn::Or(hn::Or(hn::And(i, low), hn::ShiftLeft<8>(hn::And(j, low))),
+                          hn::Or(hn::ShiftLeft<16>(hn::And(k, low)), hn::ShiftLeft<24>(l)));
+    const std::int32_t first = hn::GetLane(key);
+    const MI same = key == hn::Set(di, first);
     if (hn::AllTrue(di, same)) {
-        cells.take(first);
-        out = {cells.c0, lookUp(cells.table, index[0]), lookUp(cells.table, index[1]), lookUp(cells.table, index[2]),
-               cells.c4};
-        return true;
+        // Lanes with the same key share the table even when their indices differ by 256.
+        cells.take(hn::GetLane(i), hn::GetLane(j), hn::GetLane(k), hn::GetLane(l));
+        return {lookUp(cells.table, index), cells.c4};
     }
-    // Two cells (a vector crossing a cell boundary), seen before any table is looked up: lanes
-    // scattered over more cells gather, which costs less than a table for each.
     HWY_ALIGN std::int32_t keys[kMaxLanes];
     hn::Store(key, di, keys);
     const std::int32_t second = keys[hn::FindFirstTrue(di, hn::Not(same))];
-    if (!hn::AllTrue(di, hn::Or(same, key == hn::Set(di, second)))) return false;
-    const VI corner0 = hn::Zero(di), corner4 = hn::Set(di, 15);
-    const VI a = tableOf(cells.cache.find(first));
-    const VI b = tableOf(cells.cache.find(static_cast<std::uint32_t>(second)));
-    const auto pick = [&](VI index) { return hn::IfThenElse(same, lookUp(a, index), lookUp(b, index)); };
-    out = {pick(corner0), pick(index[0]), pick(index[1]), pick(index[2]), pick(corner4)};
-    return true;
+    if (!hn::AllTrue(di, hn::Or(same, key == hn::Set(di, second)))) return gatherCodes(i, j, k, l, index);
+    const std::uint8_t* a = cells.cache.find(static_cast<std::uint32_t>(first));
+    const VI tableA = tableOf(a), c4A = hn::Set(di, a[15]);
+    const std::uint8_t* b = cells.cache.find(static_cast<std::uint32_t>(second));
+    return {hn::IfThenElse(same, lookUp(tableA, index), lookUp(tableOf(b), index)),
+            hn::IfThenElse(same, c4A, hn::Set(di, b[15]))};
 }
 
 struct Offsets {
     VF x, y, z, w;
 };
 
-// A middle corner: its offsets and its index p * 8 + q * 4 + r * 2 + u in the cell.
-struct Corner {
-    VF x, y, z, w;
-    VI index;
+// Where each lane's simplex steps along one axis, given the axis's rank (how many of the other
+// three offsets it exceeds) in every byte: a byte mask per corner, in that corner's byte. Corner
+// c steps along the axes of rank 4 - c or more; corner 0 along none.
+HWY_INLINE VI axisSteps(VI rank) {
+    const hn::Repartition<std::int8_t, DI> d8;
+    const VI least = hn::Set(DI(), 0x0201007F);  // per byte: rank above which the corner steps
+    return hn::BitCast(DI(), hn::VecFromMask(d8, hn::BitCast(d8, rank) > hn::BitCast(d8, least)));
+}
+
+// The offsets of middle corner c: the offset minus one along each axis it steps, plus c times kG4.
+// x - 0 is x exactly, so a step is a choice between the offset and the offset minus one.
+template <int C>
+HWY_INLINE Offsets cornerOffsets(const VI steps[4], const VI ranks[4], const Offsets& at, const Offsets& less, VF g) {
+    const auto pick = [&](int axis, VF stepped, VF stays) {
+#if HWY_TARGET <= HWY_AVX3
+        // A comparison gives the mask register a blend wants at once (ranks repeat in each byte).
+        const DI di;
+        const MI step = ranks[axis] > hn::Set(di, (3 - C) * 0x01010101);
+        return hn::Add(hn::IfThenElse(hn::RebindMask(DF(), step), stepped, stays), g);
+#else
+        // The corner's byte moved to the top: its mask's sign is the step.
+        return hn::Add(ifNegative(hn::ShiftLeft<8 * (3 - kCornerByte[C])>(steps[axis]), stepped, stays), g);
+#endif
+    };
+    return {pick(0, less.x, at.x), pick(1, less.y, at.y), pick(2, less.z, at.z), pick(3, less.w, at.w)};
+}
+
+// Where a vector's lanes lie: their cell, their offsets in it, and the corners of their simplex.
+struct Simplex {
+    VI i, j, k, l;
+    Offsets at;
+    VI ranks[4];  // of each axis, in every byte
+    VI steps[4];  // axisSteps of each axis
+    VI index;     // the packed corner indices
 };
 
-// The corner that steps along every axis of rank Least or more. x - 0 is x exactly, so a step
-// is a choice between the offset and the offset minus one.
-template <int Least>
-HWY_INLINE Corner corner(VI rx, VI ry, VI rz, VI rw, const Offsets& at, const Offsets& less, VF g) {
+// The simplex of noise4 around each lane, for lanes whose skewed coordinates lie within kVectorLimit.
+// Flat: z and w are +0 in every lane (the preview's plane). Then zs and ws equal s, or are both
+// zeros, so k and l are the same index, and z - (k - t) and w - (l - t) the same offset: worked out
+// once, and the comparison of the two is false.
+template <bool Flat = false>
+HWY_INLINE Simplex locate(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws, const Numbers& nums) {
     const DF df;
     const DI di;
-    const VI least = hn::Set(di, Least - 1);
-    const MI sx = rx > least, sy = ry > least, sz = rz > least, sw = rw > least;
-    const auto pick = [&](MI step, VF stepped, VF stays) {
-        return hn::Add(hn::IfThenElse(hn::RebindMask(df, step), stepped, stays), g);
-    };
-    const VI index = hn::Or(hn::Or(hn::IfThenElseZero(sx, hn::Set(di, 8)), hn::IfThenElseZero(sy, hn::Set(di, 4))),
-                            hn::Or(hn::IfThenElseZero(sz, hn::Set(di, 2)), hn::IfThenElseZero(sw, hn::Set(di, 1))));
-    return {pick(sx, less.x, at.x), pick(sy, less.y, at.y), pick(sz, less.z, at.z), pick(sw, less.w, at.w), index};
+    const hn::Repartition<std::int8_t, DI> d8;
+    Simplex s;
+    s.i = fastfloor(xs);
+    s.j = fastfloor(ys);
+    s.k = fastfloor(zs);
+    s.l = Flat ? s.k : fastfloor(ws);
+    const VI sum = hn::Add(hn::Add(hn::Add(s.i, s.j), s.k), s.l);
+    const VF t = hn::Mul(hn::ConvertTo(df, sum), nums.g4);
+    s.at.x = hn::Sub(x, hn::Sub(hn::ConvertTo(df, s.i), t));
+    s.at.y = hn::Sub(y, hn::Sub(hn::ConvertTo(df, s.j), t));
+    s.at.z = hn::Sub(z, hn::Sub(hn::ConvertTo(df, s.k), t));
+    s.at.w = Flat ? s.at.z : hn::Sub(w, hn::Sub(hn::ConvertTo(df, s.l), t));
+
+    // How many of the other three each offset exceeds, in every byte of a lane; of two equal
+    // offsets the later counts as larger, as in the scalar table. A true comparison is -1 in
+    // each byte.
+    const auto gt = [&](VF a, VF b) { return hn::BitCast(d8, hn::VecFromMask(df, a > b)); };
+    const auto xy = gt(s.at.x, s.at.y), xz = gt(s.at.x, s.at.z), yz = gt(s.at.y, s.at.z);
+    const auto xw = Flat ? xz : gt(s.at.x, s.at.w), yw = Flat ? yz : gt(s.at.y, s.at.w);
+    const auto zw = Flat ? hn::Zero(d8) : gt(s.at.z, s.at.w);
+    s.ranks[0] = hn::BitCast(di, hn::Sub(hn::Sub(hn::Sub(hn::Zero(d8), xy), xz), xw));
+    s.ranks[1] = hn::BitCast(di, hn::Sub(hn::Sub(hn::Add(hn::Set(d8, 1), xy), yz), yw));
+    s.ranks[2] = hn::BitCast(di, hn::Sub(hn::Add(hn::Add(hn::Set(d8, 2), xz), yz), zw));
+    s.ranks[3] = hn::BitCast(di, hn::Add(hn::Add(hn::Add(hn::Set(d8, 3), xw), yw), zw));
+    s.steps[0] = axisSteps(s.ranks[0]);
+    s.steps[1] = axisSteps(s.ranks[1]);
+    s.steps[2] = axisSteps(s.ranks[2]);
+    s.steps[3] = axisSteps(s.ranks[3]);
+    // Each byte of a lane: its corner's index p * 8 + q * 4 + r * 2 + u; byte 0 (corner 0) is 0.
+    s.index =
+        hn::Or(hn::Or(hn::And(s.steps[0], hn::Set(di, 0x08080808)), hn::And(s.steps[1], hn::Set(di, 0x04040404))),
+               hn::Or(hn::And(s.steps[2], hn::Set(di, 0x02020202)), hn::And(s.steps[3], hn::Set(di, 0x01010101))));
+    return s;
 }
 
-// One vector of noise4, for lanes whose skewed coordinates all lie within kVectorLimit.
-HWY_INLINE VF noiseLanes(VF x, VF y, VF z, VF w, VF xs, VF ys, VF zs, VF ws, Cells& cells) {
-    using namespace noise_tables;
-    const DF df;
+// The codes of a simplex's corners: from the cell of the vector before when every lane lies in it.
+HWY_INLINE CornerCodes codesOf(const Simplex& s, Cells& cells) {
+    if (HWY_LIKELY(cells.holds(s.i, s.j, s.k, s.l))) return {lookUp(cells.table, s.index), cells.c4};
+    return codesInOtherCells(s.i, s.j, s.k, s.l, s.index, cells);
+}
+
+// noise4 from its simplex and the codes of its corners.
+template <bool SkipFar = false>
+HWY_INLINE VF noiseOf(const Simplex& s, const CornerCodes& codes, const Numbers& nums) {
+    const Offsets& at = s.at;
+    const VF one = nums.one;
+    const Offsets less{hn::Sub(at.x, one), hn::Sub(at.y, one), hn::Sub(at.z, one), hn::Sub(at.w, one)};
+    const Offsets c1 = cornerOffsets<1>(s.steps, s.ranks, at, less, nums.g4);
+    const Offsets c2 = cornerOffsets<2>(s.steps, s.ranks, at, less, nums.g4x2);
+    const Offsets c3 = cornerOffsets<3>(s.steps, s.ranks, at, less, nums.g4x3);
+    const VF n0 = contribution<kCorner0Byte, SkipFar>(codes.packed, at.x, at.y, at.z, at.w, nums);
+    const VF n1 = contribution<kCornerByte[1], SkipFar>(codes.packed, c1.x, c1.y, c1.z, c1.w, nums);
+    const VF n2 = contribution<kCornerByte[2], SkipFar>(codes.packed, c2.x, c2.y, c2.z, c2.w, nums);
+    const VF n3 = contribution<kCornerByte[3], SkipFar>(codes.packed, c3.x, c3.y, c3.z, c3.w, nums);
+    const VF g4 = nums.g4x4;
+    const VF n4 = contribution<0, SkipFar>(codes.c4, hn::Add(less.x, g4), hn::Add(less.y, g4), hn::Add(less.z, g4),
+                                           hn::Add(less.w, g4), nums);
+    const VF n = hn::Add(hn::Add(hn::Add(hn::Add(n0, n1), n2), n3), n4);
+    return hn::Mul(nums.scale, n);
+}
+
+// The magnitude of each lane as an integer: its bits without the sign (NaN above infinity).
+HWY_INLINE VI magnitude(VF v) {
     const DI di;
-
-    const VI i = fastfloor(xs), j = fastfloor(ys), k = fastfloor(zs), l = fastfloor(ws);
-    const VI sum = hn::Add(hn::Add(hn::Add(i, j), k), l);
-    const VF t = hn::Mul(hn::ConvertTo(df, sum), hn::Set(df, kG4));
-    const VF x0 = hn::Sub(x, hn::Sub(hn::ConvertTo(df, i), t));
-    const VF y0 = hn::Sub(y, hn::Sub(hn::ConvertTo(df, j), t));
-    const VF z0 = hn::Sub(z, hn::Sub(hn::ConvertTo(df, k), t));
-    const VF w0 = hn::Sub(w, hn::Sub(hn::ConvertTo(df, l), t));
-
-    // How many of the other three each offset exceeds; of two equal offsets the later counts as
-    // larger, as in the scalar table. A true comparison is -1 as an integer.
-    const auto gt = [&](VF a, VF b) { return hn::BitCast(di, hn::VecFromMask(df, a > b)); };
-    const VI xy = gt(x0, y0), xz = gt(x0, z0), yz = gt(y0, z0);
-    const VI xw = gt(x0, w0), yw = gt(y0, w0), zw = gt(z0, w0);
-    const VI rx = hn::Sub(hn::Sub(hn::Sub(hn::Zero(di), xy), xz), xw);
-    const VI ry = hn::Sub(hn::Sub(hn::Add(hn::Set(di, 1), xy), yz), yw);
-    const VI rz = hn::Sub(hn::Add(hn::Add(hn::Set(di, 2), xz), yz), zw);
-    const VI rw = hn::Add(hn::Add(hn::Add(hn::Set(di, 3), xw), yw), zw);
-
-    // Corner c (1, 2, 3) steps along every axis whose rank is at least 4 - c.
-    const VF one = hn::Set(df, 1.0f);
-    const Offsets at{x0, y0, z0, w0};
-    const Offsets less{hn::Sub(x0, one), hn::Sub(y0, one), hn::Sub(z0, one), hn::Sub(w0, one)};
-    const Corner c1 = corner<3>(rx, ry, rz, rw, at, less, hn::Set(df, kG4));
-    const Corner c2 = corner<2>(rx, ry, rz, rw, at, less, hn::Set(df, kG4x2));
-    const Corner c3 = corner<1>(rx, ry, rz, rw, at, less, hn::Set(df, kG4x3));
-    const VI index[3] = {c1.index, c2.index, c3.index};
-
-    // The cell's key: the low eight bits of each index.
-    const VI low = hn::Set(di, 255);
-    const VI key = hn::Or(hn::Or(hn::And(i, low), hn::ShiftLeft<8>(hn::And(j, low))),
-                          hn::Or(hn::ShiftLeft<16>(hn::And(k, low)), hn::ShiftLeft<24>(l)));
-    CornerCodes codes;
-    if (!tableCodes(key, index, cells, codes)) codes = gatherCodes(i, j, k, l, index);
-
-    const VF n0 = contribution(codes.c0, x0, y0, z0, w0);
-    const VF n1 = contribution(codes.c1, c1.x, c1.y, c1.z, c1.w);
-    const VF n2 = contribution(codes.c2, c2.x, c2.y, c2.z, c2.w);
-    const VF n3 = contribution(codes.c3, c3.x, c3.y, c3.z, c3.w);
-    const VF g4 = hn::Set(df, kG4x4);
-    const VF n4 =
-        contribution(codes.c4, hn::Add(less.x, g4), hn::Add(less.y, g4), hn::Add(less.z, g4), hn::Add(less.w, g4));
-    return hn::Mul(hn::Set(df, 27.0f), hn::Add(hn::Add(hn::Add(hn::Add(n0, n1), n2), n3), n4));
+    return hn::And(hn::BitCast(di, v), hn::Set(di, std::numeric_limits<std::int32_t>::max()));
 }
 
-// True when every lane of every skewed coordinate lies below kVectorLimit (and is not NaN):
-// compared as the integers of their magnitudes' bits.
+// True when every lane of every skewed coordinate lies below kVectorLimit (and is not NaN).
 HWY_INLINE bool inVectorRange(VF xs, VF ys, VF zs, VF ws) {
     const DI di;
-    const VI magnitude = hn::Set(di, std::numeric_limits<std::int32_t>::max());
-    const auto bits = [&](VF v) { return hn::And(hn::BitCast(di, v), magnitude); };
-    const VI largest = hn::Max(hn::Max(bits(xs), bits(ys)), hn::Max(bits(zs), bits(ws)));
+    const VI largest = hn::Max(hn::Max(magnitude(xs), magnitude(ys)), hn::Max(magnitude(zs), magnitude(ws)));
     return hn::AllTrue(di, largest < hn::Set(di, noise_batch_detail::kVectorLimitBits));
 }
 
-// One vector of noise4. A vector with any lane beyond kVectorLimit (or not finite) goes through
-// noise4 lane by lane.
-HWY_INLINE VF noiseVector(VF x, VF y, VF z, VF w, Cells& cells) {
+// Arguments below kSmallLimit keep their skewed coordinates below kVectorLimit (the skew adds at
+// most 1.24 times the largest argument), so most vectors are cleared by their arguments, and a
+// row's y, z and w are looked at once.
+inline constexpr std::int32_t kSmallLimitBits = 0x4c800000;  // 2^26
+static_assert(std::bit_cast<float>(kSmallLimitBits) * 4 <= noise_batch_detail::kVectorLimit);
+
+// One vector of noise4. `othersMagnitude` is the largest magnitude() of y, z and w in each lane.
+// A vector with any lane beyond kVectorLimit (or not finite) goes through noise4 lane by lane.
+HWY_INLINE VF noiseVector(VF x, VF y, VF z, VF w, VI othersMagnitude, Cells& cells, const Numbers& nums) {
     const DF df;
-    const VF s = hn::Mul(hn::Add(hn::Add(hn::Add(x, y), z), w), hn::Set(df, noise_tables::kF4));
+    const DI di;
+    const VF s = hn::Mul(hn::Add(hn::Add(hn::Add(x, y), z), w), nums.f4);
     const VF xs = hn::Add(x, s), ys = hn::Add(y, s), zs = hn::Add(z, s), ws = hn::Add(w, s);
-    if (HWY_LIKELY(inVectorRange(xs, ys, zs, ws))) return noiseLanes(x, y, z, w, xs, ys, zs, ws, cells);
+    if (HWY_LIKELY(hn::AllTrue(di, hn::Max(magnitude(x), othersMagnitude) < hn::Set(di, kSmallLimitBits))) ||
+        inVectorRange(xs, ys, zs, ws)) {
+        const Simplex simplex = locate(x, y, z, w, xs, ys, zs, ws, nums);
+        return noiseOf(simplex, codesOf(simplex, cells), nums);
+    }
     HWY_ALIGN float xa[kMaxLanes], ya[kMaxLanes], za[kMaxLanes], wa[kMaxLanes];
     hn::Store(x, df, xa);
     hn::Store(y, df, ya);
@@ -434,6 +554,8 @@ HWY_INLINE VF noiseVector(VF x, VF y, VF z, VF w, Cells& cells) {
     for (std::size_t n = 0; n < hn::Lanes(df); ++n) xa[n] = noise4(xa[n], ya[n], za[n], wa[n]);
     return hn::Load(df, xa);
 }
+
+HWY_INLINE VI largestMagnitude(VF y, VF z, VF w) { return hn::Max(hn::Max(magnitude(y), magnitude(z)), magnitude(w)); }
 
 // Loads up to a vector of floats, the lanes past `lanes` 0 (a safe point whose results are dropped).
 HWY_INLINE VF loadPartial(const float* HWY_RESTRICT from, std::size_t lanes) {
@@ -449,20 +571,25 @@ HWY_INLINE void storePartial(VF v, float* HWY_RESTRICT to, std::size_t lanes) {
     for (std::size_t n = 0; n < lanes; ++n) to[n] = full[n];
 }
 
+HWY_INLINE VF batchVector(VF x, VF y, VF z, VF w, Cells& cells, const Numbers& nums) {
+    return noiseVector(x, y, z, w, largestMagnitude(y, z, w), cells, nums);
+}
+
 void noise4BatchImpl(const float* HWY_RESTRICT x, const float* HWY_RESTRICT y, const float* HWY_RESTRICT z,
                      const float* HWY_RESTRICT w, float* HWY_RESTRICT out, std::size_t count) {
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
     Cells cells(noise_batch_detail::cellCache());
+    const Numbers nums;
     std::size_t k = 0;
     for (; k + lanes <= count; k += lanes)
-        hn::StoreU(
-            noiseVector(hn::LoadU(df, x + k), hn::LoadU(df, y + k), hn::LoadU(df, z + k), hn::LoadU(df, w + k), cells),
-            df, out + k);
+        hn::StoreU(batchVector(hn::LoadU(df, x + k), hn::LoadU(df, y + k), hn::LoadU(df, z + k), hn::LoadU(df, w + k),
+                               cells, nums),
+                   df, out + k);
     if (k < count) {
         const std::size_t rest = count - k;
-        storePartial(noiseVector(loadPartial(x + k, rest), loadPartial(y + k, rest), loadPartial(z + k, rest),
-                                 loadPartial(w + k, rest), cells),
+        storePartial(batchVector(loadPartial(x + k, rest), loadPartial(y + k, rest), loadPartial(z + k, rest),
+                                 loadPartial(w + k, rest), cells, nums),
                      out + k, rest);
     }
 }
@@ -471,52 +598,137 @@ void noise4RowImpl(const float* HWY_RESTRICT x, float y, float z, float w, float
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
     const VF vy = hn::Set(df, y), vz = hn::Set(df, z), vw = hn::Set(df, w);
+    const VI others = largestMagnitude(vy, vz, vw);
     Cells cells(noise_batch_detail::cellCache());
+    const Numbers nums;
     std::size_t k = 0;
     for (; k + lanes <= count; k += lanes)
-        hn::StoreU(noiseVector(hn::LoadU(df, x + k), vy, vz, vw, cells), df, out + k);
-    if (k < count) storePartial(noiseVector(loadPartial(x + k, count - k), vy, vz, vw, cells), out + k, count - k);
+        hn::StoreU(noiseVector(hn::LoadU(df, x + k), vy, vz, vw, others, cells, nums), df, out + k);
+    if (k < count)
+        storePartial(noiseVector(loadPartial(x + k, count - k), vy, vz, vw, others, cells, nums), out + k, count - k);
 }
 
-// shadeByte for one vector of points.
-HWY_INLINE void shadeLanes(VF px, const Shade& p, Cells& cells, unsigned char* HWY_RESTRICT out, std::size_t lanes) {
+// A Shade's numbers in vectors. Built once per row: inside the loop the stores of bytes may
+// alias the Shade (a char store aliases anything), so it would be read and broadcast anew for
+// every vector.
+struct ShadeLanes {
+    explicit ShadeLanes(const Shade& p)
+        : scaleX(hn::Set(DF(), p.scaleX)),
+          translateX(hn::Set(DF(), p.translateX)),
+          y(hn::Set(DF(), p.y)),
+          z(hn::Set(DF(), p.z)),
+          cutoff(hn::Set(DF(), p.cutoff)),
+          stretch(hn::Set(DF(), p.stretch)),
+          one(hidden(hn::Set(DF(), 1.0f))),
+          half(hidden(hn::Set(DF(), 0.5f))),
+          byteScale(hidden(hn::Set(DF(), 255.0f))),
+          others(largestMagnitude(y, z, hn::Zero(DF()))),
+          inverse(p.inverse),
+          rowFinite(p.rowFinite) {}
+    VF scaleX, translateX, y, z, cutoff, stretch;
+    VF one, half, byteScale;  // 1, 0.5 and 255
+    VI others;                // largestMagnitude of y, z and w
+    bool inverse, rowFinite;
+};
+
+// The point of the layer plane for the preview's points.
+HWY_INLINE VF planeX(VF px, const ShadeLanes& p) { return hn::Add(hn::Div(px, p.scaleX), p.translateX); }
+
+// The bytes of a vector from its plane points and their noise (unused for a row not finite).
+// XFinite: every lane of x is known finite. v ends in [0, 1] whatever the noise (a NaN ratio gives
+// 0), so v * 255 truncates to 0..255: the byte's low eight bits and its 1e6 bound need no work.
+template <bool XFinite = false>
+HWY_INLINE VI shadeBytes(VF x, VF noise, const ShadeLanes& p) {
     const DF df;
-    const DI di;
-    const VF x = hn::Add(hn::Div(px, hn::Set(df, p.scaleX)), hn::Set(df, p.translateX));
     VF v = hn::Zero(df);
     if (p.rowFinite) {
-        const VF noise = noiseVector(x, hn::Set(df, p.y), hn::Set(df, p.z), hn::Zero(df), cells);
         // aboveCutoff: every step worked out, then chosen.
-        const VF cutoff = hn::Set(df, p.cutoff);
-        const VF m = hn::Mul(hn::Add(noise, hn::Set(df, 1.0f)), hn::Set(df, 0.5f));
-        const VF r = hn::Mul(hn::Sub(m, cutoff), hn::Set(df, p.stretch));
+        const VF m = hn::Mul(hn::Add(noise, p.one), p.half);
+        const VF r = hn::Mul(hn::Sub(m, p.cutoff), p.stretch);
         v = hn::IfThenElseZero(r > hn::Zero(df), r);
-        v = hn::IfThenElse(r >= hn::Set(df, 1.0f), hn::Set(df, 1.0f), v);
-        v = hn::IfThenZeroElse(cutoff >= m, v);
-        v = hn::IfThenElseZero(hn::Abs(x) <= hn::Set(df, std::numeric_limits<float>::max()), v);
+        v = hn::IfThenElse(r >= p.one, p.one, v);
+        v = hn::IfThenZeroElse(p.cutoff >= m, v);
+        if (!XFinite) v = hn::IfThenElseZero(hn::Abs(x) <= hn::Set(df, std::numeric_limits<float>::max()), v);
     }
-    if (p.inverse) v = hn::Sub(hn::Set(df, 1.0f), v);
-    const VF scaled = hn::Mul(v, hn::Set(df, 255.0f));
-    const VI byte = hn::IfThenElseZero(hn::RebindMask(di, hn::Abs(scaled) <= hn::Set(df, 1.0e6f)),
-                                       hn::And(hn::ConvertTo(di, scaled), hn::Set(di, 255)));
+    if (p.inverse) v = hn::Sub(p.one, v);
+    return truncateInRange(hn::Mul(v, p.byteScale));
+}
+
+HWY_INLINE void storeBytes(VI bytes, unsigned char* HWY_RESTRICT out, std::size_t lanes) {
     const hn::Rebind<std::uint8_t, DI> du8;
-    const auto bytes = hn::DemoteTo(du8, byte);
-    if (lanes == hn::Lanes(df)) {
-        hn::StoreU(bytes, du8, out);
+    const auto narrow = hn::DemoteTo(du8, bytes);
+    if (lanes == hn::Lanes(DF())) {
+        hn::StoreU(narrow, du8, out);
     } else {
         HWY_ALIGN std::uint8_t full[kMaxLanes];
-        hn::Store(bytes, du8, full);
+        hn::Store(narrow, du8, full);
         std::memcpy(out, full, lanes);
     }
 }
 
-void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& p, unsigned char* HWY_RESTRICT out, std::size_t count) {
+// shadeByte for one vector of points.
+HWY_INLINE void shadeLanes(VF px, const ShadeLanes& p, Cells& cells, const Numbers& nums,
+                           unsigned char* HWY_RESTRICT out, std::size_t lanes) {
+    const VF x = planeX(px, p);
+    const VF noise = p.rowFinite ? noiseVector(x, p.y, p.z, hn::Zero(DF()), p.others, cells, nums) : hn::Zero(DF());
+    storeBytes(shadeBytes(x, noise, p), out, lanes);
+}
+
+// shadeByte for a group of vectors of points at once. From a point to its corners' codes the work
+// is one long chain of dependent steps, longer than the processor can look ahead past within a
+// single vector's work; independent vectors side by side fill those waits with the others' steps.
+template <bool Flat, std::size_t... N>
+HWY_INLINE void shadeGroup(const float* HWY_RESTRICT px, const ShadeLanes& p, Cells& cells, const Numbers& nums,
+                           unsigned char* HWY_RESTRICT out, std::index_sequence<N...>) {
+    const DF df;
+    const DI di;
+    const std::size_t lanes = hn::Lanes(df);
+    const VF x[] = {planeX(hn::LoadU(df, px + N * lanes), p)...};
+    VI largest = p.others;
+    ((largest = hn::Max(largest, magnitude(x[N]))), ...);
+    if (HWY_UNLIKELY(!hn::AllTrue(di, largest < hn::Set(di, kSmallLimitBits)))) {
+        (shadeLanes(hn::LoadU(df, px + N * lanes), p, cells, nums, out + N * lanes, lanes), ...);
+        return;
+    }
+    const VF zero = hn::Zero(df);
+    // With z and w +0, (x + y + z + w) is x + y but for the sign of a zero sum, which no skewed
+    // coordinate's fastfloor or magnitude sees.
+    const auto simplex = [&](VF x) {
+        const VF s = hn::Mul(Flat ? hn::Add(x, p.y) : hn::Add(hn::Add(hn::Add(x, p.y), p.z), zero), nums.f4);
+        const VF zs = Flat ? s : hn::Add(p.z, s), ws = Flat ? s : hn::Add(zero, s);
+        return locate<Flat>(x, p.y, p.z, zero, hn::Add(x, s), hn::Add(p.y, s), zs, ws, nums);
+    };
+    const Simplex simplices[] = {simplex(x[N])...};
+    const CornerCodes codes[] = {codesOf(simplices[N], cells)...};  // in order: a cell change carries on
+    const VF noise[] = {noiseOf<true>(simplices[N], codes[N], nums)...};
+    // Lanes below 2^26 are finite.
+    (storeBytes(shadeBytes<true>(x[N], noise[N], p), out + N * lanes, lanes), ...);
+}
+
+// Vectors in a group of shadeGroup, as measured best on each target (on SSE4 a third one spills
+// more than it gains).
+#if HWY_TARGET == HWY_AVX2
+constexpr std::size_t kShadeGroup = 3;
+#else
+constexpr std::size_t kShadeGroup = 2;
+#endif
+
+void shadeRowImpl(const float* HWY_RESTRICT x, const Shade& shade, unsigned char* HWY_RESTRICT out, std::size_t count) {
     const DF df;
     const std::size_t lanes = hn::Lanes(df);
+    const ShadeLanes p(shade);
     Cells cells(noise_batch_detail::cellCache());
+    const Numbers nums;
     std::size_t k = 0;
-    for (; k + lanes <= count; k += lanes) shadeLanes(hn::LoadU(df, x + k), p, cells, out + k, lanes);
-    if (k < count) shadeLanes(loadPartial(x + k, count - k), p, cells, out + k, count - k);
+    constexpr auto kGroup = std::make_index_sequence<kShadeGroup>();
+    const std::size_t step = kShadeGroup * lanes;
+    if (p.rowFinite && std::bit_cast<std::uint32_t>(shade.z) == 0) {
+        for (; k + step <= count; k += step) shadeGroup<true>(x + k, p, cells, nums, out + k, kGroup);
+    } else if (p.rowFinite) {
+        for (; k + step <= count; k += step) shadeGroup<false>(x + k, p, cells, nums, out + k, kGroup);
+    }
+    for (; k + lanes <= count; k += lanes) shadeLanes(hn::LoadU(df, x + k), p, cells, nums, out + k, lanes);
+    if (k < count) shadeLanes(loadPartial(x + k, count - k), p, cells, nums, out + k, count - k);
 }
 
 #endif  // HWY_TARGET == HWY_SCALAR

@@ -211,47 +211,55 @@ unsigned char previewByteOf(float v) {
 
 // A shaded row equals the noise layer's own samples point by point, on every target: cutoffs
 // from one end of their range to the other, inverse or not, ordinary, far, zero and huge scales,
-// rows off the lattice and non-finite rows.
+// rows off the lattice and non-finite rows; the preview's plane (z = +0, worked out with one index
+// for z and w) and planes beside it (z = -0 and others take the general path).
 TEST(NoiseBatch, ShadedRowsEqualTheNoiseLayerPointByPoint) {
     struct Case {
-        float scaleX, translateX, y, cutoff;
+        float scaleX, translateX, y, z, cutoff;
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {1.0f, 0.0f, 0.3f, 0.5f},          {0.37f, 2.5f, -1.7f, 0.1f},   {2.0f, -3.0f, 11.0f, -1.0f},
-        {1.0f, 0.0f, 0.3f, 1.0f},          {1.0f, 3e8f, 0.5f, 0.0f},     {1e-9f, 0.0f, 2e9f, -0.2f},
-        {0.0f, 0.0f, 0.25f, 0.3f},         {1e30f, 0.5f, 0.25f, 0.7f},   {1.0f, 0.0f, inf, 0.5f},
-        {1.0f, 0.0f, std::nanf(""), 0.5f}, {-0.5f, 1.0f, -2.0f, -0.99f},
+        {1.0f, 0.0f, 0.3f, 0.0f, 0.5f},          {0.37f, 2.5f, -1.7f, 0.0f, 0.1f},   {2.0f, -3.0f, 11.0f, 0.0f, -1.0f},
+        {1.0f, 0.0f, 0.3f, 0.0f, 1.0f},          {1.0f, 3e8f, 0.5f, 0.0f, 0.0f},     {1e-9f, 0.0f, 2e9f, 0.0f, -0.2f},
+        {0.0f, 0.0f, 0.25f, 0.0f, 0.3f},         {1e30f, 0.5f, 0.25f, 0.0f, 0.7f},   {1.0f, 0.0f, inf, 0.0f, 0.5f},
+        {1.0f, 0.0f, std::nanf(""), 0.0f, 0.5f}, {-0.5f, 1.0f, -2.0f, 0.0f, -0.99f}, {1.0f, 0.0f, 0.3f, -0.0f, 0.2f},
+        {0.37f, 2.5f, -1.7f, 0.75f, 0.1f},       {1.0f, 0.0f, 0.3f, -4.0f, -0.5f},   {1.0f, 0.0f, 0.3f, 3e8f, 0.0f},
     };
     PointSource source(4242u);
-    std::vector<float> x(203);
-    std::vector<unsigned char> got(204);
+    std::vector<float> x;
+    std::vector<unsigned char> got;
     forEachTarget([&] {
         for (const Case& c : cases) {
-            for (bool inverse : {false, true}) {
-                NoiseSlice layer;
-                layer.transform.scale_x = c.scaleX;
-                layer.transform.translate_x = c.translateX;
-                layer.variables[0].value = c.cutoff;
-                layer.inverse = inverse;
-                for (std::size_t k = 0; k < x.size(); ++k)
-                    x[k] = source.pick(16) == 0 ? source.coordinate() : k * 0.0071f - 0.7f;
-                NoiseShade shade;
-                shade.scaleX = c.scaleX;
-                shade.translateX = c.translateX;
-                shade.y = c.y;
-                shade.cutoff = c.cutoff;
-                shade.inverse = inverse;
-                got.assign(got.size(), 77);
-                shadeNoiseRow(x.data(), shade, got.data(), x.size());
-                for (std::size_t k = 0; k < x.size(); ++k) {
-                    // The layer's sample at plane point (x / scale + translate, y): its y is mapped already.
-                    const float v = layer.sampleInput(x[k], c.y, 0.0f);
-                    ASSERT_EQ(got[k], previewByteOf(v))
-                        << "x " << x[k] << " y " << c.y << " cutoff " << c.cutoff << (inverse ? " inverse" : "");
+            // Two lengths, so that on each target some row ends, past the vectors taken a few at a
+            // time, in a whole vector before a part of one.
+            for (std::size_t count : {203u, 213u})
+                for (bool inverse : {false, true}) {
+                    x.resize(count);
+                    got.resize(count + 1);
+                    NoiseSlice layer;
+                    layer.transform.scale_x = c.scaleX;
+                    layer.transform.translate_x = c.translateX;
+                    layer.variables[0].value = c.cutoff;
+                    layer.inverse = inverse;
+                    for (std::size_t k = 0; k < x.size(); ++k)
+                        x[k] = source.pick(16) == 0 ? source.coordinate() : k * 0.0071f - 0.7f;
+                    NoiseShade shade;
+                    shade.scaleX = c.scaleX;
+                    shade.translateX = c.translateX;
+                    shade.y = c.y;
+                    shade.z = c.z;
+                    shade.cutoff = c.cutoff;
+                    shade.inverse = inverse;
+                    got.assign(got.size(), 77);
+                    shadeNoiseRow(x.data(), shade, got.data(), x.size());
+                    for (std::size_t k = 0; k < x.size(); ++k) {
+                        // The layer's sample at plane point (x / scale + translate, y): its y is mapped already.
+                        const float v = layer.sampleInput(x[k], c.y, c.z);
+                        ASSERT_EQ(got[k], previewByteOf(v)) << "x " << x[k] << " y " << c.y << " z " << c.z
+                                                            << " cutoff " << c.cutoff << (inverse ? " inverse" : "");
+                    }
+                    EXPECT_EQ(got.back(), 77);  // nothing written past the row
                 }
-                EXPECT_EQ(got.back(), 77);  // nothing written past the row
-            }
         }
     });
 }

@@ -22,9 +22,6 @@ constexpr int kWeldLayers = 2;
 // Marks of a contour vertex index while cutting ears: the vertex is the tip of an ear.
 constexpr std::uint32_t kEarTip = 0x80000000u;
 constexpr std::uint32_t kVertexBits = 0x0fffffffu;
-// The most polygons sharing an edge with one polygon that the kept merge values follow; a
-// contour with more (vertices welded into odd shapes) finishes its merge by plain scans.
-constexpr int kMaxNeighbours = 15;
 
 // ---- Cutting a contour into triangles ------------------------------------------------------
 
@@ -242,12 +239,14 @@ bool shareEdge(const Index* a, const Index* b, int nvp) {
 //
 // Only polygons sharing an edge can merge, and a joined polygon's edges are its two parts',
 // so each polygon keeps the list of those it shares an edge with and its best pair among the
-// later ones; a step recomputes only the lists and bests it touched.
+// later ones; a step recomputes only the lists and bests it touched. A list longer than `limit`
+// (vertices welded into odd shapes) leaves the rest of the merge to plain scans of all pairs.
 template <typename OnMerge>
-int mergePolygons(Index* polys, int count, const Index* verts, int nvp, OnMerge onMerge) {
+int mergePolygons(Index* polys, int count, const Index* verts, int nvp, int limit, OnMerge onMerge) {
     struct Neighbours {
         int count = 0;
-        std::array<int, kMaxNeighbours> slots;
+        int limit = 0;
+        std::array<int, kTileMergeNeighbours> slots;
         bool has(int s) const { return std::find(slots.begin(), slots.begin() + count, s) != slots.begin() + count; }
         void remove(int s) {
             for (int k = 0; k < count; ++k)
@@ -256,7 +255,7 @@ int mergePolygons(Index* polys, int count, const Index* verts, int nvp, OnMerge 
         }
         bool add(int s) {
             if (has(s)) return true;
-            if (count == kMaxNeighbours) return false;
+            if (count >= limit) return false;
             slots[static_cast<size_t>(count++)] = s;
             return true;
         }
@@ -267,7 +266,9 @@ int mergePolygons(Index* polys, int count, const Index* verts, int nvp, OnMerge 
     };
     const auto poly = [&](int s) { return &polys[static_cast<size_t>(s) * static_cast<size_t>(nvp)]; };
     const size_t n0 = static_cast<size_t>(count);
-    std::vector<Neighbours> neighbours(n0);
+    Neighbours empty;
+    empty.limit = std::clamp(limit, 0, kTileMergeNeighbours);
+    std::vector<Neighbours> neighbours(n0, empty);
     std::vector<MergeChoice> best(n0);
     std::vector<int> partner(n0, -1);
 
@@ -332,7 +333,7 @@ int mergePolygons(Index* polys, int count, const Index* verts, int nvp, OnMerge 
         for (int k = 0; k < na.count; ++k) touched.push_back(na.slots[static_cast<size_t>(k)]);
         for (int k = 0; k < nb.count; ++k) touched.push_back(nb.slots[static_cast<size_t>(k)]);
         // a's new neighbours: those of its parts it still shares an edge with.
-        Neighbours joined;
+        Neighbours joined = empty;
         for (const Neighbours* list : {&na, &nb})
             for (int k = 0; k < list->count && kept; ++k) {
                 const int t = list->slots[static_cast<size_t>(k)];
@@ -460,7 +461,7 @@ bool canRemoveVertex(const rcPolyMesh& mesh, Index v) {
 // Takes vertex `v` out of the mesh with the polygons around it, and fills the hole they leave
 // with new polygons (cut into triangles and merged as a contour is) appended at the end. False
 // when out of memory or beyond `maxPolys`.
-bool removeVertex(rcPolyMesh& mesh, Index v, int maxPolys) {
+bool removeVertex(rcPolyMesh& mesh, Index v, int maxPolys, int limit) {
     const int nvp = mesh.nvp;
     int uses = 0;
     for (int i = 0; i < mesh.npolys; ++i) {
@@ -561,7 +562,7 @@ bool removeVertex(rcPolyMesh& mesh, Index v, int maxPolys) {
     }
     if (count == 0) return true;
     if (nvp > 3)
-        count = mergePolygons(polys.data(), count, mesh.verts, nvp, [&](int a, int b, int last) {
+        count = mergePolygons(polys.data(), count, mesh.verts, nvp, limit, [&](int a, int b, int last) {
             if (regs[static_cast<size_t>(a)] != regs[static_cast<size_t>(b)])
                 regs[static_cast<size_t>(a)] = RC_MULTIPLE_REGS;
             regs[static_cast<size_t>(b)] = regs[static_cast<size_t>(last)];
@@ -651,7 +652,7 @@ void markTileSides(rcPolyMesh& mesh, int width, int height) {
 
 }  // namespace
 
-bool buildTilePolygons(const rcContourSet& cset, int nvp, rcPolyMesh& mesh) {
+bool buildTilePolygons(const rcContourSet& cset, int nvp, rcPolyMesh& mesh, int neighbourLimit) {
     if (nvp < 3 || nvp > kTileMaxPolyVerts) return false;
     rcVcopy(mesh.bmin, cset.bmin);
     rcVcopy(mesh.bmax, cset.bmax);
@@ -715,7 +716,7 @@ bool buildTilePolygons(const rcContourSet& cset, int nvp, rcPolyMesh& mesh) {
             for (int k = 0; k < 3; ++k) p[k] = welded[static_cast<size_t>(t[k])];
         }
         if (count == 0) continue;
-        if (nvp > 3) count = mergePolygons(polys.data(), count, mesh.verts, nvp, [](int, int, int) {});
+        if (nvp > 3) count = mergePolygons(polys.data(), count, mesh.verts, nvp, neighbourLimit, [](int, int, int) {});
         for (int j = 0; j < count; ++j) {
             std::copy_n(&polys[static_cast<size_t>(j) * static_cast<size_t>(nvp)], nvp,
                         &mesh.polys[static_cast<size_t>(mesh.npolys) * polyStride]);
@@ -727,7 +728,7 @@ bool buildTilePolygons(const rcContourSet& cset, int nvp, rcPolyMesh& mesh) {
 
     for (int i = 0; i < mesh.nverts; ++i) {
         if (!onBorder[static_cast<size_t>(i)] || !canRemoveVertex(mesh, static_cast<Index>(i))) continue;
-        if (!removeVertex(mesh, static_cast<Index>(i), maxPolys)) return false;
+        if (!removeVertex(mesh, static_cast<Index>(i), maxPolys, neighbourLimit)) return false;
         std::memmove(&onBorder[static_cast<size_t>(i)], &onBorder[static_cast<size_t>(i) + 1],
                      static_cast<size_t>(mesh.nverts - i));
         --i;

@@ -22,7 +22,11 @@ constexpr int kTileMaxPolyVerts = 6;
 // rcFreePolyMesh) from `contours`. False, with `mesh` to be thrown away, for what this builder
 // leaves to rcBuildPolyMesh: no contour with a polygon, more vertices than 16-bit indices hold,
 // `vertsPerPoly` outside 3..kTileMaxPolyVerts, a contour that cannot be cut into triangles, or
-// out of memory.
-bool buildTilePolygons(const rcContourSet& contours, int vertsPerPoly, rcPolyMesh& mesh);
+// out of memory. `neighbourLimit`: the most polygons sharing an edge with one polygon that the
+// kept merge values follow; past it a contour's merge goes on by plain scans of all pairs, as
+// Recast's (the limit is only lowered to test those).
+constexpr int kTileMergeNeighbours = 15;
+bool buildTilePolygons(const rcContourSet& contours, int vertsPerPoly, rcPolyMesh& mesh,
+                       int neighbourLimit = kTileMergeNeighbours);
 
 }  // namespace towerloom

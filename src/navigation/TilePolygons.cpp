@@ -92,11 +92,17 @@ private:
     bool clearOfEdges(int i, int j, bool loose) const {
         const int* d0 = at(i);
         const int* d1 = at(j);
+        const int x0 = std::min(d0[0], d1[0]), x1 = std::max(d0[0], d1[0]);
+        const int z0 = std::min(d0[2], d1[2]), z1 = std::max(d0[2], d1[2]);
         for (int k = 0; k < count_; ++k) {
             const int k1 = next(k);
             if (k == i || k1 == i || k == j || k1 == j) continue;
             const int* p0 = at(k);
             const int* p1 = at(k1);
+            // Segments whose boxes lie apart can neither cross nor touch.
+            if (std::max(p0[0], p1[0]) < x0 || std::min(p0[0], p1[0]) > x1 || std::max(p0[2], p1[2]) < z0 ||
+                std::min(p0[2], p1[2]) > z1)
+                continue;
             if (samePlace(d0, p0) || samePlace(d1, p0) || samePlace(d0, p1) || samePlace(d1, p1)) continue;
             if (loose ? crossProperly(d0, d1, p0, p1) : crossOrTouch(d0, d1, p0, p1)) return false;
         }
@@ -175,7 +181,7 @@ bool turnsLeft(const Index* a, const Index* b, const Index* c) {
 
 struct MergeChoice {
     int value = -1;  // squared length of the shared edge; -1 when the pair cannot merge
-    int edgeA = -1, edgeB = -1;
+    std::int8_t edgeA = -1, edgeB = -1;
 };
 
 // What merging polygon a into b is worth: the squared length of the edge they share, when the
@@ -185,26 +191,30 @@ MergeChoice mergeValue(const Index* a, const Index* b, const Index* verts, int n
     MergeChoice choice;
     const int na = vertexCount(a, nvp), nb = vertexCount(b, nvp);
     if (na + nb - 2 > nvp) return choice;
+    // Each edge as its lower and higher vertex, in one word.
+    std::array<std::uint32_t, kTileMaxPolyVerts> edgesB;
+    for (int j = 0; j < nb; ++j) {
+        const Index b0 = b[j], b1 = b[j + 1 < nb ? j + 1 : 0];
+        edgesB[static_cast<size_t>(j)] = static_cast<std::uint32_t>(std::min(b0, b1)) << 16 | std::max(b0, b1);
+    }
     for (int i = 0; i < na; ++i) {
-        Index a0 = a[i], a1 = a[(i + 1) % na];
-        if (a0 > a1) std::swap(a0, a1);
-        for (int j = 0; j < nb; ++j) {
-            Index b0 = b[j], b1 = b[(j + 1) % nb];
-            if (b0 > b1) std::swap(b0, b1);
-            if (a0 == b0 && a1 == b1) {
-                choice.edgeA = i;
-                choice.edgeB = j;
+        const Index a0 = a[i], a1 = a[i + 1 < na ? i + 1 : 0];
+        const std::uint32_t edge = static_cast<std::uint32_t>(std::min(a0, a1)) << 16 | std::max(a0, a1);
+        for (int j = 0; j < nb; ++j)
+            if (edgesB[static_cast<size_t>(j)] == edge) {
+                choice.edgeA = static_cast<std::int8_t>(i);
+                choice.edgeB = static_cast<std::int8_t>(j);
                 break;
             }
-        }
     }
     const int ea = choice.edgeA, eb = choice.edgeB;
     if (ea < 0) return choice;
-    if (!turnsLeft(&verts[a[(ea + na - 1) % na] * 3], &verts[a[ea] * 3], &verts[b[(eb + 2) % nb] * 3]) ||
-        !turnsLeft(&verts[b[(eb + nb - 1) % nb] * 3], &verts[b[eb] * 3], &verts[a[(ea + 2) % na] * 3]))
+    const auto at = [](const Index* p, int n, int k) { return p[k >= n ? k - n : k]; };
+    if (!turnsLeft(&verts[at(a, na, ea + na - 1) * 3], &verts[a[ea] * 3], &verts[at(b, nb, eb + 2) * 3]) ||
+        !turnsLeft(&verts[at(b, nb, eb + nb - 1) * 3], &verts[b[eb] * 3], &verts[at(a, na, ea + 2) * 3]))
         return choice;
     const Index* v0 = &verts[a[ea] * 3];
-    const Index* v1 = &verts[a[(ea + 1) % na] * 3];
+    const Index* v1 = &verts[at(a, na, ea + 1) * 3];
     const int dx = static_cast<int>(v0[0]) - static_cast<int>(v1[0]);
     const int dz = static_cast<int>(v0[2]) - static_cast<int>(v1[2]);
     choice.value = dx * dx + dz * dz;
@@ -234,151 +244,204 @@ bool shareEdge(const Index* a, const Index* b, int nvp) {
 
 // The greedy merge of one set of polygons (nvp indices each, kNone-padded): while some pair can
 // merge, the pair worth most (the first in index order among equals: lowest a, then lowest b)
-// is joined into a, and the last polygon moves into b's slot. Returns the polygons left.
-// `onMerge(a, b, last)` runs after each join, before the move (the caller's per-polygon data).
+// is joined into a, and the last polygon moves into b's slot.
 //
-// Only polygons sharing an edge can merge, and a joined polygon's edges are its two parts',
-// so each polygon keeps the list of those it shares an edge with and its best pair among the
-// later ones; a step recomputes only the lists and bests it touched. A list longer than `limit`
-// (vertices welded into odd shapes) leaves the rest of the merge to plain scans of all pairs.
-template <typename OnMerge>
-int mergePolygons(Index* polys, int count, const Index* verts, int nvp, int limit, OnMerge onMerge) {
-    struct Neighbours {
-        int count = 0;
-        int limit = 0;
-        std::array<int, kTileMergeNeighbours> slots;
-        bool has(int s) const { return std::find(slots.begin(), slots.begin() + count, s) != slots.begin() + count; }
-        void remove(int s) {
-            for (int k = 0; k < count; ++k)
-                if (slots[static_cast<size_t>(k)] == s)
-                    slots[static_cast<size_t>(k)] = slots[static_cast<size_t>(--count)], --k;
-        }
-        bool add(int s) {
-            if (has(s)) return true;
-            if (count >= limit) return false;
-            slots[static_cast<size_t>(count++)] = s;
-            return true;
-        }
-        void rename(int from, int to) {
-            for (int k = 0; k < count; ++k)
-                if (slots[static_cast<size_t>(k)] == from) slots[static_cast<size_t>(k)] = to;
-        }
-    };
-    const auto poly = [&](int s) { return &polys[static_cast<size_t>(s) * static_cast<size_t>(nvp)]; };
-    const size_t n0 = static_cast<size_t>(count);
-    Neighbours empty;
-    empty.limit = std::clamp(limit, 0, kTileMergeNeighbours);
-    std::vector<Neighbours> neighbours(n0, empty);
-    std::vector<MergeChoice> best(n0);
-    std::vector<int> partner(n0, -1);
+// Only polygons sharing an edge can merge, and a joined polygon's edges are its two parts', so
+// each polygon keeps the list of those it shares an edge with, each pair's merge value (held by
+// the pair's lower index) and its best pair among the later ones; a step scores again only the
+// pairs of the joined and the moved polygon. A list longer than `limit` (vertices welded into
+// odd shapes) leaves the rest of the merge to plain scans of all pairs.
+class PolygonMerge {
+public:
+    explicit PolygonMerge(int limit) : limit_(std::clamp(limit, 0, kTileMergeNeighbours)) {}
 
-    // Neighbours from the edges: sorted by edge, equal edges side by side.
-    bool kept = true;
-    {
-        std::vector<std::uint64_t> edges;
-        edges.reserve(n0 * static_cast<size_t>(nvp));
-        for (int s = 0; s < count; ++s) {
-            const Index* p = poly(s);
-            const int n = vertexCount(p, nvp);
-            for (int i = 0; i < n; ++i) {
-                const std::uint64_t lo = std::min(p[i], p[(i + 1) % n]), hi = std::max(p[i], p[(i + 1) % n]);
-                edges.push_back(lo << 48 | hi << 32 | static_cast<std::uint64_t>(s));
-            }
+    // Merges `count` polygons in place; returns how many are left. `onMerge(a, b, last)` runs
+    // after each join, before the move (the caller's data per polygon).
+    template <typename OnMerge>
+    int run(Index* polys, int count, const Index* verts, int nvp, OnMerge onMerge) {
+        if (count < 2) return count;
+        polys_ = polys;
+        verts_ = verts;
+        nvp_ = nvp;
+        const size_t n = static_cast<size_t>(count);
+        if (links_.size() < n) links_.resize(n);
+        for (size_t s = 0; s < n; ++s) links_[s].count = 0;
+        best_.assign(n, MergeChoice{});
+        partner_.assign(n, -1);
+        bool kept = findNeighbours(count);
+        if (kept)
+            for (int s = 0; s < count; ++s) rescore(s);
+        while (kept) {
+            int a = -1, top = 0;
+            for (int s = 0; s < count; ++s)
+                if (best_[static_cast<size_t>(s)].value > top) top = best_[static_cast<size_t>(s)].value, a = s;
+            if (a < 0) return count;
+            const int b = partner_[static_cast<size_t>(a)], last = count - 1;
+            const MergeChoice& c = best_[static_cast<size_t>(a)];
+            joinPolygons(poly(a), poly(b), c.edgeA, c.edgeB, nvp);
+            onMerge(a, b, last);
+            kept = relink(a, b, last);
+            --count;
         }
-        std::sort(edges.begin(), edges.end());
-        for (size_t i = 0; i < edges.size() && kept;) {
-            size_t end = i + 1;
-            while (end < edges.size() && (edges[end] >> 32) == (edges[i] >> 32)) ++end;
-            for (size_t a = i; a < end && kept; ++a)
-                for (size_t b = a + 1; b < end && kept; ++b) {
-                    const int sa = static_cast<int>(edges[a] & 0xffffffffu),
-                              sb = static_cast<int>(edges[b] & 0xffffffffu);
-                    if (sa == sb) continue;
-                    kept = neighbours[static_cast<size_t>(sa)].add(sb) && neighbours[static_cast<size_t>(sb)].add(sa);
+        for (;;) {
+            MergeChoice top;
+            top.value = 0;
+            int a = -1, b = -1;
+            for (int s = 0; s < count - 1; ++s)
+                for (int t = s + 1; t < count; ++t) {
+                    const MergeChoice c = mergeValue(poly(s), poly(t), verts_, nvp_);
+                    if (c.value > top.value) top = c, a = s, b = t;
                 }
-            i = end;
+            if (a < 0) return count;
+            joinPolygons(poly(a), poly(b), top.edgeA, top.edgeB, nvp);
+            onMerge(a, b, count - 1);
+            if (b != count - 1) std::copy_n(poly(count - 1), nvp, poly(b));
+            --count;
         }
     }
 
-    const auto rescore = [&](int s) {
+private:
+    struct Link {
+        int slot;
+        MergeChoice choice;  // of the pair, when the list's own polygon is the lower index
+    };
+    struct Links {
+        int count = 0;
+        std::array<Link, kTileMergeNeighbours> at;
+        Link* find(int slot) {
+            for (int k = 0; k < count; ++k)
+                if (at[static_cast<size_t>(k)].slot == slot) return &at[static_cast<size_t>(k)];
+            return nullptr;
+        }
+        void remove(int slot) {
+            if (Link* l = find(slot)) *l = at[static_cast<size_t>(--count)];
+        }
+    };
+
+    Index* poly(int s) const { return &polys_[static_cast<size_t>(s) * static_cast<size_t>(nvp_)]; }
+
+    // s and t list each other; false when a list is full.
+    bool link(int s, int t) {
+        for (const auto [from, to] : {std::pair{s, t}, std::pair{t, s}}) {
+            Links& list = links_[static_cast<size_t>(from)];
+            if (list.find(to) != nullptr) continue;
+            if (list.count >= limit_) return false;
+            list.at[static_cast<size_t>(list.count++)] = {to, MergeChoice{}};
+        }
+        return true;
+    }
+
+    void score(int s, int t) {
+        const int lo = std::min(s, t), hi = std::max(s, t);
+        links_[static_cast<size_t>(lo)].find(hi)->choice = mergeValue(poly(lo), poly(hi), verts_, nvp_);
+    }
+
+    // The best pair of s with a later polygon: the most worth, the lowest index among equals.
+    void rescore(int s) {
         MergeChoice top;
         int with = -1;
-        const Neighbours& list = neighbours[static_cast<size_t>(s)];
+        const Links& list = links_[static_cast<size_t>(s)];
         for (int k = 0; k < list.count; ++k) {
-            const int t = list.slots[static_cast<size_t>(k)];
-            if (t <= s) continue;
-            const MergeChoice c = mergeValue(poly(s), poly(t), verts, nvp);
-            if (c.value > top.value || (c.value == top.value && c.value > 0 && t < with)) top = c, with = t;
+            const Link& l = list.at[static_cast<size_t>(k)];
+            if (l.slot <= s) continue;
+            if (l.choice.value > top.value || (l.choice.value == top.value && l.choice.value > 0 && l.slot < with))
+                top = l.choice, with = l.slot;
         }
-        best[static_cast<size_t>(s)] = top;
-        partner[static_cast<size_t>(s)] = with;
-    };
-    if (kept)
-        for (int s = 0; s < count; ++s) rescore(s);
+        best_[static_cast<size_t>(s)] = top;
+        partner_[static_cast<size_t>(s)] = with;
+    }
 
-    std::vector<int> touched;
-    while (kept) {
-        int a = -1, top = 0;
-        for (int s = 0; s < count; ++s)
-            if (best[static_cast<size_t>(s)].value > top) top = best[static_cast<size_t>(s)].value, a = s;
-        if (a < 0) return count;
-        const int b = partner[static_cast<size_t>(a)], last = count - 1;
-        joinPolygons(poly(a), poly(b), best[static_cast<size_t>(a)].edgeA, best[static_cast<size_t>(a)].edgeB, nvp);
-        onMerge(a, b, last);
+    // The lists from the edges, found through a table of edges by their two vertices; every
+    // pair scored.
+    bool findNeighbours(int count) {
+        size_t size = 16;
+        while (size < static_cast<size_t>(count) * static_cast<size_t>(nvp_) * 2) size *= 2;
+        table_.assign(size, -1);
+        edgeKeys_.clear();
+        edgeNext_.clear();
+        edgeOwner_.clear();
+        for (int s = 0; s < count; ++s) {
+            const Index* p = poly(s);
+            const int n = vertexCount(p, nvp_);
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t key =
+                    static_cast<std::uint32_t>(std::min(p[i], p[(i + 1) % n])) << 16 | std::max(p[i], p[(i + 1) % n]);
+                size_t at = (key * 0x9e3779b1u) & (size - 1);
+                while (table_[at] >= 0 && edgeKeys_[static_cast<size_t>(table_[at])] != key) at = (at + 1) & (size - 1);
+                // Every earlier polygon with this edge is a neighbour.
+                for (int e = table_[at]; e >= 0; e = edgeNext_[static_cast<size_t>(e)]) {
+                    const int t = edgeOwner_[static_cast<size_t>(e)];
+                    if (t != s && !link(s, t)) return false;
+                }
+                edgeKeys_.push_back(key);
+                edgeNext_.push_back(table_[at]);
+                edgeOwner_.push_back(s);
+                table_[at] = static_cast<int>(edgeKeys_.size() - 1);
+            }
+        }
+        for (int s = 0; s < count; ++s) {
+            Links& list = links_[static_cast<size_t>(s)];
+            for (int k = 0; k < list.count; ++k)
+                if (list.at[static_cast<size_t>(k)].slot > s) score(s, list.at[static_cast<size_t>(k)].slot);
+        }
+        return true;
+    }
 
-        // The rows to score again: a, b and every polygon next to a, b or the last one.
-        touched.assign({a, b});
-        Neighbours& na = neighbours[static_cast<size_t>(a)];
-        Neighbours nb = neighbours[static_cast<size_t>(b)];
-        for (int k = 0; k < na.count; ++k) touched.push_back(na.slots[static_cast<size_t>(k)]);
-        for (int k = 0; k < nb.count; ++k) touched.push_back(nb.slots[static_cast<size_t>(k)]);
-        // a's new neighbours: those of its parts it still shares an edge with.
-        Neighbours joined = empty;
-        for (const Neighbours* list : {&na, &nb})
+    // After b joined a: a's lists and scores from its parts' neighbours, the last polygon into
+    // b's slot, and the bests of every polygon whose pairs changed. False when a list is full
+    // (the polygons are moved all the same).
+    bool relink(int a, int b, int last) {
+        const Links oldA = links_[static_cast<size_t>(a)], oldB = links_[static_cast<size_t>(b)];
+        touched_.assign({a, b});
+        for (const Links* list : {&oldA, &oldB})
+            for (int k = 0; k < list->count; ++k) touched_.push_back(list->at[static_cast<size_t>(k)].slot);
+        for (int k = 0; k < oldA.count; ++k)
+            links_[static_cast<size_t>(oldA.at[static_cast<size_t>(k)].slot)].remove(a);
+        for (int k = 0; k < oldB.count; ++k)
+            links_[static_cast<size_t>(oldB.at[static_cast<size_t>(k)].slot)].remove(b);
+        links_[static_cast<size_t>(a)].count = 0;
+        bool kept = true;
+        for (const Links* list : {&oldA, &oldB})
             for (int k = 0; k < list->count && kept; ++k) {
-                const int t = list->slots[static_cast<size_t>(k)];
-                if (t != a && t != b && shareEdge(poly(a), poly(t), nvp)) kept = joined.add(t);
+                const int t = list->at[static_cast<size_t>(k)].slot;
+                if (t == a || t == b || links_[static_cast<size_t>(a)].find(t) != nullptr) continue;
+                if (!shareEdge(poly(a), poly(t), nvp_)) continue;
+                kept = link(a, t);
+                if (kept) score(a, t);
             }
-        for (int k = 0; k < na.count; ++k) neighbours[static_cast<size_t>(na.slots[static_cast<size_t>(k)])].remove(a);
-        for (int k = 0; k < nb.count; ++k) neighbours[static_cast<size_t>(nb.slots[static_cast<size_t>(k)])].remove(b);
-        na = joined;
-        for (int k = 0; k < joined.count && kept; ++k)
-            kept = neighbours[static_cast<size_t>(joined.slots[static_cast<size_t>(k)])].add(a);
-        // The last polygon into b's slot.
         if (b != last) {
-            std::copy_n(poly(last), nvp, poly(b));
-            const Neighbours& moved = neighbours[static_cast<size_t>(last)];
-            for (int k = 0; k < moved.count; ++k) {
-                const int t = moved.slots[static_cast<size_t>(k)];
-                touched.push_back(t);
-                neighbours[static_cast<size_t>(t)].rename(last, b);
+            std::copy_n(poly(last), nvp_, poly(b));
+            if (kept) {
+                Links& moved = links_[static_cast<size_t>(b)];
+                moved = links_[static_cast<size_t>(last)];
+                for (int k = 0; k < moved.count; ++k) {
+                    const int t = moved.at[static_cast<size_t>(k)].slot;
+                    touched_.push_back(t);
+                    links_[static_cast<size_t>(t)].find(last)->slot = b;
+                    // Below b the pair keeps its order and its score; above, it turns round.
+                    if (t > b) score(b, t);
+                }
             }
-            neighbours[static_cast<size_t>(b)] = moved;
         }
-        --count;
-        for (int& t : touched)
+        if (!kept) return false;
+        for (int& t : touched_)
             if (t == last) t = b;
-        for (const int t : touched)
-            if (t < count) rescore(t);
+        for (const int t : touched_)
+            if (t < last) rescore(t);
+        return true;
     }
 
-    // Plain scans, all pairs every step, for what the lists could not follow.
-    for (;;) {
-        MergeChoice top;
-        top.value = 0;
-        int a = -1, b = -1;
-        for (int s = 0; s < count - 1; ++s)
-            for (int t = s + 1; t < count; ++t) {
-                const MergeChoice c = mergeValue(poly(s), poly(t), verts, nvp);
-                if (c.value > top.value) top = c, a = s, b = t;
-            }
-        if (a < 0) return count;
-        joinPolygons(poly(a), poly(b), top.edgeA, top.edgeB, nvp);
-        onMerge(a, b, count - 1);
-        if (b != count - 1) std::copy_n(poly(count - 1), nvp, poly(b));
-        --count;
-    }
-}
+    int limit_;
+    Index* polys_ = nullptr;
+    const Index* verts_ = nullptr;
+    int nvp_ = 0;
+    std::vector<Links> links_;
+    std::vector<MergeChoice> best_;
+    std::vector<int> partner_;
+    std::vector<int> table_, edgeNext_, edgeOwner_;  // the edges' table: first edge of a key, next of the key, polygon
+    std::vector<std::uint32_t> edgeKeys_;
+    std::vector<int> touched_;
+};
 
 // ---- The mesh ------------------------------------------------------------------------------
 
@@ -562,7 +625,7 @@ bool removeVertex(rcPolyMesh& mesh, Index v, int maxPolys, int limit) {
     }
     if (count == 0) return true;
     if (nvp > 3)
-        count = mergePolygons(polys.data(), count, mesh.verts, nvp, limit, [&](int a, int b, int last) {
+        count = PolygonMerge(limit).run(polys.data(), count, mesh.verts, nvp, [&](int a, int b, int last) {
             if (regs[static_cast<size_t>(a)] != regs[static_cast<size_t>(b)])
                 regs[static_cast<size_t>(a)] = RC_MULTIPLE_REGS;
             regs[static_cast<size_t>(b)] = regs[static_cast<size_t>(last)];
@@ -689,6 +752,7 @@ bool buildTilePolygons(const rcContourSet& cset, int nvp, rcPolyMesh& mesh, int 
 
     std::vector<unsigned char> onBorder(vertCount, 0);
     Welder welder(vertCount);
+    PolygonMerge merge(neighbourLimit);
     const size_t contourVerts = static_cast<size_t>(maxContourVerts);
     std::vector<std::uint32_t> index(contourVerts);
     std::vector<Index> welded(contourVerts);
@@ -716,7 +780,7 @@ bool buildTilePolygons(const rcContourSet& cset, int nvp, rcPolyMesh& mesh, int 
             for (int k = 0; k < 3; ++k) p[k] = welded[static_cast<size_t>(t[k])];
         }
         if (count == 0) continue;
-        if (nvp > 3) count = mergePolygons(polys.data(), count, mesh.verts, nvp, neighbourLimit, [](int, int, int) {});
+        if (nvp > 3) count = merge.run(polys.data(), count, mesh.verts, nvp, [](int, int, int) {});
         for (int j = 0; j < count; ++j) {
             std::copy_n(&polys[static_cast<size_t>(j) * static_cast<size_t>(nvp)], nvp,
                         &mesh.polys[static_cast<size_t>(mesh.npolys) * polyStride]);

@@ -25,7 +25,7 @@ constexpr int kTileMaxPolyVerts = 6;
 // out of memory. `neighbourLimit`: the most polygons sharing an edge with one polygon that the
 // kept merge values follow; past it a contour's merge goes on by plain scans of all pairs, as
 // Recast's (the limit is only lowered to test those).
-constexpr int kTileMergeNeighbours = 15;
+constexpr int kTileMergeNeighbours = 8;
 bool buildTilePolygons(const rcContourSet& contours, int vertsPerPoly, rcPolyMesh& mesh,
                        int neighbourLimit = kTileMergeNeighbours);
 

@@ -535,7 +535,7 @@ bool removeVertex(rcPolyMesh& mesh, Index v, int maxPolys, int limit) {
         int from, to, reg, area;
     };
     std::vector<Edge> edges;
-    edges.reserve(static_cast<size_t>(uses * nvp));
+    edges.reserve(static_cast<size_t>(uses) * static_cast<size_t>(nvp));
     for (int i = 0; i < mesh.npolys; ++i) {
         Index* p = &mesh.polys[i * nvp * 2];
         const int n = vertexCount(p, nvp);

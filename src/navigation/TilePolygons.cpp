@@ -322,7 +322,7 @@ private:
 
     // s and t list each other; false when a list is full.
     bool link(int s, int t) {
-        for (const auto [from, to] : {std::pair{s, t}, std::pair{t, s}}) {
+        for (const auto& [from, to] : {std::pair{s, t}, std::pair{t, s}}) {
             Links& list = links_[static_cast<size_t>(from)];
             if (list.find(to) != nullptr) continue;
             if (list.count >= limit_) return false;
@@ -445,32 +445,17 @@ private:
 
 // ---- The mesh ------------------------------------------------------------------------------
 
+// An array of the mesh, from Recast's allocator as rcFreePolyMesh frees it.
 template <typename T>
-T* allocate(size_t count, rcAllocHint hint) {
-    return static_cast<T*>(rcAlloc(sizeof(T) * std::max<size_t>(count, 1), hint));
+T* meshArray(size_t count) {
+    return static_cast<T*>(rcAlloc(sizeof(T) * std::max<size_t>(count, 1), RC_ALLOC_PERM));
 }
-
-// A temporary array from Recast's allocator (kept between builds, RecastMemory.h).
-template <typename T>
-class Scratch {
-public:
-    explicit Scratch(size_t count) : data_(allocate<T>(count, RC_ALLOC_TEMP)) {}
-    ~Scratch() { rcFree(data_); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    explicit operator bool() const { return data_ != nullptr; }
-    T* get() const { return data_; }
-    T& operator[](size_t i) const { return data_[i]; }
-
-private:
-    T* data_;
-};
 
 // Welds vertices: one vertex per column and height within kWeldLayers, found through buckets of
 // the column, the newest vertex of a bucket first.
 class Welder {
 public:
-    Welder(size_t capacity) : next_(capacity) { first_.fill(-1); }
+    explicit Welder(size_t capacity) : next_(capacity) { first_.fill(-1); }
 
     Index add(Index x, Index y, Index z, rcPolyMesh& mesh) {
         const unsigned int hash = 0x8da6b343u * x + 0xcb1ab31fu * z;
@@ -736,10 +721,10 @@ bool buildTilePolygons(const rcContourSet& cset, int nvp, rcPolyMesh& mesh, int 
     const size_t vertCount = static_cast<size_t>(maxVerts), polyCount = static_cast<size_t>(maxPolys);
     const size_t polyStride = static_cast<size_t>(nvp) * 2;
 
-    mesh.verts = allocate<Index>(vertCount * 3, RC_ALLOC_PERM);
-    mesh.polys = allocate<Index>(polyCount * polyStride, RC_ALLOC_PERM);
-    mesh.regs = allocate<Index>(polyCount, RC_ALLOC_PERM);
-    mesh.areas = allocate<unsigned char>(polyCount, RC_ALLOC_PERM);
+    mesh.verts = meshArray<Index>(vertCount * 3);
+    mesh.polys = meshArray<Index>(polyCount * polyStride);
+    mesh.regs = meshArray<Index>(polyCount);
+    mesh.areas = meshArray<unsigned char>(polyCount);
     if (!mesh.verts || !mesh.polys || !mesh.regs || !mesh.areas) return false;
     mesh.nverts = 0;
     mesh.npolys = 0;
@@ -800,7 +785,7 @@ bool buildTilePolygons(const rcContourSet& cset, int nvp, rcPolyMesh& mesh, int 
 
     if (!linkPolygons(mesh)) return false;
     if (mesh.borderSize > 0) markTileSides(mesh, cset.width, cset.height);
-    mesh.flags = allocate<Index>(static_cast<size_t>(mesh.npolys), RC_ALLOC_PERM);
+    mesh.flags = meshArray<Index>(static_cast<size_t>(mesh.npolys));
     if (!mesh.flags) return false;
     std::fill_n(mesh.flags, mesh.npolys, Index{0});
     return true;

@@ -17,12 +17,13 @@
 #include "navigation/ColumnRegions.h"
 #include "navigation/RecastContours.h"
 #include "navigation/RecastMemory.h"
+#include "navigation/TilePolygons.h"
 
 namespace towerloom {
 
 namespace {
 
-constexpr int kVertsPerPoly = 6;
+constexpr int kVertsPerPoly = kTileMaxPolyVerts;
 // Voxel counts of the walker. Its radius in whole voxels; its height one voxel short, because a
 // floor's span reaches one voxel over the floor it stands for.
 const int kRadiusVoxels = static_cast<int>(std::ceil(kNavAgentRadius / kNavCellSize - 0.001f));
@@ -339,7 +340,12 @@ NavTile buildNavTile(const NavInput& input, const NavCells& cells, int storey, c
         clock.lap(&NavTileTimings::compact);
     }
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> polys(rcAllocPolyMesh());
-    if (!polys || !rcBuildPolyMesh(&ctx, *contours, kVertsPerPoly, *polys)) return tile;
+    if (!polys) return tile;
+    if (!buildTilePolygons(*contours, kVertsPerPoly, *polys)) {
+        // What our builder leaves to Recast (TilePolygons.h) gets Recast's own, the same mesh.
+        polys.reset(rcAllocPolyMesh());
+        if (!polys || !rcBuildPolyMesh(&ctx, *contours, kVertsPerPoly, *polys)) return tile;
+    }
     clock.lap(&NavTileTimings::polymesh);
     if (polys->npolys == 0) return tile;
     for (int k = 0; k < polys->npolys; ++k) {

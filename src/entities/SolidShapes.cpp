@@ -1,9 +1,11 @@
 #include "entities/SolidShapes.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -99,16 +101,28 @@ void tessellateCone(float base, float height, int slices, int stacks, const Soli
 }
 
 const IndexedSolid& indexedSolid(SolidKind kind, float a, float b, int slices, int stacks) {
+    // Measures by their bits: a solid of radius -0 is kept apart from one of +0, and a NaN measure
+    // finds its own tessellation again.
     struct Key {
-        SolidKind kind;
-        float a, b;
-        int slices, stacks;
+        int kind, slices, stacks;
+        std::uint32_t a, b;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::uint64_t h = (static_cast<std::uint64_t>(k.a) << 32 | k.b) * 0x9E3779B97F4A7C15ull;
+            h ^= (static_cast<std::uint64_t>(k.kind) << 40 ^ static_cast<std::uint64_t>(k.slices) << 20 ^
+                  static_cast<std::uint64_t>(k.stacks)) *
+                 0xC2B2AE3D27D4EB4Full;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
     };
     // Emptied (rarely) only here, between two calls, so a reference lives until the next.
-    constexpr std::size_t kKeptSolids = 512;
-    thread_local std::vector<std::pair<Key, std::unique_ptr<IndexedSolid>>> solids;
-    for (const auto& [k, made] : solids)
-        if (k.kind == kind && k.a == a && k.b == b && k.slices == slices && k.stacks == stacks) return *made;
+    constexpr std::size_t kKeptSolids = 4096;
+    thread_local std::unordered_map<Key, std::unique_ptr<IndexedSolid>, KeyHash> solids;
+    const Key key{static_cast<int>(kind), slices, stacks, std::bit_cast<std::uint32_t>(a),
+                  std::bit_cast<std::uint32_t>(b)};
+    if (const auto found = solids.find(key); found != solids.end()) return *found->second;
     if (solids.size() >= kKeptSolids) solids.clear();
     auto made = std::make_unique<IndexedSolid>();
     std::map<std::array<float, 6>, std::uint32_t> seen;
@@ -128,8 +142,7 @@ const IndexedSolid& indexedSolid(SolidKind kind, float a, float b, int slices, i
         case SolidKind::Cylinder: tessellateCylinder(a, b, slices, stacks, add); break;
         case SolidKind::Cone: tessellateCone(a, b, slices, stacks, add); break;
     }
-    solids.emplace_back(Key{kind, a, b, slices, stacks}, std::move(made));
-    return *solids.back().second;
+    return *solids.emplace(key, std::move(made)).first->second;
 }
 
 }  // namespace towerloom

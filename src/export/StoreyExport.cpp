@@ -284,11 +284,9 @@ ExportScene exportRegionPiece(const LayerManager& layers, const RegionLayout& re
     ExportScene scene = emptyExportScene();
     ExportNode cars{"cars", {}, ExportRole::Cars};
     ExportNode collision{"collision", {}, ExportRole::Collision};
-    // Kept per thread for its next piece: a built storey is too large to make afresh for each.
-    thread_local std::unique_ptr<LevelGrid> grid = std::make_unique<LevelGrid>();
-    thread_local std::unique_ptr<BuiltStorey> built = std::make_unique<BuiltStorey>();
-    thread_local std::unique_ptr<NeighbourFactsTable> facts = std::make_unique<NeighbourFactsTable>();
-    built->clear();
+    auto grid = std::make_unique<LevelGrid>();
+    auto built = std::make_unique<BuiltStorey>();
+    auto facts = std::make_unique<NeighbourFactsTable>();
     cutPiece(region, piece, *grid, *facts);
     StoreyExportRequest named = request;
     named.namedByCells = true;

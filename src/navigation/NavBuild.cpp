@@ -95,8 +95,7 @@ NavTile buildRegionNavTile(const LayerManager& layers, const RegionLayout& layou
     const int j1 = std::min(cells.y1 + kRegionRing, region.y1) - region.y0;
     NavInput input;
     input.floorY = storeyFloorZ(storey);
-    // Kept per thread for its next tile: a built storey is too large to make afresh for each.
-    thread_local RegionCut cut, cutAbove;
+    RegionCut cut, cutAbove;
     for (const auto& [a, b] : runsOf(i0, i1)) {
         for (const auto& [c, d] : runsOf(j0, j1)) {
             const PieceCells piece{a, c, b - a, d - c};

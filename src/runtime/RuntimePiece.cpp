@@ -38,9 +38,8 @@ void RuntimePiece::build(const LayerManager& layers, const CellRegion& cells, in
     request.cars = (flags & kPieceCars) != 0;
     request.collision = (flags & kPieceCollision) != 0;
     request.carTimeMs = timeMs;
-    // One layout of the piece serves its geometry, cars, collision and navigation tile. Each
-    // thread keeps its layouts for its next piece, so their memory is not made again every time.
-    thread_local std::unique_ptr<RegionLayout> layout = std::make_unique<RegionLayout>();
+    // One layout of the piece serves its geometry, cars, collision and navigation tile.
+    auto layout = std::make_unique<RegionLayout>();
     layOutPiece(layers, cells, storey, *layout);
     PieceBuiltFn placeCars;
     if (request.cars)
@@ -89,15 +88,18 @@ CarAtTime RuntimePiece::carAt(int index, std::int64_t timeMs) const {
 }
 
 void RuntimePiece::buildNavTile(const LayerManager& layers, const RegionLayout& layout) {
-    thread_local std::unique_ptr<RegionLayout> above = std::make_unique<RegionLayout>();
-    const bool rides = (flags_ & kPieceRides) != 0;
-    if (rides) layOutPiece(layers, cells_, storey_ + 1, *above);
+    // Rides join the cars to the storey above: its layout of the same cells finds their ends.
+    std::unique_ptr<RegionLayout> above;
+    if ((flags_ & kPieceRides) != 0) {
+        above = std::make_unique<RegionLayout>();
+        layOutPiece(layers, cells_, storey_ + 1, *above);
+    }
     const int width = static_cast<int>(cells_.width());
     const int height = static_cast<int>(cells_.height());
     // Every piece of one size shares the grid whose tile (0, 0) is cells 0 .. width-1, 0 .. height-1,
     // so the tiles of a streamer's pieces join in one Detour mesh.
     const NavTileGrid grid = tileGridFor({0, 0, width, height});
-    NavTile tile = buildRegionNavTile(layers, layout, rides ? above.get() : nullptr, storey_, cells_, grid, storey_);
+    NavTile tile = buildRegionNavTile(layers, layout, above.get(), storey_, cells_, grid, storey_);
     navTile_.data = std::move(tile.data);
     navTile_.origin[0] = grid.originX;
     navTile_.origin[1] = 0.0f;

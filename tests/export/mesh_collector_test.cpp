@@ -1,7 +1,10 @@
 // The mesh collector turns sink calls into world-space triangles the way GL would draw them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "entities/CountingSink.h"
 #include "entities/SolidShapes.h"
@@ -103,6 +106,42 @@ TEST(SolidShapes, CountsAndOutwardWinding) {
         });
         EXPECT_EQ(count, c.triangles);
     }
+}
+
+// The indexed form every consumer reads must be the tessellation itself, triangle for triangle
+// and value for value (a corner of -0 may share the vertex of its +0 twin), whichever solid the
+// thread's store made before it.
+TEST(SolidShapes, IndexedSolidIsTheTessellationInItsOrder) {
+    const auto same = [](const Vector3d& a, const Vector3d& b) { return a == b; };
+    const struct {
+        SolidKind kind;
+        float a, b;
+        int slices, stacks;
+    } cases[] = {
+        {SolidKind::Cube, 0.9f, 0.0f, 0, 0},        {SolidKind::Cylinder, 0.05f, 2.0f, 40, 10},
+        {SolidKind::Cylinder, 0.05f, 1.5f, 40, 10}, {SolidKind::Cone, 0.125f, 0.33f, 20, 5},
+        {SolidKind::Cylinder, -0.0f, 1.0f, 8, 1},   {SolidKind::Cylinder, 0.0f, 1.0f, 8, 1},
+    };
+    for (int round = 0; round < 2; ++round)  // the second round reads what the first one kept
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.a) + " " +
+                         std::to_string(c.b) + (std::signbit(c.a) ? " (-0)" : ""));
+            std::vector<Vector3d> corners, normals;
+            const SolidTriangleFn collect = [&](const Vector3d(&p)[3], const Vector3d(&n)[3]) {
+                corners.insert(corners.end(), p, p + 3);
+                normals.insert(normals.end(), n, n + 3);
+            };
+            if (c.kind == SolidKind::Cube) tessellateCube(c.a, collect);
+            if (c.kind == SolidKind::Cylinder) tessellateCylinder(c.a, c.b, c.slices, c.stacks, collect);
+            if (c.kind == SolidKind::Cone) tessellateCone(c.a, c.b, c.slices, c.stacks, collect);
+            const IndexedSolid& solid = indexedSolid(c.kind, c.a, c.b, c.slices, c.stacks);
+            ASSERT_EQ(solid.indices.size(), corners.size());
+            EXPECT_LT(solid.positions.size(), corners.size()) << "corners are shared";
+            for (size_t k = 0; k < corners.size(); ++k) {
+                ASSERT_TRUE(same(solid.positions[solid.indices[k]], corners[k])) << "corner " << k;
+                ASSERT_TRUE(same(solid.normals[solid.indices[k]], normals[k])) << "normal " << k;
+            }
+        }
 }
 
 TEST(MeshCollector, CountsMatchWhatACountingSinkSees) {

@@ -27,11 +27,6 @@ using Tile = ColumnTile;
 constexpr int kBorder = testing::kColumnBorder;
 constexpr int kFloorTop = testing::kColumnFloorTop;
 
-struct ContourSetDeleter {
-    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
-};
-using ContourSet = std::unique_ptr<rcContourSet, ContourSetDeleter>;
-
 void expectSameContours(const rcContourSet& ours, const rcContourSet& recast) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(ours.bmin[k], recast.bmin[k]);
@@ -57,10 +52,10 @@ int compareWithRecast(const Tile& tile, int blockColumns) {
     const rcConfig cfg = testing::columnTileConfig(tile.open.width(), tile.open.height());
     ColumnRegions regions;
     EXPECT_TRUE(buildColumnRegions(tile.walkable, kBorder, blockColumns, regions));
-    ContourSet ours(rcAllocContourSet());
+    testing::Contours ours(rcAllocContourSet());
     EXPECT_TRUE(buildColumnContours(regions, tile.open, kFloorTop, 0.9f, cfg, *ours));
     rcContext ctx(false);
-    ContourSet recast(rcAllocContourSet());
+    testing::Contours recast(rcAllocContourSet());
     EXPECT_TRUE(buildContoursWithRecast(ctx, tile.open, tile.walkable, kFloorTop, cfg, blockColumns, 0.9f, *recast));
     expectSameContours(*ours, *recast);
     return ours->nconts;

@@ -9,12 +9,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "navigation/ColumnMask.h"
 
 namespace towerloom::testing {
+
+struct FreeContourSet {
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+};
+// A contour set of Recast's allocator, freed with it.
+using Contours = std::unique_ptr<rcContourSet, FreeContourSet>;
 
 constexpr int kColumnBorder = 6;
 constexpr int kColumnFloorTop = 9;

@@ -24,13 +24,10 @@ namespace {
 using testing::ColumnShape;
 using testing::ColumnTile;
 
-struct FreeContourSet {
-    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
-};
 struct FreePolyMesh {
     void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
 };
-using Contours = std::unique_ptr<rcContourSet, FreeContourSet>;
+using testing::Contours;
 using Polygons = std::unique_ptr<rcPolyMesh, FreePolyMesh>;
 
 template <typename T>

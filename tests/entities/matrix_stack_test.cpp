@@ -60,7 +60,7 @@ TEST(MatrixStack, SingleOperationsMatchHandComputedMatrices) {
 
 // Quarter turns are looked up, not computed: the values must be exactly the ones the sine and
 // cosine in double give (cos 90 degrees is not 0), or every exported face would move by an ulp.
-TEST(MatrixStack, QuarterTurnsAreTheComputedRotationBitForBit) {
+TEST(MatrixStack, QuarterTurnsAreExactlyTheComputedRotation) {
     const auto computed = [](float angleDeg) {
         const double radians = static_cast<double>(angleDeg) * 3.14159265358979323846 / 180.0;
         const float s = static_cast<float>(std::sin(radians)), c = static_cast<float>(std::cos(radians));

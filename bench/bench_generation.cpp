@@ -1,6 +1,6 @@
-// Timing of storey generation: the noise function (one call, and per sample in batches), the
-// preview fill of a noise layer at the start-up window size and at full HD, and one storey of all
-// four base layer types.
+// Timing of storey generation: the noise function (one call; in batches per SIMD target, see
+// bench_noise), the preview fill of a noise layer at the start-up window size and at full HD, and
+// one storey of all four base layer types.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,23 +26,6 @@ void BM_Noise4(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Noise4);
-
-// The batch form on one core: rows of 1024 samples of the plane the preview samples.
-void BM_Noise4Batch(benchmark::State& state) {
-    constexpr int kRow = 1024;
-    std::vector<float> x(kRow), out(kRow);
-    for (int k = 0; k < kRow; ++k) x[k] = k * 0.0071f - 3.6f;
-    float y = -100.0f;
-    for (auto _ : state) {
-        noise4Row(x.data(), y, 2.0f, 0.0f, out.data(), kRow);
-        benchmark::DoNotOptimize(out.data());
-        y += 0.013f;
-        if (y > 100.0f) y = -100.0f;
-    }
-    state.SetItemsProcessed(state.iterations() * kRow);
-    state.SetLabel(noiseBatchTarget());
-}
-BENCHMARK(BM_Noise4Batch);
 
 // The fill runs on ThreadPool::shared() (all cores), so these report wall-clock time: the CPU
 // time of the calling thread alone would leave out the workers' share.

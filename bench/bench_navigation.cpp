@@ -16,28 +16,18 @@
 namespace towerloom {
 namespace {
 
-class NoParts : public PartRecorder {
-    struct Discard : GeometrySink {
-        void quadGrid(const Vector3d&, const Vector3d&, const Vector3d&, const Vector3d&, int, int) override {}
-    } sink_;
-
-public:
-    GeometrySink& beginPart(unsigned) override { return sink_; }
-    void endPart() override {}
-};
-
-struct Storey28 {
-    LayerManager layers;
+// A storey over the 28 x 28 window around the origin, laid out by `layers` and built (shapes
+// and cars only), as the navigation gather reads it.
+struct BuiltWindow28 {
     GridMapping mapping = window28();
     std::unique_ptr<LevelGrid> grid = std::make_unique<LevelGrid>();
     std::unique_ptr<BuiltStorey> built = std::make_unique<BuiltStorey>();
     NavPiece piece;
 
-    Storey28() {
-        fillAllLayerTypes(layers);
+    void build(const LayerManager& layers) {
         layers.generateAll(*grid, mapping, 0.0f);
         grid->connectNeighbours();
-        NoParts parts;
+        DiscardingRecorder parts;
         buildStorey(*grid, *built, layers, parts, 0, 0.0f, nullptr, true);
         piece.layout = grid.get();
         piece.mapping = &mapping;
@@ -46,24 +36,19 @@ struct Storey28 {
     }
 };
 
-// Storey 0 of an example scene over the 28 x 28 window around the origin.
-struct SceneStorey28 {
-    SceneLoad scene;
-    GridMapping mapping = window28();
-    std::unique_ptr<LevelGrid> grid = std::make_unique<LevelGrid>();
-    std::unique_ptr<BuiltStorey> built = std::make_unique<BuiltStorey>();
-    NavPiece piece;
-
-    explicit SceneStorey28(const std::string& name) : scene(name) {
-        scene.manager.generateAll(*grid, mapping, 0.0f);
-        grid->connectNeighbours();
-        NoParts parts;
-        buildStorey(*grid, *built, scene.manager, parts, 0, 0.0f, nullptr, true);
-        piece.layout = grid.get();
-        piece.mapping = &mapping;
-        piece.built = built.get();
-        piece.cells = {-14, -14, 14, 14};
+// Filled by all four base layer types.
+struct Storey28 : BuiltWindow28 {
+    LayerManager layers;
+    Storey28() {
+        fillAllLayerTypes(layers);
+        build(layers);
     }
+};
+
+// Storey 0 of an example scene.
+struct SceneStorey28 : BuiltWindow28 {
+    SceneLoad scene;
+    explicit SceneStorey28(const std::string& name) : scene(name) { build(scene.manager); }
 };
 
 // The milliseconds each stage took per build: the column stages apart or joined (rasterize with

@@ -39,16 +39,4 @@ bool addPieceNavmesh(ExportScene& scene, const LayerManager& layers, const Regio
     return addRegionPieceNavmesh(scene, layers, layout, above, cellsInMargin(cells), storey, error);
 }
 
-bool addAnchoredPieceNavmesh(ExportScene& scene, const LayerManager& layers, const CellRegion& cells, int storey,
-                             bool rides, std::string& error) {
-    auto layout = std::make_unique<RegionLayout>();
-    layOutPiece(layers, cells, storey, *layout);
-    std::unique_ptr<RegionLayout> above;
-    if (rides) {
-        above = std::make_unique<RegionLayout>();
-        layOutPiece(layers, cells, storey + 1, *above);
-    }
-    return addPieceNavmesh(scene, layers, *layout, above.get(), cells, storey, error);
-}
-
 }  // namespace towerloom

@@ -34,8 +34,4 @@ ExportScene exportAnchoredPiece(const LayerManager& layers, const CellRegion& ce
 bool addPieceNavmesh(ExportScene& scene, const LayerManager& layers, const RegionLayout& layout,
                      const RegionLayout* above, const CellRegion& cells, int storey, std::string& error);
 
-// The same, laid out here; `rides` lays out the storey above too.
-bool addAnchoredPieceNavmesh(ExportScene& scene, const LayerManager& layers, const CellRegion& cells, int storey,
-                             bool rides, std::string& error);
-
 }  // namespace towerloom

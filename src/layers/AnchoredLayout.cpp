@@ -12,36 +12,6 @@ namespace {
 
 constexpr long long kAnchorBlock = kAnchorBlockCells;
 
-// A small disjoint set over the groups met along one block side, named by their roots in the
-// blocks' own disjoint set.
-class SideGroups {
-public:
-    void clear() {
-        roots_.clear();
-        parent_.clear();
-    }
-    bool joined(std::int32_t a, std::int32_t b) { return find(idOf(a)) == find(idOf(b)); }
-    void join(std::int32_t a, std::int32_t b) {
-        const std::size_t ra = find(idOf(a)), rb = find(idOf(b));
-        if (ra != rb) parent_[ra] = rb;
-    }
-
-private:
-    std::size_t idOf(std::int32_t root) {
-        const auto found = std::find(roots_.begin(), roots_.end(), root);
-        if (found != roots_.end()) return static_cast<std::size_t>(found - roots_.begin());
-        roots_.push_back(root);
-        parent_.push_back(parent_.size());
-        return parent_.size() - 1;
-    }
-    std::size_t find(std::size_t at) {
-        while (parent_[at] != at) at = parent_[at] = parent_[parent_[at]];
-        return at;
-    }
-    std::vector<std::int32_t> roots_;  // a side meets a few dozen groups: a list is quickest
-    std::vector<std::size_t> parent_;
-};
-
 }  // namespace
 
 // Links a placed working area by the anchored rules (AnchoredLayout.h). The area's disjoint set
@@ -75,6 +45,36 @@ public:
     }
 
 private:
+    // A small disjoint set over the groups met along one block side, named by their roots in the
+    // blocks' own disjoint set.
+    class SideGroups {
+    public:
+        void clear() {
+            roots_.clear();
+            parent_.clear();
+        }
+        bool joined(std::int32_t a, std::int32_t b) { return find(idOf(a)) == find(idOf(b)); }
+        void join(std::int32_t a, std::int32_t b) {
+            const std::size_t ra = find(idOf(a)), rb = find(idOf(b));
+            if (ra != rb) parent_[ra] = rb;
+        }
+
+    private:
+        std::size_t idOf(std::int32_t root) {
+            const auto found = std::find(roots_.begin(), roots_.end(), root);
+            if (found != roots_.end()) return static_cast<std::size_t>(found - roots_.begin());
+            roots_.push_back(root);
+            parent_.push_back(parent_.size());
+            return parent_.size() - 1;
+        }
+        std::size_t find(std::size_t at) {
+            while (parent_[at] != at) at = parent_[at] = parent_[parent_[at]];
+            return at;
+        }
+        std::vector<std::int32_t> roots_;  // a side meets a few dozen groups: a list is quickest
+        std::vector<std::size_t> parent_;
+    };
+
     static int blockOf(long long cell) { return static_cast<int>(anchorBlockOf(cell)); }
     int columnBlock(int i) const { return columnBlock_[static_cast<std::size_t>(i)]; }
     int rowBlock(int j) const { return rowBlock_[static_cast<std::size_t>(j)]; }

@@ -32,8 +32,6 @@ void appendTriangle(std::vector<float>& out, const Vector3d& a, const Vector3d& 
     }
 }
 
-bool finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // World rectangle [x0, x1] x [y0, y1] on the floor, as mesh-space x and z bounds (z = -y).
 void addFloorRectangle(NavInput& out, float x0, float y0, float x1, float y1) {
     if (!(x1 > x0) || !(y1 > y0)) return;  // no extent seen from above
@@ -80,7 +78,7 @@ private:
     // A floor quad at the storey's height whose sides run along the axes goes to the rectangles
     // (its corners a, b, d in the storey's frame, as c0, c1, c3).
     bool floorRectangle(const Vector3d& a, const Vector3d& b, const Vector3d& d) {
-        if (!finite(a) || !finite(b) || !finite(d)) return false;
+        if (!isFinite(a) || !isFinite(b) || !isFinite(d)) return false;
         if (std::fabs(a.z - floorZ_) > kFlatTolerance || std::fabs(b.z - floorZ_) > kFlatTolerance ||
             std::fabs(d.z - floorZ_) > kFlatTolerance)
             return false;
@@ -106,7 +104,7 @@ private:
     }
     // The triangle a, b, c, given in the storey's frame, into the floors or low ceilings.
     void surface(Vector3d a, Vector3d b, Vector3d c) {
-        if (!finite(a) || !finite(b) || !finite(c)) return;
+        if (!isFinite(a) || !isFinite(b) || !isFinite(c)) return;
         if (std::fabs(a.z - b.z) > kFlatTolerance || std::fabs(a.z - c.z) > kFlatTolerance) return;
         if (cross(subtract(b, a), subtract(c, a)).z == 0.0f) return;  // no extent seen from above
         const float height = a.z - floorZ_;
@@ -166,7 +164,7 @@ bool wallRectangle(const CollisionShape& shape, std::array<float, 6>& out) {
 
 void addShape(NavInput& out, const CollisionShape& shape) {
     const auto& c = shape.corners;
-    if (!finite(c[0]) || !finite(c[1]) || !finite(c[2]) || !finite(c[3])) return;
+    if (!isFinite(c[0]) || !isFinite(c[1]) || !isFinite(c[2]) || !isFinite(c[3])) return;
     std::array<float, 6> wall;
     if (wallRectangle(shape, wall)) {
         out.wallRects.insert(out.wallRects.end(), wall.begin(), wall.end());

@@ -1,6 +1,5 @@
 #include "runtime/RuntimePiece.h"
 
-#include <cmath>
 #include <memory>
 
 #include "building/BuiltStorey.h"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,9 +152,11 @@ TEST(NavmeshExport, RegionPiecesEachCarryTheirTileAndTogetherTheRegionsMesh) {
             // As a bake makes it: the piece laid out on its own.
             const CellRegion cellsOfPiece{region.x0 + i0, region.y0 + j0, region.x0 + i0 + kPiece,
                                           region.y0 + j0 + kPiece};
-            ExportScene out = exportAnchoredPiece(scene.host.manager, cellsOfPiece, 0, {});
+            auto layout = std::make_unique<RegionLayout>();
+            layOutPiece(scene.host.manager, cellsOfPiece, 0, *layout);
+            ExportScene out = exportPieceOfLayout(scene.host.manager, *layout, cellsOfPiece, 0, {});
             std::string error;
-            ASSERT_TRUE(addAnchoredPieceNavmesh(out, scene.host.manager, cellsOfPiece, 0, false, error)) << error;
+            ASSERT_TRUE(addPieceNavmesh(out, scene.host.manager, *layout, nullptr, cellsOfPiece, 0, error)) << error;
             expectOnExportedFloors(out, 0, 0);
             // Within the piece's own cells: neighbouring pieces' tiles meet at the border.
             const float x0 = static_cast<float>(region.x0 + i0) - 0.5f, y0 = static_cast<float>(region.y0 + j0) - 0.5f;
